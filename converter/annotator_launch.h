@@ -1,0 +1,20 @@
+// Starting the annotator on the converted file.
+#pragma once
+
+#include <string>
+
+#include "converter_job.h"
+
+namespace trascon {
+
+// output_path with a final ".msp" (its first occurrence) replaced by "_annotated.msp",
+// or "_annotated.msp" appended.
+std::string annotatedPathFor(const std::string& output_path);
+
+// The annotator beside the running converter if there is one, else the first on PATH;
+// empty when neither exists.
+std::string findAnnotator();
+
+int launchAnnotator(ConverterJob& job);
+
+}  // namespace trascon

@@ -1,0 +1,53 @@
+// The converter's one state object: paths, options, the spectrum index and the name tables.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace trascon {
+
+struct ConverterJob {
+  // Command line.
+  std::string input_path;
+  std::string engine;  // "pglyco", "msfragger" or empty
+  double score_threshold = 0;
+  int annotate = 0;
+
+  // Paths derived during the run.
+  std::string mgf_directory;
+  std::string output_path;
+  std::string annotated_path;
+
+  // Spectrum index: raw files by name, tried MGF endings, and where each scan starts.
+  std::map<std::string, int> raw_file_index;
+  std::map<int, std::string> mgf_suffixes;
+  std::map<int, std::map<long long, int>> scan_file;
+  std::map<int, std::map<long long, std::int64_t>> scan_position;
+
+  // Only one MGF file is open at a time, so any number of raw files can be indexed.
+  std::ifstream spectrum_stream;
+  std::string spectrum_stream_path;
+
+  // Name tables.
+  std::map<std::string, std::string> pglyco_glycan_codes;
+  std::map<std::string, std::string> pglyco_mod_names;
+  std::map<std::string, std::string> msfragger_fixed_mods;
+  std::map<std::string, std::string> msfragger_substitutions;
+  std::map<std::string, std::string> msfragger_glycan_units;
+  std::map<int, std::string> glycan_order;
+  int glycan_order_count = 0;
+
+  // Glycan unit codes of the pGlyco header, by position in its list.
+  std::map<int, std::string> glycan_units_by_column;
+
+  // Where the converter's messages go; the console unless a test redirects them.
+  std::ostream* console = &std::cout;
+  // When set, the annotator is started from this path instead of being looked up.
+  std::string annotator_program;
+};
+
+}  // namespace trascon

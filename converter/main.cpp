@@ -1,0 +1,5 @@
+#include <iostream>
+
+#include "command_line.h"
+
+int main(int argc, char** argv) { return trascon::trasconMain(argc, argv, std::cin, std::cout); }

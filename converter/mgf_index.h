@@ -1,0 +1,29 @@
+// Index of the MGF spectra that a result table refers to, by raw file and scan number.
+#pragma once
+
+#include <string>
+
+#include "converter_job.h"
+
+namespace trascon {
+
+enum class Engine { PGlyco, MSFragger };
+
+struct IndexedSpectrum {
+  std::string pepmass_text;  // a blank and the PEPMASS field, or empty
+  std::string peak_text;     // peak lines, each ending in a newline
+  long long peak_count = 0;
+  bool complete = false;     // its "END IONS" line was reached
+};
+
+// Directory part of a path, with its last "\" (or else its last "/"), or empty.
+std::string mgfDirectory(const std::string& input_path);
+
+int collectRawFiles(ConverterJob& job, Engine engine);
+int indexMgfFiles(ConverterJob& job, Engine engine);
+bool isIndexed(const ConverterJob& job, const std::string& raw_file, long long scan);
+IndexedSpectrum readIndexedSpectrum(ConverterJob& job, const std::string& raw_file, long long scan,
+                                    Engine engine);
+void closeSpectrumStreams(ConverterJob& job);
+
+}  // namespace trascon

@@ -1,0 +1,182 @@
+#include "msfragger_conversion.h"
+
+#include <map>
+#include <vector>
+
+#include "column_map.h"
+#include "line_reader.h"
+#include "mgf_index.h"
+#include "msp_output.h"
+#include "name_tables.h"
+#include "text_fields.h"
+
+namespace trascon {
+
+namespace {
+
+struct MSFraggerColumns {
+  int spectrum, peptide, charge, retention, calculated_mz, delta_mass, score, probability,
+      missed_cleavages, assigned_mods, observed_mods, total_glycan, protein;
+};
+
+MSFraggerColumns resolveMSFraggerColumns(const std::vector<std::string>& header) {
+  MSFraggerColumns c{};
+  c.spectrum = resolveColumn(header, {"Spectrum"}, 0);
+  c.peptide = resolveColumn(header, {"Peptide"}, 2);
+  c.charge = resolveColumn(header, {"Charge"}, 5);
+  c.retention = resolveColumn(header, {"Retention"}, 6);
+  c.calculated_mz = resolveColumn(header, {"Calculated M/Z"}, 12);
+  c.delta_mass = resolveColumn(header, {"Delta Mass"}, 13);
+  c.score = resolveColumn(header, {"Hyperscore"}, 15);
+  c.probability = resolveColumn(header, {"PeptideProphet Probability", "Probability"}, 17);
+  c.missed_cleavages = resolveColumn(header, {"Number of Missed Cleavages"}, 19);
+  c.assigned_mods = resolveColumn(header, {"Assigned Modifications"}, 23);
+  c.observed_mods = resolveColumn(header, {"Observed Modifications"}, 24);
+  c.total_glycan = resolveColumn(header, {"Total Glycan Composition"}, -1);
+  c.protein = resolveColumn(header, {"Protein"}, 26);
+  return c;
+}
+
+const std::string& cell(const std::vector<std::string>& fields, int column) {
+  static const std::string empty;
+  return column < 0 ? empty : fieldAt(fields, static_cast<std::size_t>(column));
+}
+
+bool namesGlycanUnit(const ConverterJob& job, const std::string& text) {
+  for (const auto& [pattern, code] : job.msfragger_glycan_units)
+    if (contains(text, pattern)) return true;
+  return false;
+}
+
+// One glycan group per entry that holds a unit count in parentheses.
+void addGlycanGroups(const ConverterJob& job, const std::string& text, long long site,
+                     std::vector<std::string>& groups) {
+  for (const std::string& entry : splitText(text, ',')) {
+    if (!contains(entry, "(") || !contains(entry, ")")) continue;
+    std::map<std::string, long long> composition;
+    for (const std::string& part : splitText(entry, ')')) {
+      std::size_t open = part.find('(');
+      if (open == std::string::npos) continue;
+      auto unit = job.msfragger_glycan_units.find(part.substr(0, open + 1));
+      if (unit == job.msfragger_glycan_units.end()) continue;
+      const std::string count_text = part.substr(open + 1);
+      const long long count = contains(count_text, ".") ? 1 : leadingInteger(count_text);
+      // A unit counted zero times is absent; written without a count it would read as one.
+      if (count > 0) composition[unit->second] = count;
+    }
+    groups.push_back(formatGlycanGroup(job, site, composition));
+  }
+}
+
+}  // namespace
+
+std::string msfraggerOutputPath(const std::string& input_path) {
+  std::size_t pos = input_path.find(".tsv");
+  if (pos != std::string::npos && pos + 4 == input_path.size()) return input_path.substr(0, pos) + ".msp";
+  return input_path + ".msp";
+}
+
+std::string msfraggerModText(const ConverterJob& job, const std::string& peptide,
+                             const std::string& assigned, const std::string& observed,
+                             const std::string& total_glycan) {
+  std::vector<std::string> groups;
+  for (const std::string& entry : splitText(removeChar(assigned, ' '), ',')) {
+    for (const auto& [pattern, written] : job.msfragger_fixed_mods)
+      if (contains(entry, pattern)) groups.push_back(formatModGroup(leadingInteger(entry) - 1, written));
+  }
+
+  const std::string observed_text = removeChar(observed, ' ');
+  const std::string glycan_text = total_glycan.empty() ? observed_text : removeChar(total_glycan, ' ');
+  const std::size_t first_n = peptide.find('N');
+  if (!glycan_text.empty() && namesGlycanUnit(job, glycan_text) && first_n != std::string::npos) {
+    addGlycanGroups(job, glycan_text, static_cast<long long>(first_n), groups);
+  } else if (!observed_text.empty() && !contains(observed_text, "Label:")) {
+    for (const std::string& entry : splitText(observed_text, ',')) {
+      for (const auto& [pattern, written] : job.msfragger_substitutions) {
+        if (!contains(entry, pattern)) continue;
+        std::size_t residue = peptide.find(written[0]);
+        if (residue != std::string::npos)
+          groups.push_back(formatModGroup(static_cast<long long>(residue), written));
+      }
+    }
+  }
+  return formatModText(groups);
+}
+
+int convertMSFragger(ConverterJob& job) {
+  job.output_path = msfraggerOutputPath(job.input_path);
+  MspOutput output(job.output_path);
+  if (!output.isOpen()) {
+    reportOutputOpenFailure(*job.console, job.output_path);
+    closeSpectrumStreams(job);
+    return 0;
+  }
+  LineReader table(job.input_path);
+  if (!table.isOpen()) {
+    *job.console << job.input_path << "can not open.\n";
+    closeSpectrumStreams(job);
+    return 0;
+  }
+  std::string line;
+  table.next(line);
+  const std::vector<std::string> header = splitText(removeChar(line, '"'), '\t');
+  if (fieldAt(header, 2) != "Peptide") {
+    closeSpectrumStreams(job);
+    return 0;
+  }
+  const MSFraggerColumns col = resolveMSFraggerColumns(header);
+
+  bool charge_zero_reported = false;
+  while (table.next(line)) {
+    const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
+    const std::string& spectrum_name = cell(fields, col.spectrum);
+    const std::size_t dot = spectrum_name.find('.');
+    const std::string raw_file = spectrum_name.substr(0, dot);
+    const long long scan =
+        dot == std::string::npos ? 0 : leadingInteger(std::string_view(spectrum_name).substr(dot + 1));
+    if (!isIndexed(job, raw_file, scan)) continue;
+    if (job.score_threshold > leadingDecimal(cell(fields, col.score))) continue;
+
+    const std::string& charge = cell(fields, col.charge);
+    const std::string& observed = cell(fields, col.observed_mods);
+    double precursor = leadingDecimal(cell(fields, col.calculated_mz));
+    if (!observed.empty() && !contains(observed, "Label:")) {
+      const double charge_value = leadingDecimal(charge);
+      if (charge_value != 0) {
+        precursor += leadingDecimal(cell(fields, col.delta_mass)) / charge_value;
+      } else if (!charge_zero_reported) {
+        *job.console << "Rows with charge 0 get the calculated m/z as Parent=, without the mass shift.\n";
+        charge_zero_reported = true;
+      }
+    }
+
+    const std::string& peptide = cell(fields, col.peptide);
+    const std::string mod_text = msfraggerModText(job, peptide, cell(fields, col.assigned_mods), observed,
+                                                  cell(fields, col.total_glycan));
+
+    IndexedSpectrum spectrum = readIndexedSpectrum(job, raw_file, scan, Engine::MSFragger);
+    if (!spectrum.complete) continue;
+
+    MspRecord record;
+    record.name_line = peptide + "/" + charge + "_" + mod_text;
+    record.comment_line = "Parent=" + formatGeneral(precursor) + " Calculated_M/Z=" + cell(fields, col.calculated_mz) +
+                          " Delta_Mass=" + cell(fields, col.delta_mass) + " scan=" + std::to_string(scan) +
+                          spectrum.pepmass_text + " RT=" + cell(fields, col.retention) + " Proteins=\"" +
+                          cell(fields, col.protein) + "\" Hyperscore=" + cell(fields, col.score) +
+                          " PeptideProphet_Probability=" + cell(fields, col.probability) +
+                          " Number_of_Missed_Cleavages=" + cell(fields, col.missed_cleavages) +
+                          " Assigned_Modifications=\"" + cell(fields, col.assigned_mods) +
+                          "\" Observed_Modifications=\"" + observed + "\"";
+    record.peak_count = spectrum.peak_count;
+    record.peak_text = std::move(spectrum.peak_text);
+    if (!output.write(record)) break;
+  }
+  closeSpectrumStreams(job);
+  if (!output.finish()) {
+    reportOutputWriteFailure(*job.console, job.output_path);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace trascon

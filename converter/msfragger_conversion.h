@@ -1,0 +1,21 @@
+// Conversion of an MSFragger PSM table (psm.tsv) into MSP records.
+#pragma once
+
+#include <string>
+
+#include "converter_job.h"
+
+namespace trascon {
+
+// input_path with a final ".tsv" replaced by ".msp", or ".msp" appended.
+std::string msfraggerOutputPath(const std::string& input_path);
+
+// Modification text of one row from its peptide, assigned and observed modifications and
+// total glycan composition (empty when the table has no such column).
+std::string msfraggerModText(const ConverterJob& job, const std::string& peptide,
+                             const std::string& assigned, const std::string& observed,
+                             const std::string& total_glycan);
+
+int convertMSFragger(ConverterJob& job);
+
+}  // namespace trascon
