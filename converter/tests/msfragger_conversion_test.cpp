@@ -1,1 +1,183 @@
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "mgf_index.h"
+#include "msfragger_conversion.h"
+#include "name_tables.h"
+#include "test_support.h"
+
+namespace trascon {
+namespace {
+
+using testing::ScratchDir;
+
+int convert(ConverterJob& job) {
+  loadNameTables(job);
+  if (!collectRawFiles(job, Engine::MSFragger) || !indexMgfFiles(job, Engine::MSFragger)) return 0;
+  return convertMSFragger(job);
+}
+
+const char* kOldHeader =
+    "Spectrum\tSpectrum File\tPeptide\tModified Peptide\tPeptide Length\tCharge\tRetention\tObserved Mass\t"
+    "Calibrated Observed Mass\tObserved M/Z\tCalibrated Observed M/Z\tCalculated Peptide Mass\tCalculated M/Z\t"
+    "Delta Mass\tExpectation\tHyperscore\tNextscore\tPeptideProphet Probability\tNumber of Enzymatic Termini\t"
+    "Number of Missed Cleavages\tProtein Start\tProtein End\tIntensity\tAssigned Modifications\t"
+    "Observed Modifications\tIs Unique\tProtein\n";
+
+std::string mgfFor(const std::vector<int>& scans) {
+  std::string text;
+  for (int scan : scans)
+    text += "BEGIN IONS\nTITLE=run1." + std::to_string(scan) + "." + std::to_string(scan) +
+            ".2\nPEPMASS=500.0\n100.0 1.0\nEND IONS\n";
+  return text;
+}
+
+std::string oldRow(int scan, const std::string& score, const std::string& charge = "2",
+                   const std::string& observed = "") {
+  return testing::tableRow(27, {{0, "run1." + std::to_string(scan) + "." + std::to_string(scan) + ".2"},
+                                {2, "PEPTIDEK"}, {5, charge}, {12, "500.25"}, {13, "2.0"}, {15, score},
+                                {24, observed}}) + "\n";
+}
+
+TEST(TrasconMSFragger, FixtureConvertsToTheExpectedLibrary) {
+  ScratchDir dir;
+  dir.copyFixtures("msfragger");
+  std::ostringstream console;
+  ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+  ASSERT_EQ(convert(job), 1);
+  EXPECT_EQ(job.output_path, dir.file("psm.msp"));
+  EXPECT_EQ(testing::readFile(job.output_path), testing::readFile(testing::fixturePath("msfragger/psm.expected.msp")));
+  EXPECT_EQ(console.str(), "");
+}
+
+TEST(TrasconMSFragger, ModificationTextFromAssignedObservedAndGlycanColumns) {
+  ConverterJob job;
+  loadNameTables(job);
+  struct Case {
+    const char* peptide;
+    const char* assigned;
+    const char* observed;
+    const char* total_glycan;
+    const char* expected;
+  } cases[] = {
+      {"MPEPCK", "5C(57.0215), 1M(15.9949)", "", "", "2(4,C,CAM)(0,M,Oxidation)"},
+      {"PEPTCK", "5C(57.0215),N-term(42.0106)", "", "", "1(4,C,CAM)"},
+      {"PEPTCK", "N-term(42.0106)", "", "", "0"},
+      {"PEPNGTK", "", "HexNAc(4)Hex(5)", "", "1(3,N,G:G4H5)"},
+      {"PEPNGTK", "", "HexNAc(2.5)dHex(0)", "", "1(3,N,G:G)"},  // a dotted count is one, a zero count none
+      {"PEPTGTK", "", "HexNAc(4)Hex(5)", "", "0"},                // no N: no glycan, no substitution
+      {"LGNSEK", "", "Mod1: Asn->Asp (PeakApex: 0.98)", "", "1(2,N,Asn->Asp)"},
+      {"LGNSEK", "", "Label:13C(6), Asn->Asp(0.98)", "", "0"},
+      {"LGSEKQ", "", "Gln->Lys(1),Pro->Val(2)", "", "1(5,Q,Gln->Lys)"},  // no P for the second
+      {"HSNGSQSQHSR", "3N(2350.8303)", "", "HexNAc(4)Hex(5)Fuc(1)NeuAc(2) % 2350.8303", "1(2,N,G:G4H5FS2)"},
+      {"DKNCTSR", "3N(2350.8303),4C(57.0215)", "", "HexNAc(4)Hex(5)NeuAc(2) % 2204.7724",
+       "2(3,C,CAM)(2,N,G:G4H5S2)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(msfraggerModText(job, c.peptide, c.assigned, c.observed, c.total_glycan), c.expected) << c.observed;
+}
+
+TEST(TrasconMSFragger, ThresholdKeepsEqualScoresAndDropsLowerOnes) {
+  ScratchDir dir;
+  dir.write("run1_calibrated.mgf", mgfFor({1, 2, 3}));
+  dir.write("psm.tsv", std::string(kOldHeader) + oldRow(1, "5") + oldRow(2, "4.99") + oldRow(3, "abc"));
+  std::ostringstream console;
+  ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+  job.score_threshold = 5;
+  ASSERT_EQ(convert(job), 1);
+  const std::string msp = testing::readFile(job.output_path);
+  EXPECT_NE(msp.find("scan=1 "), std::string::npos);
+  EXPECT_EQ(msp.find("scan=2 "), std::string::npos);
+  EXPECT_EQ(msp.find("scan=3 "), std::string::npos);
+}
+
+TEST(TrasconMSFragger, MassShiftUsesTheChargeAndChargeZeroIsReportedOnce) {
+  ScratchDir dir;
+  dir.write("run1_calibrated.mgf", mgfFor({1, 2, 3}));
+  dir.write("psm.tsv", std::string(kOldHeader) + oldRow(1, "9", "2", "Mod1: shift") + oldRow(2, "9", "0", "Mod1") +
+                           oldRow(3, "9", "x", "Mod1"));
+  std::ostringstream console;
+  ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+  ASSERT_EQ(convert(job), 1);
+  const std::string msp = testing::readFile(job.output_path);
+  EXPECT_NE(msp.find("Name: PEPTIDEK/2_0\nComments: Parent=501.25 "), std::string::npos);
+  EXPECT_NE(msp.find("Name: PEPTIDEK/0_0\nComments: Parent=500.25 "), std::string::npos);
+  EXPECT_NE(msp.find("Name: PEPTIDEK/x_0\nComments: Parent=500.25 "), std::string::npos);
+  EXPECT_EQ(console.str(), "Rows with charge 0 get the calculated m/z as Parent=, without the mass shift.\n");
+}
+
+TEST(TrasconMSFragger, ColumnsAreFoundByNameInNewerTables) {
+  // The newer layout moves every column after "Peptide"; the record must not change.
+  ScratchDir dir;
+  dir.write("run1_calibrated.mgf", mgfFor({7}));
+  const std::string old_row = testing::tableRow(
+      27, {{0, "run1.7.7.2"}, {2, "PEPTCK"}, {5, "3"}, {6, "99.5"}, {12, "400.5"}, {13, "0.3"}, {15, "12.5"},
+           {17, "0.97"}, {19, "1"}, {23, "5C(57.0215)"}, {24, "Mod1: x"}, {26, "sp|P1|A"}});
+  dir.write("psm.tsv", std::string(kOldHeader) + old_row + "\n");
+  std::ostringstream console;
+  ConverterJob old_job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+  ASSERT_EQ(convert(old_job), 1);
+  const std::string expected = testing::readFile(old_job.output_path);
+  ASSERT_NE(expected.find("Name: PEPTCK/3_1(4,C,CAM)"), std::string::npos);
+
+  const std::string new_header =
+      "Spectrum\tSpectrum File\tPeptide\tModified Peptide\tExtended Peptide\tPrev AA\tNext AA\tPeptide Length\t"
+      "Charge\tRetention\tCalculated M/Z\tDelta Mass\tHyperscore\tProbability\tNumber of Missed Cleavages\t"
+      "Assigned Modifications\tObserved Modifications\tProtein\n";
+  const std::string new_row = testing::tableRow(
+      18, {{0, "run1.7.7.2"}, {2, "PEPTCK"}, {8, "3"}, {9, "99.5"}, {10, "400.5"}, {11, "0.3"}, {12, "12.5"},
+           {13, "0.97"}, {14, "1"}, {15, "5C(57.0215)"}, {16, "Mod1: x"}, {17, "sp|P1|A"}});
+  dir.write("new.tsv", new_header + new_row + "\n");
+  ConverterJob new_job = testing::makeJob(dir.file("new.tsv"), "msfragger", console);
+  ASSERT_EQ(convert(new_job), 1);
+  EXPECT_EQ(testing::readFile(new_job.output_path), expected);
+}
+
+TEST(TrasconMSFragger, ShortRowsReadMissingColumnsAsEmpty) {
+  ScratchDir dir;
+  dir.write("run1_calibrated.mgf", mgfFor({4}));
+  dir.write("psm.tsv", std::string(kOldHeader) + "run1.4.4.2\tf\tPEPK\tm\t4\t2\n");
+  std::ostringstream console;
+  ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+  ASSERT_EQ(convert(job), 1);
+  EXPECT_EQ(testing::readFile(job.output_path).rfind("Name: PEPK/2_0\nComments: Parent=0 Calculated_M/Z= ", 0), 0u);
+}
+
+TEST(TrasconMSFragger, WrongHeaderLeavesAnEmptyOutput) {
+  ScratchDir dir;
+  dir.write("run1_calibrated.mgf", mgfFor({1}));
+  dir.write("psm.tsv", "Spectrum\tPeptide\tCharge\n" + oldRow(1, "9"));
+  std::ostringstream console;
+  ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+  EXPECT_EQ(convert(job), 0);
+  EXPECT_EQ(testing::readFile(dir.file("psm.msp")), "");
+  EXPECT_EQ(console.str(), "");
+}
+
+TEST(TrasconMSFragger, OutputThatCannotBeCreatedOrWrittenFailsTheConversion) {
+  ScratchDir dir;
+  dir.copyFixtures("msfragger");
+  std::filesystem::create_directory(dir.file("psm.msp"));
+  std::ostringstream console;
+  ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+  EXPECT_EQ(convert(job), 0);
+  EXPECT_EQ(console.str(), dir.file("psm.msp") + " can not be created.\n");
+
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to make writes fail";
+  std::filesystem::remove(dir.file("psm.msp"));
+  std::filesystem::create_symlink("/dev/full", dir.file("psm.msp"));
+  std::ostringstream full_console;
+  ConverterJob full_job = testing::makeJob(dir.file("psm.tsv"), "msfragger", full_console);
+  EXPECT_EQ(convert(full_job), 0);
+  EXPECT_EQ(full_console.str(), dir.file("psm.msp") + " could not be written completely; the conversion stopped.\n");
+}
+
+TEST(TrasconMSFragger, OutputPathReplacesOnlyAFinalTsv) {
+  EXPECT_EQ(msfraggerOutputPath("d/psm.tsv"), "d/psm.msp");
+  EXPECT_EQ(msfraggerOutputPath("psm.tsv.tsv"), "psm.tsv.tsv.msp");
+  EXPECT_EQ(msfraggerOutputPath("psm"), "psm.msp");
+}
+
+}  // namespace
+}  // namespace trascon

@@ -1,0 +1,39 @@
+// Helpers for the converter tests: a scratch directory, fixture copies and job runs.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "converter_job.h"
+
+namespace trascon::testing {
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::string write(const std::string& name, const std::string& content) const;
+  // Copies every file of a fixture folder here.
+  void copyFixtures(const std::string& folder) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string fixturePath(const std::string& relative);
+std::string readFile(const std::string& path);
+// A tab-separated row of the given width, with the listed cells filled in.
+std::string tableRow(int width, const std::map<int, std::string>& cells);
+
+// A job whose messages are collected in the given stream.
+ConverterJob makeJob(const std::string& input_path, const std::string& engine, std::ostringstream& console);
+
+}  // namespace trascon::testing
