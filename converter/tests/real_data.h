@@ -1,0 +1,27 @@
+// The real search-result tables and their companion MGF files, read where they lie.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace trascon::testing {
+
+struct RealTable {
+  const char* folder;     // under real/ and companions/
+  const char* table;
+  const char* keyword;    // engine keyword of the command line
+  int result;             // conversion result
+  long long records;      // records written
+};
+
+// Every table that has spectra beside it, with what its conversion gives.
+const std::vector<RealTable>& realTables();
+std::string sharedDataPath(const std::string& relative);
+bool sharedDataPresent();
+// Links the table and the MGF files of its companion folder into dir; returns the table's path there.
+std::string linkRealTable(const ScratchDir& dir, const RealTable& table);
+long long countRecords(const std::string& msp);
+
+}  // namespace trascon::testing
