@@ -176,6 +176,10 @@ int convertMSFragger(ConverterJob& job) {
     reportOutputWriteFailure(*job.console, job.output_path);
     return 0;
   }
+  if (!table.reachedEnd()) {
+    *job.console << job.input_path << " could not be read to its end; the conversion stopped.\n";
+    return 0;
+  }
   return 1;
 }
 
