@@ -1,6 +1,7 @@
 // The real search-result tables and their companion MGF files, read where they lie.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct RealTable {
   int result;             // conversion result
   long long records;      // records written
 };
+
+inline void PrintTo(const RealTable& table, std::ostream* os) { *os << table.folder << "/" << table.table; }
 
 // Every table that has spectra beside it, with what its conversion gives.
 const std::vector<RealTable>& realTables();
