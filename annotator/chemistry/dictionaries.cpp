@@ -1,0 +1,158 @@
+#include "chemistry/dictionaries.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "chemistry/builtin_tables.h"
+#include "shell/context.h"
+
+namespace velmora {
+
+namespace {
+
+// Largest number of element symbols; the rest of the registry is kept for symbols that only
+// appear in formula texts.
+constexpr int kMaxTableSymbols = kMaxSymbols - 16;
+
+void stripCarriageReturn(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+// Splits at tabs; runs of tabs are one separator and empty fields do not count.
+std::vector<std::string_view> splitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == '\t') ++i;
+    if (i >= line.size()) break;
+    size_t j = line.find('\t', i);
+    if (j == std::string_view::npos) j = line.size();
+    fields.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return fields;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+template <class T>
+bool readNumber(std::string_view field, T& value) {
+  field = trim(field);
+  if (field.empty()) return false;
+  const char* end = field.data() + field.size();
+  auto [ptr, ec] = std::from_chars(field.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+bool isBlank(std::string_view line) {
+  for (char c : line)
+    if (c != ' ' && c != '\t') return false;
+  return true;
+}
+
+int elementLineError(AnnotatorContext& ctx, int line_number, const char* what) {
+  ctx.message_builder << "! element_mw.txt line " << line_number << ": " << what << ".\n";
+  logFailure(ctx, "");
+  return 0;
+}
+
+}  // namespace
+
+bool openDataFile(const AnnotatorContext& ctx, const std::string& name, std::ifstream& in) {
+  in.open(name);
+  if (in.is_open()) return true;
+  if (ctx.data_directory.empty()) return false;
+  in.clear();
+  in.open(ctx.data_directory + "/" + name);
+  return in.is_open();
+}
+
+int loadElementTable(AnnotatorContext& ctx) {
+  std::ifstream in;
+  if (!openDataFile(ctx, "element_mw.txt", in)) {
+    logFailure(ctx, "! element_mw.txt cannot open.\n");
+    return 0;
+  }
+  ElementTable& table = ctx.elements;
+  std::string line;
+  std::getline(in, line);  // header
+  int line_number = 1;
+  while (std::getline(in, line)) {
+    ++line_number;
+    stripCarriageReturn(line);
+    if (isBlank(line)) continue;
+    if (line.size() > 1999) return elementLineError(ctx, line_number, "line longer than 1999 characters");
+    const auto fields = splitTabs(line);
+    if (fields.size() < 6)
+      return elementLineError(ctx, line_number, "expected six tab-separated fields");
+    const std::string symbol(trim(fields[2]));
+    if (symbol.empty() || symbol.size() > 9)
+      return elementLineError(ctx, line_number, "element symbol must have 1 to 9 characters");
+    int atomic = 0, mass_number = 0;
+    double mass = 0.0, weight = 0.0, abundance = 0.0;
+    if (!readNumber(fields[0], atomic) || !readNumber(fields[1], mass_number) ||
+        !readNumber(fields[3], mass) || !readNumber(fields[4], weight) ||
+        !readNumber(fields[5], abundance))
+      return elementLineError(ctx, line_number, "a number does not read");
+    auto [count_it, is_new] = table.element_isotope_count.try_emplace(symbol, 0);
+    if (is_new) table.element_symbols[symbol] = symbol;
+    const int row = count_it->second++;
+    table.element_isotope_mass[symbol][row] = mass;
+    table.element_isotope_abundance[symbol][row] = abundance;
+    table.element_mass_number[symbol][row] = mass_number;
+  }
+  if (static_cast<int>(table.element_symbols.size()) > kMaxTableSymbols) {
+    ctx.message_builder << "! element_mw.txt holds " << table.element_symbols.size()
+                        << " element symbols; at most " << kMaxTableSymbols << " are supported.\n";
+    logFailure(ctx, "");
+    return 0;
+  }
+  ctx.table_hydrogen_mass = 0.0;
+  if (auto it = table.element_isotope_mass.find("H"); it != table.element_isotope_mass.end())
+    ctx.table_hydrogen_mass = it->second[0];
+  buildSymbolRegistry(table, ctx.symbols);
+  prepareIsotopeCalculator(table, ctx.symbols, ctx.isotope_calculator);
+  ctx.hydrogen_symbol = internSymbol(ctx.symbols, "H");
+  return 1;
+}
+
+int loadDictionaries(AnnotatorContext& ctx) {
+  if (ctx.verbose) std::fputs("Read formula:", stdout);
+  if (!loadElementTable(ctx)) return 0;
+  fillBuiltinTables(ctx);
+
+  std::ifstream in;
+  if (!openDataFile(ctx, "mod_added.txt", in)) {
+    logFailure(ctx, "! mod_added.txt cannot open.\n");
+    return 0;
+  }
+  std::string line;
+  int line_number = 0;
+  while (std::getline(in, line)) {
+    ++line_number;
+    stripCarriageReturn(line);
+    if (line.empty()) break;
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos) {
+      ctx.message_builder << "! mod_added.txt line " << line_number
+                          << " has no tab between name and formula; skipped.\n";
+      logMessage(ctx, "");
+      continue;
+    }
+    const size_t second = line.find('\t', tab + 1);
+    std::string name = line.substr(0, tab);
+    std::string formula = line.substr(tab + 1, second == std::string::npos ? std::string::npos
+                                                                           : second - tab - 1);
+    ctx.mod_formulas.try_emplace(std::move(name), std::move(formula));
+  }
+  if (ctx.verbose) std::fputs("done\n", stdout);
+  return 1;
+}
+
+}  // namespace velmora

@@ -1,0 +1,20 @@
+#pragma once
+// Loading of every dictionary before the first record: element table, built-in tables and
+// the user's modifications from mod_added.txt.
+
+#include <fstream>
+#include <string>
+
+namespace velmora {
+
+struct AnnotatorContext;
+
+// Reads element_mw.txt into the context's element table and fills table_hydrogen_mass.
+int loadElementTable(AnnotatorContext& ctx);
+// The dictionary stage of a run: element table, built-in tables, then mod_added.txt.
+int loadDictionaries(AnnotatorContext& ctx);
+
+// Opens a data file from the working directory, else from the installed data folder.
+bool openDataFile(const AnnotatorContext& ctx, const std::string& name, std::ifstream& in);
+
+}  // namespace velmora

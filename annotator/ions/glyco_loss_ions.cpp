@@ -1,0 +1,7 @@
+#include "ions/glyco_loss_ions.h"
+
+namespace velmora {
+
+int addGlycoNeutralLossIons(SpectrumRecord&, AnnotatorContext&) { return 1; }
+
+}  // namespace velmora

@@ -1,0 +1,19 @@
+#pragma once
+// Interpretation of a record's peptide: charge bookkeeping, the modifications placed on the
+// residues, tracked modification sites, per-residue formulas, the precursor ions and the check
+// of the recorded precursor m/z.
+
+#include <string>
+
+namespace velmora {
+
+struct AnnotatorContext;
+struct SpectrumRecord;
+
+int prepareCharge(SpectrumRecord& r, AnnotatorContext& ctx);
+int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx);
+int countTrackedSites(SpectrumRecord& r, const std::string& key, const std::string& pattern);
+int buildPeptideIons(SpectrumRecord& r, AnnotatorContext& ctx);
+int buildGlycopeptideIons(SpectrumRecord& r, AnnotatorContext& ctx);
+
+}  // namespace velmora

@@ -1,0 +1,72 @@
+#pragma once
+// The theoretical-ion tables of a record. Every ion has a name, a charge, a formula (held as a
+// Composition, charge hydrogens included) and an m/z; the matchers walk them by ion-type code
+// in ascending m/z, then ascending name.
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "chemistry/composition.h"
+
+namespace velmora {
+
+struct IonEntry {
+  Composition formula;
+  double mz = 0.0;
+};
+
+// Ion name -> charge -> formula and m/z (the formula and m/z tables of one family of ions).
+using IonTable = std::map<std::string, std::map<int, IonEntry>>;
+
+struct TheoIon {
+  double mz;
+  std::string name;
+  int charge;
+};
+
+// Ion-type code -> ions, walked in ascending m/z and name. Ions are appended while the
+// generators run and put in walking order on first read; an ion entered twice under one code
+// with the same m/z and name is kept once, with the charge written last.
+struct TheoIonIndex {
+  struct Family {
+    std::vector<TheoIon> ions;
+    bool sorted = true;
+  };
+  std::map<int, Family> families;
+
+  void add(int code, double mz, const std::string& name, int charge) {
+    Family& f = families[code];
+    f.ions.push_back({mz, name, charge});
+    f.sorted = false;
+  }
+  const std::vector<TheoIon>& ions(int code);
+};
+
+inline const std::vector<TheoIon>& TheoIonIndex::ions(int code) {
+  static const std::vector<TheoIon> kNone;
+  auto it = families.find(code);
+  if (it == families.end()) return kNone;
+  Family& f = it->second;
+  if (!f.sorted) {
+    std::stable_sort(f.ions.begin(), f.ions.end(), [](const TheoIon& a, const TheoIon& b) {
+      if (a.mz != b.mz) return a.mz < b.mz;
+      return a.name < b.name;
+    });
+    // Keep the last written of each (m/z, name).
+    std::vector<TheoIon> unique;
+    unique.reserve(f.ions.size());
+    for (auto& ion : f.ions) {
+      if (!unique.empty() && unique.back().mz == ion.mz && unique.back().name == ion.name)
+        unique.back().charge = ion.charge;
+      else
+        unique.push_back(std::move(ion));
+    }
+    f.ions = std::move(unique);
+    f.sorted = true;
+  }
+  return f.ions;
+}
+
+}  // namespace velmora

@@ -1,0 +1,174 @@
+#include "library/format_check.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ions/glycan_name.h"
+#include "library/record_fields.h"
+#include "library/record_lines.h"
+#include "shell/context.h"
+#include "shell/numbers.h"
+
+namespace velmora {
+
+namespace {
+
+// The longest modification text and glycan text the annotator takes.
+constexpr size_t kMaxModsLength = 4999;
+constexpr size_t kMaxGlycanLength = 199;
+constexpr long long kMaxCharge = 99;
+
+struct CheckState {
+  std::map<std::string, int> glycan_names;  // name -> line where last seen
+};
+
+void report(AnnotatorContext& ctx) { logFailure(ctx, ""); }
+
+// Residues, modification text and items of one record; false when the record is faulty.
+bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& state) {
+  const std::string& name_line = record.lines[0].text;
+  const int n = record.lines[0].number;
+  const size_t slash = name_line.find('/');
+  if (slash == std::string::npos) {
+    ctx.message_builder << "! line " << n << " " << name_line << " wrong format: without / \n";
+    report(ctx);
+    return false;
+  }
+  const std::string peptide = name_line.substr(6, slash - 6);
+  for (char c : peptide) {
+    if (!ctx.residue_formulas.count(std::string(1, c))) {
+      ctx.message_builder << "! line " << n << " " << name_line << ": " << c << " is not an aa.\n";
+      report(ctx);
+    }
+  }
+  if (!ctx.ok) return false;
+
+  const long long charge = leadingInt(std::string_view(name_line).substr(slash + 1));
+  if (charge > kMaxCharge || charge < -kMaxCharge) {
+    ctx.message_builder << "! line " << n << " " << name_line << ": charge " << charge
+                        << " is outside -99 to 99 and not supported.\n";
+    report(ctx);
+    return false;
+  }
+
+  // Every record needs its "Num peaks: " line before the next record starts.
+  bool has_num_peaks = false;
+  for (const auto& l : record.lines)
+    if (isNumPeaksLine(l.text)) has_num_peaks = true;
+  if (!has_num_peaks) {
+    ctx.message_builder << "! line " << n << " " << name_line
+                        << ": no \"Num peaks: \" line before the next record or the end of the file.\n";
+    report(ctx);
+    return false;
+  }
+
+  // Peak lines: after "Num peaks: " up to the first empty line; each needs two numbers.
+  bool in_peaks = false;
+  for (const auto& l : record.lines) {
+    if (!in_peaks) {
+      in_peaks = isNumPeaksLine(l.text);
+      continue;
+    }
+    if (isEmptyLine(l.text)) break;
+    if (!peakLineHasTwoNumbers(l.text)) {
+      ctx.message_builder << "! line " << l.number << ": peak line \"" << l.text
+                          << "\" does not hold an m/z and an intensity.\n";
+      report(ctx);
+      return false;
+    }
+  }
+
+  std::string mods;
+  int m = n;
+  const size_t underscore = name_line.find('_');
+  if (underscore != std::string::npos) {
+    mods = name_line.substr(underscore + 1);
+  } else {
+    const LibraryLine* comment = nullptr;
+    for (const auto& l : record.lines)
+      if (startsWith(l.text, "Comment")) {
+        comment = &l;
+        break;
+      }
+    if (!comment) return true;  // no modification text: nothing more to examine
+    m = comment->number;
+    if (!modsFromComment(comment->text, mods)) {
+      ctx.message_builder << "! line " << m << " does not have mods= for " << name_line << "\n";
+      report(ctx);
+      return false;
+    }
+  }
+  if (mods.size() > kMaxModsLength) {
+    ctx.message_builder << "! line " << m << " " << name_line << ": modification text of "
+                        << mods.size() << " characters is longer than " << kMaxModsLength << ".\n";
+    report(ctx);
+    return false;
+  }
+  if (leadingInt(mods) == 0) return true;
+  const bool slash_form = mods.find('/') != std::string::npos;
+  if (!slash_form && mods.find('(') == std::string::npos) {
+    ctx.message_builder << "! line " << m << " " << name_line << ": wrong format without ( or /\n";
+    report(ctx);
+    return false;
+  }
+  const char separator = slash_form ? '/' : '(';
+  for (const std::string& item : splitModItems(mods, separator)) {
+    if (item.find(',') == std::string::npos) continue;
+    const long long p = leadingInt(item);
+    const size_t last_comma = item.rfind(',');
+    const char letter = last_comma > 0 ? item[last_comma - 1] : '\0';
+    if (p < 0 || p >= static_cast<long long>(peptide.size())) {
+      ctx.message_builder << "! line " << m << " " << name_line << ": mod " << separator << item
+                          << " names position " << p << " outside the peptide.\n";
+      report(ctx);
+    } else if (letter != peptide[static_cast<size_t>(p)]) {
+      ctx.message_builder << "! line " << m << " " << name_line << ": mod " << separator << item
+                          << " do not match sequence.\n";
+      report(ctx);
+    }
+    std::string name = item.substr(last_comma + 1);
+    if (size_t close = name.find(')'); close != std::string::npos) name.resize(close);
+    if (startsWith(name, "G:")) {
+      if (name.size() - 2 > kMaxGlycanLength) {
+        ctx.message_builder << "! line " << m << ": glycan " << name.substr(0, 40)
+                            << "... has more than " << kMaxGlycanLength << " characters.\n";
+        report(ctx);
+      } else {
+        state.glycan_names[name] = m;
+      }
+    } else if (!ctx.mod_formulas.count(name)) {
+      ctx.message_builder << "! line " << m << ": mod " << name << " in " << mods << " unknown.\n";
+      report(ctx);
+    }
+  }
+  return ctx.ok != 0;
+}
+
+}  // namespace
+
+int checkLibraryFormat(AnnotatorContext& ctx) {
+  if (ctx.verbose) std::fputs("Check format:", stdout);
+  std::ifstream in(ctx.input_path);
+  if (!in.is_open()) {
+    logFailure(ctx, "! " + ctx.input_path + " can not open.\n");
+    return 0;
+  }
+  LibraryScanner scanner(in);
+  RecordLines record;
+  CheckState state;
+  while (scanner.next(record))
+    if (!checkRecord(ctx, record, state)) break;
+  in.close();
+  for (const auto& [name, line] : state.glycan_names) {
+    (void)line;
+    checkGlycanName(name, ctx);
+  }
+  if (!ctx.ok) return 0;
+  if (ctx.verbose) std::fputs("done\n", stdout);
+  return 1;
+}
+
+}  // namespace velmora

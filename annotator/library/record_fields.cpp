@@ -1,0 +1,52 @@
+#include "library/record_fields.h"
+
+#include "shell/numbers.h"
+
+namespace velmora {
+
+bool modsFromComment(std::string_view comment, std::string& mods) {
+  const size_t at = comment.find(" Mods=");
+  if (at == std::string_view::npos) return false;
+  std::string_view value = comment.substr(at + 6);
+  const size_t blank = value.find(' ');
+  if (blank != std::string_view::npos) value = value.substr(0, blank);
+  if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
+  mods.assign(value);
+  return true;
+}
+
+std::vector<std::string> splitModItems(std::string_view mods, char separator) {
+  std::vector<std::string> items;
+  size_t i = 0;
+  while (i <= mods.size()) {
+    size_t j = mods.find(separator, i);
+    if (j == std::string_view::npos) j = mods.size();
+    if (j > i) items.emplace_back(mods.substr(i, j - i));
+    i = j + 1;
+  }
+  return items;
+}
+
+namespace {
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+}  // namespace
+
+std::string_view secondToken(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && isSeparator(line[i])) ++i;
+  while (i < line.size() && !isSeparator(line[i])) ++i;
+  while (i < line.size() && isSeparator(line[i])) ++i;
+  size_t j = i;
+  while (j < line.size() && !isSeparator(line[j])) ++j;
+  return line.substr(i, j - i);
+}
+
+bool peakLineHasTwoNumbers(std::string_view line) {
+  bool first = false, second = false;
+  leadingDouble(line, &first);
+  const std::string_view token = secondToken(line);
+  if (!token.empty()) leadingDouble(token, &second);
+  return first && second;
+}
+
+}  // namespace velmora

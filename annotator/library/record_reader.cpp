@@ -1,0 +1,192 @@
+#include "library/record_reader.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "annotation/family_matcher.h"
+#include "annotation/internal_labels.h"
+#include "annotation/isotope_labels.h"
+#include "annotation/plain_matcher.h"
+#include "annotation/record_writer.h"
+#include "annotation/statistics.h"
+#include "ions/glycan_fragments.h"
+#include "ions/internal_fragments.h"
+#include "ions/interpretation.h"
+#include "ions/ion_entry.h"
+#include "ions/mod_loss_ions.h"
+#include "ions/neutral_loss_ions.h"
+#include "ions/observed_register.h"
+#include "ions/reporter_ions.h"
+#include "library/record_fields.h"
+#include "library/record_lines.h"
+#include "library/spectrum_record.h"
+#include "shell/context.h"
+#include "shell/numbers.h"
+
+namespace velmora {
+
+namespace {
+
+// Stored intensities are capped so that the sums of a record's intensities stay exact.
+constexpr double kMaxStoredIntensity = 1e15;
+
+int64_t storedIntensity(double value) {
+  if (std::isnan(value)) value = 0.0;
+  if (value > kMaxStoredIntensity) value = kMaxStoredIntensity;
+  if (value < -kMaxStoredIntensity) value = -kMaxStoredIntensity;
+  return static_cast<int64_t>(std::trunc(value)) + 1;
+}
+
+void replaceFirstBlank(std::string& text) {
+  if (size_t b = text.find(' '); b != std::string::npos) text[b] = '\t';
+}
+
+bool has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
+
+}  // namespace
+
+void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorContext& ctx,
+                      size_t& peak_start) {
+  const std::string& name = lines.lines[0].text;
+  r.name_line_number = lines.lines[0].number;
+  const size_t slash = name.find('/');
+  r.sequence = name.substr(6, slash == std::string::npos ? std::string::npos : slash - 6);
+  r.charge = slash == std::string::npos
+                 ? 0
+                 : static_cast<int32_t>(leadingInt(std::string_view(name).substr(slash + 1)));
+  if (size_t underscore = name.find('_'); underscore != std::string::npos) {
+    r.mods = name.substr(underscore + 1);
+    r.mods_in_name = 1;
+  } else {
+    r.mods_in_name = 0;
+  }
+  r.header_lines[1] = name;
+  r.next_line_index = 2;
+  r.has_annotations = 0;
+  size_t i = 1;
+  for (; i < lines.lines.size(); ++i) {
+    const std::string& line = lines.lines[i].text;
+    const int index = r.next_line_index++;
+    r.header_lines[index] = line;
+    ctx.line_number = lines.lines[i].number;
+    if (startsWith(line, "Comment")) {
+      r.comment_line_number = lines.lines[i].number;
+      r.comment_line_index = index;
+      r.max_intensity = 0;
+      if (!r.mods_in_name) modsFromComment(line, r.mods);
+      r.precursor_mz = 0.0;
+      if (size_t at = line.find(" Parent="); at != std::string::npos)
+        r.precursor_mz = leadingDouble(std::string_view(line).substr(at + 8));
+    }
+    if (isNumPeaksLine(line)) {
+      r.num_peaks = static_cast<int32_t>(leadingInt(std::string_view(line).substr(11)));
+      ++i;
+      break;
+    }
+  }
+  peak_start = i;
+}
+
+void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord& r) {
+  r.first_peak_index = r.next_line_index;
+  for (size_t i = peak_start; i < lines.lines.size(); ++i) {
+    const std::string& line = lines.lines[i].text;
+    if (isEmptyLine(line)) break;
+    Peak p;
+    p.peak_annotation = "\"";
+    p.peak_mz = leadingDouble(line);
+    p.peak_intensity = storedIntensity(leadingDouble(secondToken(line)));
+    if (p.peak_intensity > r.max_intensity) r.max_intensity = p.peak_intensity;
+    const size_t quote = line.find('"');
+    if (quote != std::string::npos) {
+      p.peak_text = line.substr(0, quote);
+      replaceFirstBlank(p.peak_text);
+      replaceFirstBlank(p.peak_text);
+      p.old_annotation = " " + line.substr(quote + 1);
+      p.had_annotation = true;
+      r.has_annotations = 1;
+    } else {
+      p.peak_text = line;
+      replaceFirstBlank(p.peak_text);
+      r.has_annotations = 0;
+    }
+    r.peaks.push_back(std::move(p));
+    r.next_line_index++;
+  }
+}
+
+int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& lines,
+                   size_t peak_start) {
+  if (!prepareCharge(r, ctx) || !parseModifications(r, ctx)) return 0;
+  if (!r.is_glycopeptide) {
+    if (!buildPeptideIons(r, ctx) || !addNeutralLossIons(r, ctx, IonPath::kPlain) ||
+        !addModLossIons(r, ctx))
+      return 0;
+  } else {
+    if (!buildGlycopeptideIons(r, ctx)) return 0;
+    for (int i = 1; i <= r.glycan_composition_count; ++i)
+      if (!enumerateGlycanSubcompositions(r, ctx, i)) return 0;
+    if (!addGlycanFragments(r, ctx)) return 0;
+    if (ctx.use_ppm && !addGlycoModLossIons(r, ctx)) return 0;
+    if (!addNeutralLossIons(r, ctx, IonPath::kGlyco)) return 0;
+  }
+
+  readRecordPeaks(lines, peak_start, r);
+  resetObservedIons(r);
+
+  if (!r.is_glycopeptide) {
+    matchPlainIons(r, ctx);
+    if (has(r.mods, "TMT")) matchTmtIons(r, ctx);
+    if (has(r.mods, "iTRAQ")) matchItraqIons(r, ctx);
+    addInternalFragments(r, ctx, IonPath::kPlain);
+    labelInternalFragments(r, ctx, plain_code::kInternal);
+    labelIsotopePeaks(r, ctx, IonPath::kPlain);
+  } else {
+    r.intensity_floor = r.max_intensity / 100;
+    if (has(r.mods, "TMT")) matchTmtIons(r, ctx);
+    if (has(r.mods, "iTRAQ")) matchItraqIons(r, ctx);
+    const int last = ctx.ion_type_count - 2;
+    for (int offset : {0, 10, 100})
+      for (int c = 0; c <= last; ++c) matchIonFamily(r, ctx, c + offset);
+    matchIonFamily(r, ctx, codeOf(ctx, "condition_loss"));
+    matchIonFamily(r, ctx, codeOf(ctx, "condition_frag"));
+    addInternalFragments(r, ctx, IonPath::kGlyco);
+    labelInternalFragments(r, ctx, codeOf(ctx, "Int"));
+    labelIsotopePeaks(r, ctx, IonPath::kGlyco);
+  }
+  appendStatistics(r, ctx);
+  return 1;
+}
+
+int annotateLibrary(AnnotatorContext& ctx) {
+  if (ctx.verbose) std::fputs("Annotate spectra:", stdout);
+  std::fflush(stdout);
+  ctx.line_number = 0;
+  std::ifstream in(ctx.input_path);
+  if (!in.is_open()) logFailure(ctx, ctx.input_path + "can not open.\n");
+  {
+    std::ofstream out(ctx.output_path, std::ios::trunc | std::ios::binary);
+    if (!out.is_open()) logFailure(ctx, "!! " + ctx.output_path + " can not open.\n");
+  }
+  if (!ctx.ok) return 0;
+
+  LibraryScanner scanner(in);
+  RecordLines lines;
+  while (scanner.next(lines)) {
+    SpectrumRecord record;
+    size_t peak_start = 0;
+    readRecordHeader(lines, record, ctx, peak_start);
+    if (!annotateRecord(record, ctx, lines, peak_start)) {
+      ctx.ok = 0;
+      return 0;
+    }
+    if (!writeRecord(record, ctx)) return 0;
+  }
+  ctx.line_number = scanner.linesRead();
+  if (!ctx.ok) return 0;
+  if (ctx.verbose) std::fputs("done\n", stdout);
+  return 1;
+}
+
+}  // namespace velmora

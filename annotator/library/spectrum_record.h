@@ -1,0 +1,195 @@
+#pragma once
+// The working object of one library record: header lines, peaks, modification bookkeeping,
+// theoretical ions, the observed-ion register, the matcher state and the statistics. One
+// exists at a time; it owns everything it holds and is destroyed before the next record.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "chemistry/isotope_envelope.h"
+#include "ions/ion_tables.h"
+
+namespace velmora {
+
+// One peak line of the record. Its peak index is first_peak_index + its position.
+struct Peak {
+  double peak_mz = 0.0;
+  int64_t peak_intensity = 0;   // truncated intensity + 1
+  std::string peak_text;        // the line with its first blank(s) turned into tabs
+  std::string old_annotation;   // an annotation read with the line, opening quote as a blank
+  std::string peak_annotation;  // a double quote followed by ",label" per label
+  bool had_annotation = false;  // the line was read with a quoted annotation
+};
+
+// The 18 series of the observed-ion register, in their fixed order.
+enum class Series {
+  kA, kAH2O, kANH3, kAp, kApH2O, kApNH3, kB, kBH2O, kBNH3, kY, kYH2O, kYNH3,
+  kBp, kBpH2O, kBpNH3, kYp, kYpH2O, kYpNH3,
+  kCount
+};
+
+// Flags of ions already matched, by series, charge and fragment number. The y table holds the
+// stored intensity of the matched peak, the others 1.
+struct ObservedIonRegister {
+  int charge_rows = 0;  // charges 0 .. charge_rows - 1
+  int width = 0;        // fragment numbers 0 .. length + 1
+  std::vector<int64_t> cells;
+
+  void reset(int max_charge, int length) {
+    charge_rows = max_charge + 1;
+    width = length + 2;
+    cells.assign(static_cast<size_t>(Series::kCount) * charge_rows * width, 0);
+  }
+  int64_t* cell(Series s, int z, int n) {
+    if (z < 0 || z >= charge_rows || n < 0 || n >= width) return nullptr;
+    return &cells[(static_cast<size_t>(s) * charge_rows + z) * width + n];
+  }
+  int64_t get(Series s, int z, int n) {
+    const int64_t* c = cell(s, z, n);
+    return c ? *c : 0;
+  }
+  void set(Series s, int z, int n, int64_t v) {
+    if (int64_t* c = cell(s, z, n)) *c = v;
+  }
+};
+
+struct SpectrumRecord {
+  // Header and identity.
+  std::string sequence;
+  std::string marked_sequence;
+  std::string mods;
+  int32_t length = 0;
+  int32_t abs_charge = 0;
+  int32_t charge = 0;
+  int32_t mod_count = 0;
+  double electron_mass_signed = 0.0;
+  char charge_sign = '\0';
+  int32_t next_line_index = 0;
+  int32_t comment_line_index = 0;  // 0: the record has no Comment line
+  int32_t comment_line_number = 0;
+  int32_t name_line_number = 0;
+  int32_t num_peaks = 0;
+  int32_t has_annotations = 0;
+  int32_t mods_in_name = 0;
+  double theo_precursor_mz = 0.0;
+  double precursor_mz = 0.0;
+  double precursor_mz_diff = 0.0;
+
+  // Residue and modification bookkeeping.
+  std::map<std::string, int32_t> internal_frag_names;
+  std::map<int, double> residue_mass_by_pos;
+  std::map<int, Composition> residue_text_by_pos;
+  std::map<int, std::map<int, std::string>> mod_names_by_pos;
+  std::map<std::string, int32_t> mod_site_count;
+  std::map<std::string, std::map<int32_t, int32_t>> mod_sites_in_prefix;
+  std::map<std::string, std::map<int32_t, int32_t>> mod_sites_in_suffix;
+  std::set<int> carbamidomethyl_positions;  // 1-based positions of C carrying CAM
+  std::set<int> oxidised_met_positions;     // 1-based positions of oxidised M
+
+  // Theoretical ions.
+  IonTable ion_formula_table;
+  IonTable staged_ion_formulas;
+  TheoIonIndex theo_ions;
+  TheoIonIndex staged_theo_ions;
+  IonTable loss_ion_formula_table;
+  IonTable internal_formula_table;
+  std::map<std::string, int32_t> internal_seen;
+
+  // Record text and peaks.
+  std::map<int, std::string> header_lines;
+  std::string added_comment_line;  // the statistics of a record read without a Comment line
+  int32_t first_peak_index = 0;
+  std::vector<Peak> peaks;
+  std::map<int64_t, int32_t, std::greater<int64_t>> top_peaks;
+  int32_t monoisotopic_found = 0;
+
+  // Observed-ion register.
+  ObservedIonRegister observed_flags;
+  std::map<std::string, int32_t> observed_names;
+  int32_t precursor_water_loss_seen = 0;
+  int32_t precursor_ammonia_loss_seen = 0;
+  int32_t basic_residue_count = 0;
+
+  // Modification-ion state.
+  std::string current_loss_key;
+  int32_t loss_repeat_max = 0;
+  char mod_ion_prefix = '\0';
+
+  // Isotope envelope of the ion being labelled.
+  IsotopeEnvelope envelope;
+
+  // Intensity summary.
+  int64_t max_intensity = 0;
+  int64_t intensity_floor = 0;
+
+  // Statistics.
+  int64_t total_intensity = 1;
+  int64_t top_total_intensity = 1;
+  double unassigned_fraction = 0.0;
+  double top_unassigned_fraction = 0.0;
+  int32_t unassigned_count = 0;
+  double max_unassigned_ratio = 1.0;
+  int32_t top_unassigned_count = 0;
+  std::map<int32_t, int32_t> cterm_seen;
+  std::map<int32_t, int32_t> nterm_seen;
+  int32_t cterm_count = 0;
+  int32_t nterm_count = 0;
+  int32_t annotated_positions = 0;
+  double max_by_ratio = 0.0;
+
+  // Separator and closing text of the modification items.
+  std::string mods_separator;
+  std::string mods_close;
+
+  // Glycopeptide fields.
+  int32_t is_glycopeptide = 0;
+  int32_t is_n_glycan = 0;
+  std::map<std::string, int32_t> glycan_unit_totals;
+  std::map<std::string, std::map<int, int32_t>> glycan_unit_sites;
+  int32_t glycan_unit_count = 0;
+  std::map<std::string, std::map<int, int32_t>> glycan_sites_from_n;
+  std::map<std::string, std::map<int, int32_t>> glycan_sites_from_c;
+  std::map<std::string, int32_t> glycan_name_count;
+  std::map<int, std::string> glycan_name_by_pos;
+  std::map<std::string, std::string> negated_glycan_formulas;
+  std::map<std::string, std::map<int, int32_t>> glycan_units_in_prefix;
+  std::map<std::string, std::map<int, int32_t>> glycan_units_in_suffix;
+  std::map<int, std::map<std::string, int32_t>> prefix_glycan_units;
+  std::map<int, std::map<std::string, int32_t>> suffix_glycan_units;
+  std::map<std::string, int32_t> glycan_composition_index;
+  int32_t glycan_composition_count = 0;
+  std::map<int, int32_t> prefix_composition_index;
+  std::map<int, int32_t> prefix_hexnac_count;
+  std::map<int, int32_t> suffix_hexnac_count;
+  int32_t whole_glycan_index = -1;
+  std::map<int, std::map<std::string, std::map<std::string, std::string>>> glycan_subcompositions;
+  std::map<int, std::map<std::string, std::string>> oxonium_compositions;
+  std::set<std::string> y_compositions;
+
+  // Matcher state (glycopeptide path).
+  std::string current_ion_name;
+  int32_t current_ion_charge = 0;
+  int64_t observed_intensity = 0;
+  double isotope_spacing = 0.0;
+  std::map<int, std::string> candidate_labels;
+  std::map<int, int64_t> candidate_intensity;
+  std::map<int, double> candidate_mz;
+  std::map<int, std::map<int, std::map<int, int64_t>>> candidate_groups;
+  std::map<int, std::map<int, std::string>> candidate_group_labels;
+  std::map<int, int32_t> kept_peaks;
+  int32_t group_key = 0;
+  int32_t candidate_count = 0;
+  int32_t ion_observed = 0;
+  std::set<std::string> isotope_labelled_ions;
+  std::map<int, std::string> isotope_labels_by_peak;
+
+  // Formula of the ion being searched for isotope peaks.
+  Composition formula_buffer;
+
+  int peakIndex(size_t position) const { return first_peak_index + static_cast<int>(position); }
+};
+
+}  // namespace velmora

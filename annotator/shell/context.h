@@ -1,0 +1,88 @@
+#pragma once
+// The annotator's one state object for a whole run: settings, mass constants, run status,
+// diagnostic log and every dictionary. Filled at start, read-only while records are annotated
+// (apart from the glycan rows of mod_formulas and the formula caches).
+
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "chemistry/composition.h"
+#include "chemistry/element_table.h"
+#include "chemistry/isotope_envelope.h"
+
+namespace velmora {
+
+struct AnnotatorContext {
+  std::string input_path;
+  std::string output_path;
+  std::string log;
+  std::ostringstream message_builder;
+  std::string message_text;
+  std::string line;
+  std::string line_buffer;
+  int32_t ok = 1;
+  int32_t verbose = 1;
+  int32_t ppm_scale = 1000000;
+  std::string tolerance_unit = "ppm";
+  double tolerance = 20.0;
+  double isotope_ratio_limit = 0.0;
+  double minus_co_plus_h = 0.0;
+  double water_mass = 0.0;
+  double ammonia_mass = 0.0;
+  double water_ammonia_mass = 0.0;
+  double hydrogen_mass = 0.0;
+  double co_mass = 0.0;
+  double electron_mass = 0.0;
+  double table_hydrogen_mass = 0.0;
+  int32_t line_number = 0;
+  int32_t use_ppm = 1;
+
+  // Dictionaries.
+  std::map<std::string, std::string> residue_formulas;
+  std::map<std::string, std::string> mod_formulas;
+  std::map<std::string, std::string> glycan_unit_formulas;
+  std::map<std::string, std::map<std::string, std::string>> side_chain_formulas;
+  std::map<std::string, std::string> single_loss_labels;
+  std::map<std::string, std::map<std::string, std::string>> loss_labels_by_key;
+  std::map<std::string, std::string> double_loss_labels;
+  std::map<std::string, std::string> tracked_mod_patterns;
+  std::map<std::string, double> tmt_reporters;
+  std::map<std::string, double> tmt_reporters_h;
+  std::map<std::string, double> itraq_reporters;
+  std::map<std::string, double> itraq_reporters_h;
+  ElementTable elements;
+  std::map<int32_t, std::string> glycan_codes;
+  int32_t glycan_code_count = 0;
+  std::map<std::string, std::string> oxonium_formulas;
+  std::map<std::string, std::string> oxonium_formulas_2;
+  std::map<std::string, int32_t> glyco_formula_set;
+  std::map<std::string, int32_t> ion_type_codes;
+  int32_t ion_type_count = 0;
+  std::map<std::string, std::string> y_ion_labels;
+
+  int32_t current_ion_code = 0;
+
+  // Formula texts as compositions: the symbol registry and a cache of parsed texts.
+  SymbolRegistry symbols;
+  std::unordered_map<std::string, Composition> composition_cache;
+  IsotopeCalculator isotope_calculator;
+
+  int hydrogen_symbol = -1;  // registry id of "H", for the charge hydrogens
+
+  // Folder of the installed data files, looked in when the working directory lacks one.
+  std::string data_directory;
+};
+
+// Appends a diagnostic to the log through the message builder.
+void logMessage(AnnotatorContext& ctx, std::string_view text);
+// Same, and marks the run as failed.
+void logFailure(AnnotatorContext& ctx, std::string_view text);
+
+// Composition of a formula text, parsed once per distinct text.
+const Composition& compositionOf(AnnotatorContext& ctx, const std::string& formula);
+
+}  // namespace velmora

@@ -1,0 +1,68 @@
+#include "test_support/test_context.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "chemistry/builtin_tables.h"
+#include "chemistry/dictionaries.h"
+
+namespace velmora::testing {
+
+void loadShippedDictionaries(AnnotatorContext& ctx) {
+  ctx.verbose = 0;
+  ctx.data_directory = VELMORA_DATA_DIR;
+  setConstants(ctx);
+  loadDictionaries(ctx);
+}
+
+TempDir::TempDir(const std::string& tag) {
+  static std::atomic<int> counter{0};
+  path = std::filesystem::temp_directory_path() /
+         ("velmora-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(path);
+  std::filesystem::create_directories(path);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+void TempDir::write(const std::string& name, const std::string& text) const {
+  std::ofstream out(path / name, std::ios::binary);
+  out << text;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int runVelmora(const std::filesystem::path& dir, const std::string& args, std::string& output) {
+  const std::string command = "cd '" + dir.string() + "' && '" VELMORA_BINARY "' " + args;
+  output.clear();
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) output.append(buf.data(), n);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string withoutTimes(const std::string& console) {
+  static const std::regex stamp("(Started|Finished) at [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]{2} "
+                                "[0-9:]{8} [0-9]{4}");
+  return std::regex_replace(console, stamp, "$1 at <time>");
+}
+
+}  // namespace velmora::testing

@@ -1,0 +1,35 @@
+#pragma once
+// Helpers of the annotator's tests: a context loaded with the shipped data files, temporary
+// folders, and running the real program.
+
+#include <filesystem>
+#include <string>
+
+#include "shell/context.h"
+
+namespace velmora::testing {
+
+// A context with constants and dictionaries loaded from the project's data folder.
+void loadShippedDictionaries(AnnotatorContext& ctx);
+
+// A fresh empty folder under the system's temporary folder, removed with the object.
+struct TempDir {
+  std::filesystem::path path;
+  explicit TempDir(const std::string& tag);
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::filesystem::path file(const std::string& name) const { return path / name; }
+  void write(const std::string& name, const std::string& text) const;
+};
+
+std::string readFile(const std::filesystem::path& path);
+
+// Runs the Velmora binary in `dir` with the arguments; returns its exit status (0..255) and
+// its standard output.
+int runVelmora(const std::filesystem::path& dir, const std::string& args, std::string& output);
+
+// Replaces the time stamps of the Started/Finished lines by "<time>".
+std::string withoutTimes(const std::string& console);
+
+}  // namespace velmora::testing
