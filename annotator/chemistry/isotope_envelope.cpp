@@ -30,32 +30,42 @@ void pruneEnds(Window& w) {
 }
 
 // out := a * b, positions above `highest` discarded (they cannot fall back into the reported
-// range). Mass offsets add, so shift(a*b) = prob(a) shift(b) + shift(a) prob(b) per pair.
-void convolve(const IsotopeTerm* a, int a_first, int a_length, const IsotopeTerm* b,
-              int b_first, int b_length, int highest, Window& out) {
-  out.length = 0;
-  if (a_length <= 0 || b_length <= 0) return;
+// range), ends pruned. Mass offsets add, so shift(a*b) = prob(a) shift(b) + shift(a) prob(b)
+// per pair. Returns the first position of the result and sets its length.
+int convolveInto(const IsotopeTerm* a, int a_first, int a_length, const IsotopeTerm* b,
+                 int b_first, int b_length, int highest, IsotopeTerm* out, int& length) {
+  length = 0;
   const int first = std::max(a_first + b_first, Calc::kLowest);
   const int last = std::min(a_first + a_length - 1 + b_first + b_length - 1, highest);
-  if (last < first) return;
-  out.first = first;
-  out.length = last - first + 1;
-  for (int k = 0; k < out.length; ++k) out.terms[k] = IsotopeTerm{};
+  if (last < first) return first;
+  const int n = last - first + 1;
+  for (int k = 0; k < n; ++k) out[k] = IsotopeTerm{};
   for (int i = 0; i < a_length; ++i) {
     const int pa = a_first + i;
-    // j range such that first <= pa + b_first + j <= last
     const int j_lo = std::max(0, first - pa - b_first);
     const int j_hi = std::min(b_length - 1, last - pa - b_first);
-    const double ap = a[i].prob, as = a[i].shift;
     if (j_lo > j_hi) continue;
-    IsotopeTerm* o = out.terms.data() + (pa + b_first + j_lo - first);
+    const double ap = a[i].prob, as = a[i].shift;
+    IsotopeTerm* o = out + (pa + b_first + j_lo - first);
     const IsotopeTerm* bj = b + j_lo;
-    for (int j = 0, n = j_hi - j_lo; j <= n; ++j) {
+    for (int j = 0, m = j_hi - j_lo; j <= m; ++j) {
       o[j].prob += ap * bj[j].prob;
       o[j].shift += ap * bj[j].shift + as * bj[j].prob;
     }
   }
-  pruneEnds(out);
+  int lo = 0, hi = n;
+  while (lo < hi && out[lo].prob < Calc::kPrune) ++lo;
+  while (hi > lo && out[hi - 1].prob < Calc::kPrune) --hi;
+  length = hi - lo;
+  if (lo > 0)
+    for (int k = 0; k < length; ++k) out[k] = out[k + lo];
+  return first + lo;
+}
+
+void convolve(const IsotopeTerm* a, int a_first, int a_length, const IsotopeTerm* b,
+              int b_first, int b_length, int highest, Window& out) {
+  out.first = convolveInto(a, a_first, a_length, b, b_first, b_length, highest,
+                           out.terms.data(), out.length);
 }
 
 IsotopeSpan store(IsotopeCalculator& calc, const Window& w) {
@@ -154,49 +164,17 @@ void prepareElement(const ElementTable& table, const std::string& symbol,
   }
 }
 
-void clearEnvelope(IsotopeEnvelope& out) { out.isotope_count = 0; }
-
 // Scratch of one envelope, left uninitialised: only the live positions are ever read.
 struct Scratch {
   IsotopeTerm terms[Calc::kWindow];
 };
 
-// out := a * b into raw scratch (same rules as convolve); returns the new first position
-// and sets length.
-int convolveInto(const IsotopeTerm* a, int a_first, int a_length, const IsotopeTerm* b,
-                 int b_first, int b_length, int highest, IsotopeTerm* out, int& length) {
-  length = 0;
-  const int first = std::max(a_first + b_first, Calc::kLowest);
-  const int last = std::min(a_first + a_length - 1 + b_first + b_length - 1, highest);
-  if (last < first) return first;
-  const int n = last - first + 1;
-  for (int k = 0; k < n; ++k) out[k] = IsotopeTerm{};
-  for (int i = 0; i < a_length; ++i) {
-    const int pa = a_first + i;
-    const int j_lo = std::max(0, first - pa - b_first);
-    const int j_hi = std::min(b_length - 1, last - pa - b_first);
-    if (j_lo > j_hi) continue;
-    const double ap = a[i].prob, as = a[i].shift;
-    IsotopeTerm* o = out + (pa + b_first + j_lo - first);
-    const IsotopeTerm* bj = b + j_lo;
-    for (int j = 0, m = j_hi - j_lo; j <= m; ++j) {
-      o[j].prob += ap * bj[j].prob;
-      o[j].shift += ap * bj[j].shift + as * bj[j].prob;
-    }
-  }
-  int lo = 0, hi = n;
-  while (lo < hi && out[lo].prob < Calc::kPrune) ++lo;
-  while (hi > lo && out[hi - 1].prob < Calc::kPrune) --hi;
-  length = hi - lo;
-  if (lo > 0)
-    for (int k = 0; k < length; ++k) out[k] = out[k + lo];
-  return first + lo;
-}
-
 // Core: counts by symbol id of the element table (non-negative), mono = their row-0 mass.
 void fillFromCounts(const IsotopeCalculator& calc, const int64_t* counts, int width,
                     double mono, IsotopeEnvelope& out) {
-  clearEnvelope(out);
+  out.isotope_count = 0;
+  // A partial product above the last reported position can only come back into range
+  // through isotopes lighter than row 0 (54Fe): by at most `down` units in all.
   int64_t down = 0;
   for (int id = 0; id < width; ++id)
     if (counts[id] > 0) down += counts[id] * calc.elements[id].down;
@@ -289,7 +267,7 @@ void prepareIsotopeCalculator(const ElementTable& table, const SymbolRegistry& r
 
 void fillIsotopeEnvelope(const IsotopeCalculator& calc, const Composition& composition,
                          IsotopeEnvelope& out) {
-  clearEnvelope(out);
+  out.isotope_count = 0;
   std::array<int64_t, kMaxSymbols> counts{};
   const int width = std::min<int>(composition.width, static_cast<int>(calc.elements.size()));
   bool any_atom = false;
@@ -309,7 +287,7 @@ void fillIsotopeEnvelope(const IsotopeCalculator& calc, const Composition& compo
 
 void fillIsotopeEnvelope(const IsotopeCalculator& calc, std::string_view formula,
                          IsotopeEnvelope& out) {
-  clearEnvelope(out);
+  out.isotope_count = 0;
   std::array<int64_t, kMaxSymbols> counts{};
   std::array<bool, kMaxSymbols> present{};
   // Symbols outside the table still must not end up negative; a formula names only a few.
