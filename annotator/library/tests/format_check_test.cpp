@@ -1,0 +1,104 @@
+// The library format check: every message of its table, the stop at the first faulty record,
+// the record boundaries at "Name: " lines, and the limits it enforces for the annotator.
+
+#include <gtest/gtest.h>
+
+#include "library/format_check.h"
+#include "test_support/test_context.h"
+
+namespace velmora {
+namespace {
+
+struct CheckCase {
+  const char* what;
+  std::string library;
+  int result;
+  std::string log;
+};
+
+const std::string kPeaks = "Num peaks: 1\n100.0 10\n\n";
+
+std::vector<CheckCase> checkCases() {
+  return {
+      {"all records correct",
+       "Name: PEPTIDEK/2\nComment: Mods=0 Parent=464.7\n" + kPeaks +
+           "Name: PEPCIDEK/2_1(3,C,CAM)\n" + kPeaks,
+       1, ""},
+      {"Name line without slash", "Name: PEPTIDEK2\nComment: Mods=0\n" + kPeaks, 0,
+       "! line 1 Name: PEPTIDEK2 wrong format: without / \n"},
+      {"letters that are no residue, each reported",
+       "Name: PEPTXDEx/2\nComment: Mods=0\n" + kPeaks, 0,
+       "! line 1 Name: PEPTXDEx/2: X is not an aa.\n! line 1 Name: PEPTXDEx/2: x is not an aa.\n"},
+      {"Comment line without Mods=", "Name: PEPTIDEK/2\nComment: Parent=464.7\n" + kPeaks, 0,
+       "! line 2 does not have mods= for Name: PEPTIDEK/2\n"},
+      {"modification text without separator", "Name: PEPTIDEK/2\nComment: Mods=1,3,T,Phospho\n" + kPeaks,
+       0, "! line 2 Name: PEPTIDEK/2: wrong format without ( or /\n"},
+      {"residue letter differs from the peptide",
+       "Name: PEPTIDEK/2\nComment: Mods=1/3,C,CAM\n" + kPeaks, 0,
+       "! line 2 Name: PEPTIDEK/2: mod /3,C,CAM do not match sequence.\n"},
+      {"unknown modification name, cut at the bracket",
+       "Name: PEPTIDEK/2_1(3,T,Foo)\n" + kPeaks, 0,
+       "! line 1: mod Foo in 1(3,T,Foo) unknown.\n"},
+      {"two faulty items in one record",
+       "Name: PEPTIDEK/2\nComment: Mods=2/3,C,CAM/4,I,Bar\n" + kPeaks, 0,
+       "! line 2 Name: PEPTIDEK/2: mod /3,C,CAM do not match sequence.\n"
+       "! line 2: mod Bar in 2/3,C,CAM/4,I,Bar unknown.\n"},
+      {"only the first faulty record is reported",
+       "Name: PEPTIDEK/2_1(3,T,Foo)\n" + kPeaks + "Name: PEPTIDEK/2\nComment: Mods=0\n" + kPeaks +
+           "Name: PEPTIDEK/2_1(3,T,Baz)\n" + kPeaks,
+       0, "! line 1: mod Foo in 1(3,T,Foo) unknown.\n"},
+      {"unknown glycan unit, tested at the end",
+       "Name: PEPNGTK/2_1(3,N,G:G4H5X1)\n" + kPeaks, 0,
+       "! mod: X in G:G4H5X1 unknown.\n"},
+      {"no Num peaks line before the next record",
+       "Name: PEPTIDEK/2\nComment: Mods=0\n100.0 10\nName: PEPTIDEK/3\nComment: Mods=0\n" + kPeaks, 0,
+       "! line 1 Name: PEPTIDEK/2: no \"Num peaks: \" line before the next record or the end of "
+       "the file.\n"},
+      {"Comment search stops at the next Name line",
+       "Name: PEPTIDEK/2\nNum peaks: 0\n\nName: PEPTIDEK/3\nComment: Parent=300\n" + kPeaks, 0,
+       "! line 5 does not have mods= for Name: PEPTIDEK/3\n"},
+      {"records without blank lines between them",
+       "Name: PEPTIDEK/2\nComment: Mods=0\nNum peaks: 1\n100 10\nName: PEPTIDEK/1\nComment: "
+       "Mods=0\nNum peaks: 1\n100 10\n",
+       1, ""},
+      {"item position outside the peptide",
+       "Name: PEPTIDEK/2\nComment: Mods=1/8,K,Acetyl\n" + kPeaks, 0,
+       "! line 2 Name: PEPTIDEK/2: mod /8,K,Acetyl names position 8 outside the peptide.\n"},
+      {"modification text longer than the annotator takes",
+       "Name: PEPTIDEK/2\nComment: Mods=1/0,P," + std::string(5000, 'x') + "\n" + kPeaks, 0,
+       "! line 2 Name: PEPTIDEK/2: modification text of 5006 characters is longer than 4999.\n"},
+      {"charge above 99", "Name: PEPTIDEK/100\nComment: Mods=0\n" + kPeaks, 0,
+       "! line 1 Name: PEPTIDEK/100: charge 100 is outside -99 to 99 and not supported.\n"},
+      {"peak line with one number", "Name: PEPTIDEK/2\nComment: Mods=0\nNum peaks: 1\n100.0\n\n", 0,
+       "! line 4: peak line \"100.0\" does not hold an m/z and an intensity.\n"},
+      {"peak line with an unreadable number",
+       "Name: PEPTIDEK/2\nComment: Mods=0\nNum peaks: 1\n100.0 abc\n\n", 0,
+       "! line 4: peak line \"100.0 abc\" does not hold an m/z and an intensity.\n"},
+      {"glycan text longer than 199 characters",
+       "Name: PEPNGTK/2_1(3,N,G:" + std::string(200, 'H') + ")\n" + kPeaks, 0,
+       "! line 1: glycan G:HHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHHH... has more than 199 characters.\n"},
+  };
+}
+
+TEST(FormatCheck, MessagesOfEveryFault) {
+  for (const CheckCase& c : checkCases()) {
+    testing::TempDir dir("check");
+    dir.write("lib.msp", c.library);
+    AnnotatorContext ctx;
+    testing::loadShippedDictionaries(ctx);
+    ctx.input_path = dir.file("lib.msp").string();
+    EXPECT_EQ(checkLibraryFormat(ctx), c.result) << c.what;
+    EXPECT_EQ(ctx.log, c.log) << c.what;
+  }
+}
+
+TEST(FormatCheck, MissingInput) {
+  AnnotatorContext ctx;
+  testing::loadShippedDictionaries(ctx);
+  ctx.input_path = "/nonexistent/lib.msp";
+  EXPECT_EQ(checkLibraryFormat(ctx), 0);
+  EXPECT_EQ(ctx.log, "! /nonexistent/lib.msp can not open.\n");
+}
+
+}  // namespace
+}  // namespace velmora
