@@ -1,6 +1,8 @@
 #include "annotation/statistics.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "library/spectrum_record.h"
 #include "shell/context.h"
@@ -14,20 +16,45 @@ constexpr size_t kTopPeaks = 20;
 
 bool isUnassigned(const Peak& p) { return p.peak_annotation == "\""; }
 
-// Peaks of precursor, TMT and iTRAQ labels are left out of the unassigned statistics.
-bool isCounted(const Peak& p) {
-  const std::string& a = p.peak_annotation;
-  return a.find(",p") == std::string::npos && a.find(",TMT") == std::string::npos &&
-         a.find(",iTRAQ") == std::string::npos;
-}
+// What the statistics read from one annotation, in one scan over its labels: whether a
+// precursor, TMT or iTRAQ label keeps the peak out of the counts, and the fragment numbers of
+// the first ",b'", ",b", ",y'" and ",y" (-1 when absent).
+struct LabelSummary {
+  bool counted = true;
+  long long b_prime = -1, b = -1, y_prime = -1, y = -1;
+};
 
-// The number after the first occurrence of `marker`; false when the marker is absent.
-bool numberAfter(const std::string& text, const char* marker, size_t marker_length,
-                 long long& n) {
-  const size_t at = text.find(marker);
-  if (at == std::string::npos) return false;
-  n = leadingInt(std::string_view(text).substr(at + marker_length));
-  return true;
+LabelSummary summarise(const std::string& a) {
+  LabelSummary s;
+  const std::string_view text(a);
+  for (size_t at = text.find(','); at != std::string_view::npos; at = text.find(',', at + 1)) {
+    const std::string_view rest = text.substr(at + 1);
+    if (rest.empty()) break;
+    switch (rest[0]) {
+      case 'p':
+        s.counted = false;
+        break;
+      case 'T':
+        if (rest.substr(0, 3) == "TMT") s.counted = false;
+        break;
+      case 'i':
+        if (rest.substr(0, 5) == "iTRAQ") s.counted = false;
+        break;
+      case 'b':
+      case 'y': {
+        const bool prime = rest.size() > 1 && rest[1] == '\'';
+        long long& first = rest[0] == 'b' ? s.b : s.y;
+        long long& first_prime = rest[0] == 'b' ? s.b_prime : s.y_prime;
+        // After ",b" the apostrophe of a b' label reads as 0.
+        if (first < 0) first = prime ? 0 : leadingInt(rest.substr(1));
+        if (prime && first_prime < 0) first_prime = leadingInt(rest.substr(2));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return s;
 }
 
 // A ratio to the record's largest intensity; a record without a positive maximum gives 0.
@@ -55,10 +82,14 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
   r.cterm_count = r.nterm_count = r.annotated_positions = 0;
   r.max_by_ratio = 0.0;
 
+  std::vector<LabelSummary> summaries;
+  summaries.reserve(r.peaks.size());
+  for (const Peak& p : r.peaks) summaries.push_back(summarise(p.peak_annotation));
+
   double unassigned_sum = 0.0;
   for (size_t i = 0; i < r.peaks.size(); ++i) {
     const Peak& p = r.peaks[i];
-    if (!isCounted(p)) continue;
+    if (!summaries[i].counted) continue;
     r.total_intensity += p.peak_intensity;
     r.top_peaks[p.peak_intensity] = r.peakIndex(i);
     if (isUnassigned(p)) {
@@ -74,9 +105,14 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
   if (!r.top_peaks.empty()) r.max_intensity = r.top_peaks.begin()->first;
   r.max_unassigned_ratio = ratioTo(r.max_unassigned_ratio, r.max_intensity);
 
+  // Every peak whose intensity is among the top ones takes part, ties included.
+  const int64_t top_floor = r.top_peaks.empty() ? 0 : std::prev(r.top_peaks.end())->first;
   double top_unassigned_sum = 0.0;
-  for (const Peak& p : r.peaks) {
-    if (!isCounted(p) || !r.top_peaks.count(p.peak_intensity)) continue;
+  for (size_t i = 0; i < r.peaks.size(); ++i) {
+    const Peak& p = r.peaks[i];
+    if (!summaries[i].counted || r.top_peaks.empty() || p.peak_intensity < top_floor ||
+        !r.top_peaks.count(p.peak_intensity))
+      continue;
     r.top_total_intensity += p.peak_intensity;
     if (isUnassigned(p)) {
       r.top_unassigned_count += 1;
@@ -86,29 +122,19 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
   r.top_unassigned_fraction = top_unassigned_sum / static_cast<double>(r.top_total_intensity);
 
   double max_by = 0.0;
-  for (const Peak& p : r.peaks) {
-    const std::string& a = p.peak_annotation;
+  for (size_t i = 0; i < r.peaks.size(); ++i) {
+    const LabelSummary& l = summaries[i];
     bool by_label = false;
-    long long n = 0;
-    // A b' label counts under its own marker; after ",b" its apostrophe reads as 0.
-    if (numberAfter(a, ",b'", 3, n)) {
-      r.nterm_seen[static_cast<int32_t>(n)] = 1;
+    auto mark = [&](std::map<int32_t, int32_t>& seen, long long n) {
+      seen[static_cast<int32_t>(n)] = 1;
       by_label = true;
-    }
-    if (numberAfter(a, ",b", 2, n) && n != 0) {
-      r.nterm_seen[static_cast<int32_t>(n)] = 1;
-      by_label = true;
-    }
-    if (numberAfter(a, ",y'", 3, n)) {
-      r.cterm_seen[static_cast<int32_t>(n)] = 1;
-      by_label = true;
-    }
-    if (numberAfter(a, ",y", 2, n) && n != 0) {
-      r.cterm_seen[static_cast<int32_t>(n)] = 1;
-      by_label = true;
-    }
-    if (by_label && static_cast<double>(p.peak_intensity) > max_by)
-      max_by = static_cast<double>(p.peak_intensity);
+    };
+    if (l.b_prime >= 0) mark(r.nterm_seen, l.b_prime);
+    if (l.b > 0) mark(r.nterm_seen, l.b);
+    if (l.y_prime >= 0) mark(r.cterm_seen, l.y_prime);
+    if (l.y > 0) mark(r.cterm_seen, l.y);
+    const double intensity = static_cast<double>(r.peaks[i].peak_intensity);
+    if (by_label && intensity > max_by) max_by = intensity;
   }
   r.max_by_ratio = ratioTo(max_by, r.max_intensity);
 

@@ -10,26 +10,25 @@
 
 namespace velmora {
 
-inline constexpr int kMaxSymbols = 64;  // element-table symbols plus symbols met in formulas
+// Element-table symbols plus the symbols met only in formula texts. Kept small: every
+// theoretical ion holds one composition.
+inline constexpr int kMaxSymbols = 40;
 
 struct Composition {
   std::array<int32_t, kMaxSymbols> counts{};
-  std::array<bool, kMaxSymbols> present{};  // a symbol written with count 0 still appears
-  int width = 0;                            // ids at or above width are absent
+  uint64_t present_mask = 0;  // a symbol written with count 0 still appears
+  int width = 0;              // ids at or above width are absent
 
+  bool present(int id) const { return (present_mask >> id) & 1u; }
   void add(int id, int32_t n) {
     counts[id] += n;
-    present[id] = true;
+    present_mask |= uint64_t{1} << id;
     if (id >= width) width = id + 1;
   }
   // Adds another composition `times` times (times may be negative).
   void addScaled(const Composition& other, int32_t times) {
-    for (int i = 0; i < other.width; ++i) {
-      if (other.present[i]) {
-        counts[i] += other.counts[i] * times;
-        present[i] = true;
-      }
-    }
+    for (int i = 0; i < other.width; ++i) counts[i] += other.counts[i] * times;
+    present_mask |= other.present_mask;
     if (other.width > width) width = other.width;
   }
   Composition& operator+=(const Composition& other) {
@@ -41,11 +40,7 @@ struct Composition {
       if (counts[i] < 0) return true;
     return false;
   }
-  bool empty() const {
-    for (int i = 0; i < width; ++i)
-      if (present[i]) return false;
-    return true;
-  }
+  bool empty() const { return present_mask == 0; }
 };
 
 inline Composition operator+(Composition a, const Composition& b) { return a += b; }
@@ -55,7 +50,7 @@ inline double compositionMass(const Composition& c, const SymbolRegistry& regist
   double m = 0.0;
   const int known = c.width < registry.known_count ? c.width : registry.known_count;
   for (int i = 0; i < known; ++i)
-    if (c.present[i]) m += c.counts[i] * registry.mass[i];
+    if (c.present(i)) m += c.counts[i] * registry.mass[i];
   return m;
 }
 

@@ -1,6 +1,8 @@
 #include "chemistry/dictionaries.h"
 
 #include <charconv>
+#include <cmath>
+#include <type_traits>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -14,7 +16,7 @@ namespace {
 
 // Largest number of element symbols; the rest of the registry is kept for symbols that only
 // appear in formula texts.
-constexpr int kMaxTableSymbols = kMaxSymbols - 16;
+constexpr int kMaxTableSymbols = kMaxSymbols - 8;
 
 void stripCarriageReturn(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -47,6 +49,8 @@ bool readNumber(std::string_view field, T& value) {
   if (field.empty()) return false;
   const char* end = field.data() + field.size();
   auto [ptr, ec] = std::from_chars(field.data(), end, value);
+  if constexpr (std::is_floating_point_v<T>)
+    if (!std::isfinite(value)) return false;
   return ec == std::errc() && ptr == end;
 }
 

@@ -46,7 +46,7 @@ std::string canonicalFromCounts(const Map& counts) {
 std::string canonicalText(const Composition& c, const SymbolRegistry& registry) {
   std::map<std::string, long> counts;
   for (int i = 0; i < c.width; ++i)
-    if (c.present[i]) counts[registry.names[i]] = c.counts[i];
+    if (c.present(i)) counts[registry.names[i]] = c.counts[i];
   return canonicalFromCounts(counts);
 }
 

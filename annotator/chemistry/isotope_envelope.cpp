@@ -273,7 +273,7 @@ void fillIsotopeEnvelope(const IsotopeCalculator& calc, const Composition& compo
   bool any_atom = false;
   double mono = 0.0;
   for (int id = 0; id < composition.width; ++id) {
-    if (!composition.present[id]) continue;
+    if (!composition.present(id)) continue;
     if (composition.counts[id] < 0) return;
     if (id >= width) continue;  // not an element of the table: no mass, no isotopes
     // Summed like the monoisotopic mass of formulas, so entry 0 matches it exactly.

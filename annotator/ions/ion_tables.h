@@ -4,6 +4,7 @@
 // in ascending m/z, then ascending name.
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,14 +51,21 @@ inline const std::vector<TheoIon>& TheoIonIndex::ions(int code) {
   if (it == families.end()) return kNone;
   Family& f = it->second;
   if (!f.sorted) {
-    std::stable_sort(f.ions.begin(), f.ions.end(), [](const TheoIon& a, const TheoIon& b) {
-      if (a.mz != b.mz) return a.mz < b.mz;
-      return a.name < b.name;
+    // Sort positions rather than ions; equal (m/z, name) keep their entry order, and the
+    // entry written last gives the charge.
+    std::vector<uint32_t> order(f.ions.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      const TheoIon& x = f.ions[a];
+      const TheoIon& y = f.ions[b];
+      if (x.mz != y.mz) return x.mz < y.mz;
+      if (const int c = x.name.compare(y.name); c != 0) return c < 0;
+      return a < b;
     });
-    // Keep the last written of each (m/z, name).
     std::vector<TheoIon> unique;
     unique.reserve(f.ions.size());
-    for (auto& ion : f.ions) {
+    for (uint32_t i : order) {
+      TheoIon& ion = f.ions[i];
       if (!unique.empty() && unique.back().mz == ion.mz && unique.back().name == ion.name)
         unique.back().charge = ion.charge;
       else
