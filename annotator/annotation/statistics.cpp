@@ -1,5 +1,6 @@
 #include "annotation/statistics.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,12 +87,14 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
   summaries.reserve(r.peaks.size());
   for (const Peak& p : r.peaks) summaries.push_back(summarise(p.peak_annotation));
 
+  std::vector<std::pair<int64_t, int32_t>> counted;  // stored intensity, peak index
+  counted.reserve(r.peaks.size());
   double unassigned_sum = 0.0;
   for (size_t i = 0; i < r.peaks.size(); ++i) {
     const Peak& p = r.peaks[i];
     if (!summaries[i].counted) continue;
     r.total_intensity += p.peak_intensity;
-    r.top_peaks[p.peak_intensity] = r.peakIndex(i);
+    counted.push_back({p.peak_intensity, r.peakIndex(i)});
     if (isUnassigned(p)) {
       r.unassigned_count += 1;
       unassigned_sum += static_cast<double>(p.peak_intensity);
@@ -100,7 +103,14 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
     }
   }
   r.unassigned_fraction = unassigned_sum / static_cast<double>(r.total_intensity);
-  while (r.top_peaks.size() > kTopPeaks) r.top_peaks.erase(std::prev(r.top_peaks.end()));
+  // The highest distinct intensities; of peaks with equal intensity the later one is kept.
+  std::sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second > b.second;
+  });
+  for (const auto& [intensity, index] : counted) {
+    if (r.top_peaks.size() == kTopPeaks) break;
+    r.top_peaks.emplace(intensity, index);
+  }
   const size_t top_count = r.top_peaks.size();
   if (!r.top_peaks.empty()) r.max_intensity = r.top_peaks.begin()->first;
   r.max_unassigned_ratio = ratioTo(r.max_unassigned_ratio, r.max_intensity);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,52 @@ struct IonEntry {
   double mz = 0.0;
 };
 
+// Charge -> value, ascending charge: a small sorted vector, since an ion exists at a handful of
+// charges. The subset of the ordered-map interface the ion code uses.
+template <class V>
+class ChargeMap {
+ public:
+  using value_type = std::pair<int, V>;
+  using iterator = typename std::vector<value_type>::iterator;
+  using const_iterator = typename std::vector<value_type>::const_iterator;
+
+  V& operator[](int z) {
+    auto it = lower(z);
+    if (it == items_.end() || it->first != z) it = items_.insert(it, value_type{z, V{}});
+    return it->second;
+  }
+  iterator find(int z) {
+    auto it = lower(z);
+    return it != items_.end() && it->first == z ? it : items_.end();
+  }
+  const_iterator find(int z) const {
+    auto it = std::lower_bound(items_.begin(), items_.end(), z,
+                               [](const value_type& e, int key) { return e.first < key; });
+    return it != items_.end() && it->first == z ? it : items_.end();
+  }
+  const V& at(int z) const {
+    auto it = find(z);
+    if (it == items_.end()) throw std::out_of_range("charge");
+    return it->second;
+  }
+  size_t count(int z) const { return find(z) == items_.end() ? 0 : 1; }
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  iterator begin() { return items_.begin(); }
+  iterator end() { return items_.end(); }
+  const_iterator begin() const { return items_.begin(); }
+  const_iterator end() const { return items_.end(); }
+
+ private:
+  iterator lower(int z) {
+    return std::lower_bound(items_.begin(), items_.end(), z,
+                            [](const value_type& e, int key) { return e.first < key; });
+  }
+  std::vector<value_type> items_;
+};
+
 // Ion name -> charge -> formula and m/z (the formula and m/z tables of one family of ions).
-using IonTable = std::map<std::string, std::map<int, IonEntry>>;
+using IonTable = std::map<std::string, ChargeMap<IonEntry>>;
 
 struct TheoIon {
   double mz;
