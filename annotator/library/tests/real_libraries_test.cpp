@@ -33,6 +33,7 @@ std::vector<std::vector<std::string>> peakTexts(const std::string& text, bool ou
   std::string line;
   bool in_peaks = false;
   while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.rfind("Name: ", 0) == 0) {
       records.emplace_back();
       in_peaks = false;
