@@ -3,6 +3,5 @@
 namespace velmora {
 
 int addModLossIons(SpectrumRecord&, AnnotatorContext&) { return 1; }
-int addGlycoModLossIons(SpectrumRecord&, AnnotatorContext&) { return 1; }
 
 }  // namespace velmora

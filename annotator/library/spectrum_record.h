@@ -154,7 +154,7 @@ struct SpectrumRecord {
   std::map<std::string, std::map<int, int32_t>> glycan_sites_from_c;
   std::map<std::string, int32_t> glycan_name_count;
   std::map<int, std::string> glycan_name_by_pos;
-  std::map<std::string, std::string> negated_glycan_formulas;
+  std::map<std::string, Composition> negated_glycan_formulas;
   std::map<std::string, std::map<int, int32_t>> glycan_units_in_prefix;
   std::map<std::string, std::map<int, int32_t>> glycan_units_in_suffix;
   std::map<int, std::map<std::string, int32_t>> prefix_glycan_units;
@@ -165,8 +165,10 @@ struct SpectrumRecord {
   std::map<int, int32_t> prefix_hexnac_count;
   std::map<int, int32_t> suffix_hexnac_count;
   int32_t whole_glycan_index = -1;
-  std::map<int, std::map<std::string, std::map<std::string, std::string>>> glycan_subcompositions;
-  std::map<int, std::map<std::string, std::string>> oxonium_compositions;
+  // By composition number, then by the first unit: the sub-composition texts of that group.
+  std::map<int, std::map<std::string, std::vector<std::string>>> glycan_subcompositions;
+  // By composition number: every sub-composition text with its formula.
+  std::map<int, std::map<std::string, Composition>> oxonium_compositions;
   std::set<std::string> y_compositions;
 
   // Matcher state (glycopeptide path).
@@ -185,6 +187,11 @@ struct SpectrumRecord {
   int32_t ion_observed = 0;
   std::set<std::string> isotope_labelled_ions;
   std::map<int, std::string> isotope_labels_by_peak;
+  // Peak order, worked out once per record by the glycopeptide matcher: positions by m/z, and
+  // whether the list is already in ascending m/z (then isotope windows are found by search).
+  int32_t peak_order_ready = 0;
+  int32_t peaks_ascending = 0;
+  std::vector<int> peaks_by_mz;
 
   // Formula of the ion being searched for isotope peaks.
   Composition formula_buffer;

@@ -1,0 +1,124 @@
+// The isotope search of one ion for the glycopeptide matcher: the peaks of its heavier isotopes
+// (13C and the like), filed as candidates under the candidate monoisotopic peak they belong to.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "annotation/isotope_labels.h"
+#include "annotation/peak_match.h"
+
+namespace velmora {
+
+namespace {
+
+// The envelope entry that the reference m/z X stands for: the first one within tolerance of
+// X, searched upwards until an entry lies above the window; 0 when none does.
+int referenceIsotope(const AnnotatorContext& ctx, const IsotopeEnvelope& envelope, double x) {
+  for (int i = 0; i < envelope.isotope_count; ++i) {
+    const double q = envelope.isotope_mz[i];
+    double d = q - x;
+    if (ctx.use_ppm) d = d / q * ctx.ppm_scale;
+    if (std::fabs(d) <= ctx.tolerance) return i;
+    if (d > ctx.tolerance) return 0;
+  }
+  return 0;
+}
+
+// First position from `scan` on that a walk upwards to isotope m/z q would not pass over as
+// lying below its window. With the peaks in ascending m/z every earlier peak lies below, so
+// the walk may start there; otherwise it starts at `scan`.
+size_t windowStart(const SpectrumRecord& r, const AnnotatorContext& ctx, size_t scan, double q) {
+  if (!r.peak_order_ready || !r.peaks_ascending || !(q > 0.0) ||
+      !(std::fabs(ctx.tolerance) < 1e300))
+    return scan;
+  double half = ctx.use_ppm ? q * std::fabs(ctx.tolerance) / ctx.ppm_scale : std::fabs(ctx.tolerance);
+  half = half * 1.000001 + 1e-9;  // generous: the exact test is made while walking
+  const double lo = q - half;
+  auto first = std::lower_bound(r.peaks.begin() + static_cast<std::ptrdiff_t>(std::min(scan, r.peaks.size())),
+                                r.peaks.end(), lo,
+                                [](const Peak& p, double value) { return p.peak_mz < value; });
+  return static_cast<size_t>(first - r.peaks.begin());
+}
+
+void appendIsotopePart(std::string& label, int isotope) {
+  if (isotope == 1) {
+    label += "+i";
+  } else {
+    label += '+';
+    label += std::to_string(isotope);
+    label += 'i';
+  }
+}
+
+}  // namespace
+
+int findIsotopePeaks(SpectrumRecord& r, AnnotatorContext& ctx, int charge, int start_position,
+                     const std::string& name, double reference_mz) {
+  r.isotope_labels_by_peak.clear();
+  IsotopeEnvelope& envelope = r.envelope;
+  envelope.isotope_count = 0;
+  fillIsotopeEnvelope(ctx.isotope_calculator, r.formula_buffer, envelope);
+  if (envelope.isotope_count == 0) return 0;
+
+  std::string base = name;
+  if (charge != 1) {
+    base += '^';
+    base += std::to_string(charge);
+  }
+  // The envelope masses carry the ion's charge hydrogens; their m/z at the ion's charge.
+  for (int k = 0; k < envelope.isotope_count; ++k)
+    envelope.isotope_mz[k] = (envelope.isotope_mz[k] - charge * r.electron_mass_signed) / charge;
+
+  const int reference = referenceIsotope(ctx, envelope, reference_mz);
+  const size_t start = start_position < 0 ? 0 : static_cast<size_t>(start_position);
+  size_t scan = start;
+  if (r.monoisotopic_found)
+    ++scan;
+  else
+    r.group_key = r.peakIndex(start);
+
+  int isotopes_found = 0;
+  std::string label;
+  for (int i = reference + 1; i < envelope.isotope_count; ++i) {
+    const double q = envelope.isotope_mz[i];
+    bool inside = false;
+    size_t k = windowStart(r, ctx, scan, q);
+    for (; k < r.peaks.size(); ++k) {
+      const Peak& peak = r.peaks[k];
+      const double d = deviation(ctx, peak.peak_mz, q);
+      if (d > ctx.tolerance) break;  // above the window: the next isotope's walk starts here
+      if (!withinTolerance(ctx, d)) continue;
+      inside = true;
+      label = base;
+      appendIsotopePart(label, i);
+      label += deviationText(ctx, d);
+      const int index = r.peakIndex(k);
+      std::string& by_peak = r.isotope_labels_by_peak[index];
+      by_peak += ',';
+      by_peak += label;
+      r.candidate_mz[index] = peak.peak_mz;
+      r.candidate_intensity[index] = peak.peak_intensity;
+      r.candidate_groups[r.group_key][i][index] = peak.peak_intensity;
+      r.candidate_group_labels[r.group_key][index] = label;
+    }
+    scan = k;
+    // An isotope without a peak ends the search: higher isotopes are not looked for.
+    if (!inside) break;
+    ++isotopes_found;
+  }
+
+  // Isotope labels proposed for the commit: always beside a monoisotopic match; without one, a
+  // multiply charged ion needs two isotope peaks to be believed.
+  if (r.monoisotopic_found || charge == 1 || isotopes_found >= 2) {
+    for (const auto& [index, text] : r.isotope_labels_by_peak) {
+      const Peak& peak = r.peaks[static_cast<size_t>(index - r.first_peak_index)];
+      if (peak.peak_annotation.find(text) != std::string::npos) continue;
+      r.candidate_labels[index] += text;
+      r.isotope_labelled_ions.insert(base);
+    }
+  }
+  return isotopes_found > 0 ? 1 : 0;
+}
+
+}  // namespace velmora

@@ -1,0 +1,262 @@
+// Glycan compositions of a record: the formula of every glycan, the units carried by every
+// prefix and suffix of the peptide, and the sub-compositions of the whole glycan from which the
+// oxonium and Y ions are made.
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "chemistry/formula.h"
+#include "ions/glycan_fragments.h"
+#include "library/spectrum_record.h"
+#include "shell/context.h"
+#include "shell/numbers.h"
+
+namespace velmora {
+
+namespace {
+
+// Beyond this many sub-compositions a glycan is refused: their number is the product of
+// (unit count + 1) over the units, so one absurd composition would exhaust memory.
+constexpr long long kMaxSubcompositions = 100000;
+constexpr size_t kMaxGlycanText = 199;
+
+// The line that holds the record's modification text.
+int recordLine(const SpectrumRecord& r) {
+  return r.mods_in_name ? r.name_line_number : r.comment_line_number;
+}
+
+std::string glycanText(const std::string& name) {
+  return name.size() > 2 ? name.substr(2, kMaxGlycanText) : std::string();
+}
+
+// A glycan cannot carry a negative number of units.
+void refuseNegativeCount(const SpectrumRecord& r, AnnotatorContext& ctx, const std::string& name) {
+  ctx.message_builder << "! line " << recordLine(r) << ": glycan " << name << " on "
+                      << r.sequence << "/" << r.charge << " has a negative unit count.\n";
+  logFailure(ctx, "");
+}
+
+// Number of non-empty sub-compositions of the record's glycan units, capped just above the
+// limit.
+long long subcompositionCount(const SpectrumRecord& r, const AnnotatorContext& ctx) {
+  long long product = 1;
+  for (const auto& [index, code] : ctx.glycan_codes) {
+    (void)index;
+    auto t = r.glycan_unit_totals.find(code);
+    if (t == r.glycan_unit_totals.end() || t->second <= 0) continue;
+    product *= static_cast<long long>(t->second) + 1;
+    if (product > kMaxSubcompositions + 1) return kMaxSubcompositions + 1;
+  }
+  return product - 1;
+}
+
+// Refuses a record whose glycans have too many sub-compositions; false after the report.
+bool withinSubcompositionLimit(const SpectrumRecord& r, AnnotatorContext& ctx) {
+  if (subcompositionCount(r, ctx) <= kMaxSubcompositions) return true;
+  std::string names;
+  for (const auto& [name, sites] : r.glycan_name_count) {
+    (void)sites;
+    if (!names.empty()) names += " and ";
+    names += name;
+  }
+  ctx.message_builder << "! line " << recordLine(r) << ": "
+                      << (r.glycan_name_count.size() > 1 ? "glycans " : "glycan ") << names
+                      << " on " << r.sequence << "/" << r.charge << " would give more than "
+                      << kMaxSubcompositions
+                      << " sub-compositions; such a glycan cannot be annotated.\n";
+  logFailure(ctx, "");
+  return false;
+}
+
+// Formula text of a glycan: its units' formulas summed, every symbol in byte order with its
+// count written.
+std::string glycanFormulaText(const std::map<std::string, long long>& units,
+                              const AnnotatorContext& ctx) {
+  std::map<std::string, long long> counts;
+  for (const auto& [code, count] : units) {
+    if (count <= 0) continue;
+    auto row = ctx.glycan_unit_formulas.find(code);
+    if (row == ctx.glycan_unit_formulas.end()) continue;
+    for (const auto& [symbol, n] : formulaCounts(row->second))
+      counts[symbol] += n * count;
+  }
+  std::string text;
+  for (const auto& [symbol, n] : counts) {
+    text += symbol;
+    text += std::to_string(n);
+  }
+  return text;
+}
+
+// Site form of a composition: unit codes in byte order, each with its count.
+std::string siteFormText(const std::map<std::string, int32_t>& units) {
+  std::string text;
+  for (const auto& [code, count] : units) {
+    text += code;
+    text += std::to_string(count);
+  }
+  return text;
+}
+
+int hexnacCount(const std::string& site_text) {
+  const size_t g = site_text.find('G');
+  if (g == std::string::npos) return 0;
+  return static_cast<int>(std::min<long long>(leadingInt(std::string_view(site_text).substr(g + 1)), 2));
+}
+
+int numberComposition(SpectrumRecord& r, const std::string& text) {
+  auto [it, added] = r.glycan_composition_index.try_emplace(text, 0);
+  if (added) it->second = ++r.glycan_composition_count;
+  return it->second;
+}
+
+// Units carried by residues 1..k and by the last m residues, and the numbered compositions.
+void deriveSiteCompositions(SpectrumRecord& r) {
+  const int length = r.length;
+  for (int k = 1; k <= length; ++k) {
+    r.prefix_composition_index[k] = 0;
+    r.prefix_hexnac_count[k] = 0;
+    r.suffix_hexnac_count[k] = 0;
+  }
+  for (const auto& [code, sites] : r.glycan_unit_sites) {
+    if (sites.size() <= 1) continue;  // only the placeholder entry: the unit is not carried
+    auto& prefix = r.glycan_units_in_prefix[code];
+    auto& suffix = r.glycan_units_in_suffix[code];
+    for (int k = 1; k <= length; ++k) prefix[k] = suffix[k] = 0;
+    for (const auto& [p, count] : sites) {
+      if (p == -1) continue;
+      for (int k = p + 1; k <= length; ++k) prefix[k] += count;
+      for (int m = length - p; m <= length; ++m) suffix[m] += count;
+    }
+    for (int k = 1; k <= length; ++k) {
+      if (prefix[k] > 0) r.prefix_glycan_units[k][code] = prefix[k];
+      if (suffix[k] > 0) r.suffix_glycan_units[k][code] = suffix[k];
+    }
+  }
+  for (const auto& [k, units] : r.prefix_glycan_units) {
+    const std::string text = siteFormText(units);
+    r.prefix_hexnac_count[k] = hexnacCount(text);
+    r.prefix_composition_index[k] = numberComposition(r, text);
+  }
+  for (const auto& [m, units] : r.suffix_glycan_units) {
+    const std::string text = siteFormText(units);
+    r.suffix_hexnac_count[m] = hexnacCount(text);
+    numberComposition(r, text);
+  }
+  r.whole_glycan_index = r.prefix_composition_index[length];
+}
+
+// Sub-compositions that may stay on the peptide of a Y ion: HexNAc alone, two, with fucose,
+// and every part holding both HexNAc and hexose.
+bool yEligible(const std::string& k) {
+  if (k == "G" || k == "G2" || k == "GF" || k == "FG" || k == "G2F" || k == "FG2") return true;
+  return k.find('G') != std::string::npos && k.find('H') != std::string::npos;
+}
+
+}  // namespace
+
+void deriveGlycanCompositions(SpectrumRecord& r, AnnotatorContext& ctx) {
+  // Unit counts of every glycan, added up over the record's sites.
+  std::map<int, std::map<std::string, long long>> units_by_pos;
+  for (const auto& [p, name] : r.glycan_name_by_pos) {
+    auto& units = units_by_pos[p];
+    tokeniseFormula(glycanText(name),
+                    [&](std::string_view code, int count) { units[std::string(code)] += count; });
+    for (const auto& [code, count] : units) {
+      if (count < 0) {
+        refuseNegativeCount(r, ctx, name);
+        return;
+      }
+      int32_t& total = r.glycan_unit_totals[code];
+      total = static_cast<int32_t>(std::min<long long>(total + count, INT_MAX));
+      r.glycan_unit_sites[code][p] = static_cast<int32_t>(std::min<long long>(count, INT_MAX));
+    }
+  }
+  if (!withinSubcompositionLimit(r, ctx)) return;
+  for (const auto& [p, name] : r.glycan_name_by_pos)
+    ctx.mod_formulas[name] = glycanFormulaText(units_by_pos[p], ctx);
+
+  // A glycan row still holding its placeholder was never given a formula.
+  for (const auto& [name, formula] : ctx.mod_formulas) {
+    if (formula.rfind("G:", 0) != 0) continue;
+    std::fputs(name.c_str(), stdout);
+    std::fputs("has G: ", stdout);
+    std::fputs(formula.c_str(), stdout);
+    std::fputc('\n', stdout);
+  }
+
+  for (const auto& [name, sites] : r.glycan_name_count) {
+    (void)sites;
+    Composition negated;
+    negated.addScaled(compositionOf(ctx, ctx.mod_formulas[name]), -1);
+    r.negated_glycan_formulas[name] = negated;
+  }
+
+  if (r.glycan_name_by_pos.empty()) {
+    r.whole_glycan_index = 0;
+    return;
+  }
+  deriveSiteCompositions(r);
+}
+
+int enumerateGlycanSubcompositions(SpectrumRecord& r, AnnotatorContext& ctx, int index) {
+  if (!withinSubcompositionLimit(r, ctx)) return 0;
+  // Every composition number has the same sub-compositions (they depend only on the unit
+  // totals); only those of the whole glycan are read, so only they are built.
+  if (index != r.whole_glycan_index) return 1;
+
+  struct Unit {
+    const std::string* code;
+    int32_t total;
+    const Composition* formula;
+  };
+  std::vector<Unit> units;
+  for (const auto& [i, code] : ctx.glycan_codes) {
+    (void)i;
+    auto t = r.glycan_unit_totals.find(code);
+    if (t == r.glycan_unit_totals.end() || t->second <= 0) continue;
+    auto row = ctx.glycan_unit_formulas.find(code);
+    static const std::string kNoFormula;
+    units.push_back({&code, t->second,
+                     &compositionOf(ctx, row == ctx.glycan_unit_formulas.end() ? kNoFormula
+                                                                               : row->second)});
+  }
+  if (units.empty()) return 1;
+
+  auto& formulas = r.oxonium_compositions[index];
+  auto& groups = r.glycan_subcompositions[index];
+  // Every choice of 0..total of each unit, all zero excepted; the text lists the units in
+  // their fixed order, with the count written when it is above 1.
+  std::vector<int32_t> counts(units.size(), 0);
+  std::string text;
+  while (true) {
+    size_t j = 0;
+    while (j < units.size() && counts[j] == units[j].total) counts[j++] = 0;
+    if (j == units.size()) break;
+    ++counts[j];
+    text.clear();
+    Composition formula;
+    const std::string* first = nullptr;
+    for (size_t u = 0; u < units.size(); ++u) {
+      if (counts[u] == 0) continue;
+      if (!first) first = units[u].code;
+      text += *units[u].code;
+      if (counts[u] > 1) text += std::to_string(counts[u]);
+      formula.addScaled(*units[u].formula, counts[u]);
+    }
+    groups[*first].push_back(text);
+    if (yEligible(text)) r.y_compositions.insert(text);
+    formulas.emplace(text, formula);
+  }
+  for (auto& [code, texts] : groups) {
+    (void)code;
+    std::sort(texts.begin(), texts.end());
+  }
+  return 1;
+}
+
+}  // namespace velmora
