@@ -1,6 +1,9 @@
 #include "annotation/plain_matcher.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "annotation/peak_match.h"
 #include "ions/ion_entry.h"
@@ -99,35 +102,76 @@ bool acceptDoubleLoss(SpectrumRecord& r, const TheoIon& ion) {
   return false;
 }
 
+// A peak within tolerance of an ion: the ion's position among the code's entered ions.
+struct Match {
+  uint32_t ion;
+  int pos;
+  double d;
+};
+
+// Collects the matches of the accepted ions of one code and returns them in walking order:
+// ascending m/z, then name, each ion's peaks in peak order. Of an ion entered twice (same m/z
+// and name) only the entry written last counts, as in the walk of the theoretical ions.
+template <class Accept>
+std::vector<Match> matchesOf(const SpectrumRecord& r, const AnnotatorContext& ctx,
+                             const std::vector<int>& by_mz, const std::vector<TheoIon>& ions,
+                             Accept&& accept) {
+  std::vector<Match> matches;
+  for (uint32_t i = 0; i < ions.size(); ++i)
+    forEachMatchingPeak(r, by_mz, ctx, ions[i].mz,
+                        [&](int pos, double d) { matches.push_back({i, pos, d}); });
+  std::stable_sort(matches.begin(), matches.end(), [&](const Match& a, const Match& b) {
+    const TheoIon& x = ions[a.ion];
+    const TheoIon& y = ions[b.ion];
+    if (x.mz != y.mz) return x.mz < y.mz;
+    if (const int c = x.name.compare(y.name); c != 0) return c < 0;
+    return a.ion < b.ion;
+  });
+  std::vector<Match> walk;
+  walk.reserve(matches.size());
+  for (size_t i = 0; i < matches.size();) {
+    size_t j = i;
+    const TheoIon& ion = ions[matches[i].ion];
+    while (j < matches.size() && ions[matches[j].ion].mz == ion.mz &&
+           ions[matches[j].ion].name == ion.name)
+      ++j;
+    const uint32_t last = matches[j - 1].ion;
+    if (accept(ions[last]))
+      for (size_t k = i; k < j; ++k)
+        if (matches[k].ion == last) walk.push_back(matches[k]);
+    i = j;
+  }
+  return walk;
+}
+
 }  // namespace
 
 int matchPlainIons(SpectrumRecord& r, AnnotatorContext& ctx) {
   const std::vector<int> by_mz = sortPeaksByMz(r);
+  auto all = [](const TheoIon&) { return true; };
   // Phase 1: precursor, y, b, immonium and single-loss ions.
   for (int code = plain_code::kPrecursor; code <= plain_code::kSingleLoss; ++code) {
-    for (const TheoIon& ion : r.theo_ions.ions(code)) {
-      forEachMatchingPeak(r, by_mz, ctx, ion.mz, [&](int pos, double d) {
-        label(r, ctx, pos, ion, d, true);
-        updateFlags(r, ion, code, pos);
-      });
+    const std::vector<TheoIon>& ions = r.theo_ions.entered(code);
+    for (const Match& m : matchesOf(r, ctx, by_mz, ions, all)) {
+      label(r, ctx, m.pos, ions[m.ion], m.d, true);
+      updateFlags(r, ions[m.ion], code, m.pos);
     }
   }
   // Phase 2: an a ion needs its b ion, or a water or ammonia loss of it, at the same charge.
-  for (const TheoIon& ion : r.theo_ions.ions(plain_code::kA)) {
+  auto b_seen = [&](const TheoIon& ion) {
     const int k = fragmentNumber(ion.name);
     auto& f = r.observed_flags;
-    if (!f.get(Series::kB, ion.charge, k) && !f.get(Series::kBH2O, ion.charge, k) &&
-        !f.get(Series::kBNH3, ion.charge, k))
-      continue;
-    forEachMatchingPeak(r, by_mz, ctx, ion.mz,
-                        [&](int pos, double d) { label(r, ctx, pos, ion, d, false); });
-  }
+    return f.get(Series::kB, ion.charge, k) || f.get(Series::kBH2O, ion.charge, k) ||
+           f.get(Series::kBNH3, ion.charge, k);
+  };
+  const std::vector<TheoIon>& a_ions = r.theo_ions.entered(plain_code::kA);
+  for (const Match& m : matchesOf(r, ctx, by_mz, a_ions, b_seen))
+    label(r, ctx, m.pos, a_ions[m.ion], m.d, false);
   // Phase 3: double losses, each under the rule of its loss.
-  for (const TheoIon& ion : r.theo_ions.ions(plain_code::kDoubleLoss)) {
-    if (!acceptDoubleLoss(r, ion)) continue;
-    forEachMatchingPeak(r, by_mz, ctx, ion.mz,
-                        [&](int pos, double d) { label(r, ctx, pos, ion, d, false); });
-  }
+  auto accepted = [&](const TheoIon& ion) { return acceptDoubleLoss(r, ion); };
+  const std::vector<TheoIon>& doubles = r.theo_ions.entered(plain_code::kDoubleLoss);
+  for (const Match& m : matchesOf(r, ctx, by_mz, doubles, accepted))
+    label(r, ctx, m.pos, doubles[m.ion], m.d, false);
   return 1;
 }
 

@@ -104,13 +104,19 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
   }
   r.unassigned_fraction = unassigned_sum / static_cast<double>(r.total_intensity);
   // The highest distinct intensities; of peaks with equal intensity the later one is kept.
-  std::sort(counted.begin(), counted.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first > b.first : a.second > b.second;
-  });
+  std::vector<std::pair<int64_t, int32_t>> top;  // descending intensity, at most 20
+  top.reserve(kTopPeaks + 1);
   for (const auto& [intensity, index] : counted) {
-    if (r.top_peaks.size() == kTopPeaks) break;
-    r.top_peaks.emplace(intensity, index);
+    auto it = std::lower_bound(top.begin(), top.end(), intensity,
+                               [](const auto& e, int64_t v) { return e.first > v; });
+    if (it != top.end() && it->first == intensity) {
+      it->second = index;
+    } else if (top.size() < kTopPeaks || it != top.end()) {
+      top.insert(it, {intensity, index});
+      if (top.size() > kTopPeaks) top.pop_back();
+    }
   }
+  for (const auto& [intensity, index] : top) r.top_peaks.emplace(intensity, index);
   const size_t top_count = r.top_peaks.size();
   if (!r.top_peaks.empty()) r.max_intensity = r.top_peaks.begin()->first;
   r.max_unassigned_ratio = ratioTo(r.max_unassigned_ratio, r.max_intensity);

@@ -9,11 +9,15 @@ bool isBasic(char c) { return c == 'H' || c == 'K' || c == 'R'; }
 // Charge z is made for z = 1 always, and for z >= 2 while z <= 1 + basic residues.
 void enterAtCharges(SpectrumRecord& r, AnnotatorContext& ctx, int code, char series, int number,
                     const Composition& fragment, int basic_limit) {
+  if (r.abs_charge < 1) return;
   const double m = compositionMass(fragment, ctx.symbols);
   const std::string name = series + std::to_string(number);
+  auto& charges = r.ion_formula_table[name];
   for (int z = 1; z <= r.abs_charge; ++z) {
     if (z != 1 && z > basic_limit) break;
-    enterIon(r, code, name, z, fragment + chargeHydrogens(ctx, r, z), fragmentMz(ctx, r, m, z));
+    const double mz = fragmentMz(ctx, r, m, z);
+    charges[z] = IonEntry{fragment + chargeHydrogens(ctx, r, z), mz};
+    r.theo_ions.add(code, mz, name, z);
   }
 }
 

@@ -88,7 +88,16 @@ struct TheoIonIndex {
     f.sorted = false;
   }
   const std::vector<TheoIon>& ions(int code);
+  // The ions of a code as entered (or in walking order once ions() has sorted them), for
+  // callers that put only their matches in walking order.
+  const std::vector<TheoIon>& entered(int code) const;
 };
+
+inline const std::vector<TheoIon>& TheoIonIndex::entered(int code) const {
+  static const std::vector<TheoIon> kNone;
+  auto it = families.find(code);
+  return it == families.end() ? kNone : it->second.ions;
+}
 
 inline const std::vector<TheoIon>& TheoIonIndex::ions(int code) {
   static const std::vector<TheoIon> kNone;

@@ -16,12 +16,6 @@ bool combineLoss(const IonEntry& parent, const Composition& loss, double loss_ma
 
 namespace {
 
-void enterLossIon(SpectrumRecord& r, int code, const std::string& name, int z,
-                  const IonEntry& ion) {
-  r.loss_ion_formula_table[name][z] = ion;
-  r.theo_ions.add(code, ion.mz, name, z);
-}
-
 // Adds every loss of the table to the plain parents (not immonium ions, not a ions).
 void addPlainLosses(SpectrumRecord& r, AnnotatorContext& ctx,
                     const std::map<std::string, std::string>& losses, int code) {
@@ -32,8 +26,13 @@ void addPlainLosses(SpectrumRecord& r, AnnotatorContext& ctx,
     for (const auto& [parent, charges] : r.ion_formula_table) {
       if (parent.empty() || parent[0] == 'I' || parent[0] == 'a') continue;
       const std::string name = parent + label;
-      for (const auto& [z, entry] : charges)
-        if (combineLoss(entry, loss, loss_mass, z, ion)) enterLossIon(r, code, name, z, ion);
+      ChargeMap<IonEntry>* slot = nullptr;
+      for (const auto& [z, entry] : charges) {
+        if (!combineLoss(entry, loss, loss_mass, z, ion)) continue;
+        if (!slot) slot = &r.loss_ion_formula_table[name];
+        (*slot)[z] = ion;
+        r.theo_ions.add(code, ion.mz, name, z);
+      }
     }
   }
 }

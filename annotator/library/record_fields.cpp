@@ -41,12 +41,20 @@ std::string_view secondToken(std::string_view line) {
   return line.substr(i, j - i);
 }
 
+namespace {
+// Whether a decimal number begins the text: optional sign, then a digit, or a point and a digit.
+bool startsWithNumber(std::string_view t) {
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  auto digit = [&](size_t k) { return k < t.size() && t[k] >= '0' && t[k] <= '9'; };
+  return digit(i) || (i < t.size() && t[i] == '.' && digit(i + 1));
+}
+}  // namespace
+
 bool peakLineHasTwoNumbers(std::string_view line) {
-  bool first = false, second = false;
-  leadingDouble(line, &first);
-  const std::string_view token = secondToken(line);
-  if (!token.empty()) leadingDouble(token, &second);
-  return first && second;
+  size_t i = 0;
+  while (i < line.size() && isSeparator(line[i])) ++i;
+  return startsWithNumber(line.substr(i)) && startsWithNumber(secondToken(line));
 }
 
 }  // namespace velmora
