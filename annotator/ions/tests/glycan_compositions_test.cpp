@@ -1,0 +1,181 @@
+// Glycan compositions of a record: glycan formulas, prefix and suffix units, composition
+// numbers, the sub-compositions of the whole glycan, the report of glycans left without a
+// formula, and the refusal of glycans too large to enumerate.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+
+#include "ions/glycan_fragments.h"
+#include "test_support/glyco_record.h"
+#include "test_support/test_context.h"
+
+namespace velmora {
+namespace {
+
+class GlycanCompositions : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::loadShippedDictionaries(ctx); }
+
+  // Interpretation only: charge, modifications and the glycan compositions.
+  SpectrumRecord parsed(const std::string& sequence, int charge, const std::string& mods,
+                        int* result = nullptr) {
+    SpectrumRecord r;
+    r.sequence = sequence;
+    r.charge = charge;
+    r.mods = mods;
+    r.mods_in_name = 1;
+    r.name_line_number = 7;
+    prepareCharge(r, ctx);
+    const int ok = parseModifications(r, ctx);
+    if (result) *result = ok;
+    return r;
+  }
+  AnnotatorContext ctx;
+};
+
+TEST_F(GlycanCompositions, GlycanFormulaIsTheSumOfItsUnits) {
+  parsed("AVNKTQPSVR", 2, "1/2,N,G:G2H5");
+  // 2 x C8H13NO5 + 5 x C6H10O5, every symbol in byte order with its count.
+  EXPECT_EQ(ctx.mod_formulas["G:G2H5"], "C46H76N2O35");
+  parsed("AVNKTQPSVR", 2, "1/2,N,G:H5G1G1");  // repeated codes add up
+  EXPECT_EQ(ctx.mod_formulas["G:H5G1G1"], "C46H76N2O35");
+  parsed("AVNKTQPSVR", 2, "1/2,N,G:GNa");
+  EXPECT_EQ(ctx.mod_formulas["G:GNa"], "C8H12N1Na1O5");
+}
+
+TEST_F(GlycanCompositions, PrefixAndSuffixUnitsAndHexNAcCounts) {
+  const SpectrumRecord r = parsed("AVNKTQPSVR", 2, "1/2,N,G:G2H5");
+  EXPECT_EQ(r.glycan_unit_totals.at("G"), 2);
+  EXPECT_EQ(r.glycan_unit_totals.at("H"), 5);
+  EXPECT_EQ(r.glycan_unit_totals.at("F"), 0);
+  // Residue 3 carries the glycan: prefixes of 3 or more residues, suffixes of 8 or more.
+  for (int k = 1; k <= 10; ++k) {
+    EXPECT_EQ(r.prefix_glycan_units.count(k), k >= 3 ? 1u : 0u) << k;
+    EXPECT_EQ(r.suffix_glycan_units.count(k), k >= 8 ? 1u : 0u) << k;
+    EXPECT_EQ(r.prefix_hexnac_count.at(k), k >= 3 ? 2 : 0) << k;
+    EXPECT_EQ(r.prefix_composition_index.at(k), k >= 3 ? 1 : 0) << k;
+  }
+  EXPECT_EQ(r.prefix_glycan_units.at(5).at("H"), 5);
+  EXPECT_EQ(r.glycan_composition_index.at("G2H5"), 1);
+  EXPECT_EQ(r.glycan_composition_count, 1);
+  EXPECT_EQ(r.whole_glycan_index, 1);
+  EXPECT_EQ(r.glycan_name_count.at("G:G2H5"), 1);
+}
+
+TEST_F(GlycanCompositions, TwoGlycansNumberEachDistinctComposition) {
+  // G1H3 on residue 3 and F1 on residue 9 of 10.
+  const SpectrumRecord r = parsed("AVNKTQPSNR", 2, "2/2,N,G:G1H3/8,N,G:F");
+  EXPECT_EQ(r.glycan_composition_index.at("G1H3"), 1);        // prefixes 3..8
+  EXPECT_EQ(r.glycan_composition_index.at("F1G1H3"), 2);      // prefixes 9, 10
+  EXPECT_EQ(r.glycan_composition_index.at("F1"), 3);          // suffixes 2..7
+  EXPECT_EQ(r.glycan_composition_count, 3);
+  EXPECT_EQ(r.whole_glycan_index, 2);
+  EXPECT_EQ(r.prefix_hexnac_count.at(5), 1);
+  EXPECT_EQ(r.suffix_hexnac_count.at(5), 0);
+  EXPECT_EQ(r.suffix_hexnac_count.at(8), 1);
+}
+
+TEST_F(GlycanCompositions, RecordWithoutGlycanHasNoComposition) {
+  const SpectrumRecord r = parsed("PEPTIDEK", 2, "0");
+  EXPECT_EQ(r.whole_glycan_index, 0);
+  EXPECT_EQ(r.glycan_composition_count, 0);
+  EXPECT_TRUE(r.prefix_glycan_units.empty());
+}
+
+TEST_F(GlycanCompositions, SubCompositionsOfG2H5) {
+  SpectrumRecord r = parsed("AVNKTQPSVR", 2, "1/2,N,G:G2H5");
+  ASSERT_EQ(enumerateGlycanSubcompositions(r, ctx, 1), 1);
+  const auto& all = r.oxonium_compositions.at(1);
+  EXPECT_EQ(all.size(), 17u);  // 3 x 6 - 1
+  std::set<std::string> texts;
+  for (const auto& [k, formula] : all) texts.insert(k);
+  const std::set<std::string> expected = {"G",    "G2",   "GH",   "GH2",  "GH3",  "GH4",
+                                          "GH5",  "G2H",  "G2H2", "G2H3", "G2H4", "G2H5",
+                                          "H",    "H2",   "H3",   "H4",   "H5"};
+  EXPECT_EQ(texts, expected);
+  // Groups by the first unit in the fixed unit order (G before H).
+  EXPECT_EQ(r.glycan_subcompositions.at(1).at("G").size(), 12u);
+  EXPECT_EQ(r.glycan_subcompositions.at(1).at("H").size(), 5u);
+  // Formula of a part: GH2 = C8H13NO5 + 2 x C6H10O5.
+  EXPECT_NEAR(compositionMass(all.at("GH2"), ctx.symbols), 527.18501936157, 1e-9);
+  // Parts that may stay on a Y ion: HexNAc alone or with hexose.
+  EXPECT_TRUE(r.y_compositions.count("G"));
+  EXPECT_TRUE(r.y_compositions.count("G2"));
+  EXPECT_TRUE(r.y_compositions.count("GH3"));
+  EXPECT_FALSE(r.y_compositions.count("H2"));
+  EXPECT_EQ(r.y_compositions.size(), 12u);
+}
+
+TEST_F(GlycanCompositions, UnitOrderOfSubCompositionTexts) {
+  SpectrumRecord r = parsed("AVNKTQPSVR", 2, "1/2,N,G:S1F1H1G1");
+  ASSERT_EQ(enumerateGlycanSubcompositions(r, ctx, 1), 1);
+  const auto& all = r.oxonium_compositions.at(1);
+  EXPECT_EQ(all.size(), 15u);
+  for (const char* text : {"GHFS", "GF", "FS", "HS", "S"}) EXPECT_TRUE(all.count(text)) << text;
+  EXPECT_TRUE(r.y_compositions.count("GF"));
+  EXPECT_FALSE(r.y_compositions.count("GS"));
+}
+
+TEST_F(GlycanCompositions, GlycanWithoutFormulaIsReportedOnTheConsole) {
+  // A record of charge 0 registers no glycan site, so its glycan row keeps its placeholder.
+  std::fflush(stdout);
+  ::testing::internal::CaptureStdout();
+  const SpectrumRecord r = parsed("AVNKTQPSVR", 0, "1/2,N,G:G2H5");
+  std::fflush(stdout);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "G:G2H5has G: G:2\n");
+  EXPECT_EQ(r.whole_glycan_index, 0);
+  EXPECT_EQ(ctx.ok, 1);  // the run goes on
+}
+
+TEST_F(GlycanCompositions, TooManySubCompositionsStopTheRun) {
+  // (316 + 1) x (316 + 1) - 1 = 100488 sub-compositions: refused before any is made.
+  int result = 1;
+  const SpectrumRecord r = parsed("AVNKTQPSVR", 2, "1/2,N,G:G316H316", &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ctx.ok, 0);
+  EXPECT_EQ(ctx.log,
+            "! line 7: glycan G:G316H316 on AVNKTQPSVR/2 would give more than 100000 "
+            "sub-compositions; such a glycan cannot be annotated.\n");
+  EXPECT_TRUE(r.oxonium_compositions.empty());
+}
+
+TEST_F(GlycanCompositions, SubCompositionLimitCases) {
+  struct Case {
+    const char* mods;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"1/2,N,G:G99H999", true},                   // 100 x 1000 - 1 = 99999
+      {"1/2,N,G:G4H19999", true},                  // 5 x 20000 - 1 = 99999
+      {"1/2,N,G:G100000", true},                   // exactly 100000
+      {"1/2,N,G:G100001", false},
+      {"1/2,N,G:G999999999G999999999", false},      // counts far beyond any glycan
+      {"2/2,N,G:G99H500/8,N,G:H499", true},         // the units of both glycans add up
+      {"2/2,N,G:G99H500/8,N,G:H500", false},
+  };
+  for (const Case& c : cases) {
+    AnnotatorContext fresh;
+    testing::loadShippedDictionaries(fresh);
+    SpectrumRecord r;
+    r.sequence = "AVNKTQPSNR";
+    r.charge = 3;
+    r.mods = c.mods;
+    prepareCharge(r, fresh);
+    EXPECT_EQ(parseModifications(r, fresh), c.accepted ? 1 : 0) << c.mods;
+    EXPECT_EQ(fresh.log.find("100000 sub-compositions") != std::string::npos, !c.accepted)
+        << c.mods;
+  }
+}
+
+TEST_F(GlycanCompositions, NegativeUnitCountIsRefused) {
+  int result = 1;
+  parsed("AVNKTQPSVR", 2, "1/2,N,G:G2H-1", &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ctx.log, "! line 7: glycan G:G2H-1 on AVNKTQPSVR/2 has a negative unit count.\n");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,58 @@
+#pragma once
+// Glycopeptide records for unit tests: interpreted and built the way the annotation driver
+// does it, up to the glycan fragments (and optionally the glycopeptide loss ions).
+
+#include <string>
+
+#include "ions/glycan_fragments.h"
+#include "ions/glyco_loss_ions.h"
+#include "ions/interpretation.h"
+#include "ions/ion_tables.h"
+#include "ions/mod_loss_ions.h"
+#include "library/spectrum_record.h"
+#include "shell/context.h"
+
+namespace velmora::testing {
+
+enum class GlycoStage { kFragments, kModLosses, kAllLosses };
+
+inline SpectrumRecord glycoRecord(AnnotatorContext& ctx, const std::string& sequence, int charge,
+                                  const std::string& mods,
+                                  GlycoStage stage = GlycoStage::kFragments) {
+  SpectrumRecord r;
+  r.sequence = sequence;
+  r.charge = charge;
+  r.mods = mods;
+  r.name_line_number = 1;
+  r.mods_in_name = 1;
+  prepareCharge(r, ctx);
+  if (!parseModifications(r, ctx)) return r;
+  buildGlycopeptideIons(r, ctx);
+  for (int i = 1; i <= r.glycan_composition_count; ++i)
+    if (!enumerateGlycanSubcompositions(r, ctx, i)) return r;
+  addGlycanFragments(r, ctx);
+  if (stage == GlycoStage::kFragments) return r;
+  if (ctx.use_ppm) addGlycoModLossIons(r, ctx);
+  if (stage == GlycoStage::kAllLosses) addGlycoNeutralLossIons(r, ctx);
+  return r;
+}
+
+// The code under which an ion of this name and charge is indexed, or -1.
+inline int codeOfIon(SpectrumRecord& r, const std::string& name, int charge) {
+  for (const auto& [code, family] : r.theo_ions.families) {
+    (void)family;
+    for (const TheoIon& ion : r.theo_ions.ions(code))
+      if (ion.name == name && ion.charge == charge) return code;
+  }
+  return -1;
+}
+
+// m/z of an ion of the main table, or 0 when absent.
+inline double mzOf(const SpectrumRecord& r, const std::string& name, int charge) {
+  auto it = r.ion_formula_table.find(name);
+  if (it == r.ion_formula_table.end()) return 0.0;
+  auto z = it->second.find(charge);
+  return z == it->second.end() ? 0.0 : z->second.mz;
+}
+
+}  // namespace velmora::testing
