@@ -187,7 +187,8 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
 
   const std::string key = toleranceKey(ctx);
   std::string text = " Theo_mz=" + formatFixed(r.theo_precursor_mz, 4);
-  if (r.precursor_mz != 0.0)
+  // A record of charge 0 has no precursor ion, so no difference to report.
+  if (r.precursor_mz != 0.0 && r.abs_charge != 0)
     text += " Theo_mz_diff=" + (ctx.use_ppm ? formatFixed(r.precursor_mz_diff, 1) + "ppm"
                                             : formatFixed(r.precursor_mz_diff, 2) + "Da");
   text += " Unassigned_all_" + key + "=" + formatFixed(r.unassigned_fraction, 4);

@@ -1,0 +1,116 @@
+// Reading one record: the fields of the Name and Comment lines, the stored intensities
+// (64-bit, truncated plus one), the peak texts, and the written form of every peak line,
+// also for records that mix annotated and plain peak lines or have no peaks at all.
+
+#include <gtest/gtest.h>
+
+#include "annotation/record_writer.h"
+#include "annotation/statistics.h"
+#include "library/record_lines.h"
+#include "library/record_reader.h"
+#include "library/spectrum_record.h"
+#include "test_support/test_context.h"
+
+namespace velmora {
+namespace {
+
+RecordLines linesOf(const std::vector<std::string>& texts) {
+  RecordLines lines;
+  int n = 0;
+  for (const auto& t : texts) lines.lines.push_back({++n, t});
+  return lines;
+}
+
+struct Read {
+  SpectrumRecord r;
+  AnnotatorContext ctx;
+  explicit Read(const std::vector<std::string>& texts) {
+    testing::loadShippedDictionaries(ctx);
+    const RecordLines lines = linesOf(texts);
+    size_t peak_start = 0;
+    readRecordHeader(lines, r, ctx, peak_start);
+    readRecordPeaks(lines, peak_start, r);
+  }
+};
+
+TEST(RecordReader, NameAndCommentFields) {
+  Read a({"Name: PEPTIDEK/2", "Comment: Mods=0 Parent=45.5", "Num peaks: 0"});
+  EXPECT_EQ(a.r.sequence, "PEPTIDEK");
+  EXPECT_EQ(a.r.charge, 2);
+  EXPECT_EQ(a.r.mods, "0");
+  EXPECT_DOUBLE_EQ(a.r.precursor_mz, 45.5);
+  EXPECT_EQ(a.r.comment_line_index, 2);
+
+  Read b({"Name: PEPTIDEK/-2_1(4,T,Phospho)", "Comment: Mods=0", "Num peaks: 0"});
+  EXPECT_EQ(b.r.charge, -2);
+  EXPECT_EQ(b.r.mods, "1(4,T,Phospho)");
+  EXPECT_DOUBLE_EQ(b.r.precursor_mz, 0.0);
+
+  // A Mods= value at the end of the line runs to the end of the line.
+  Read c({"Name: PEPTIDEK/2", "Comment: Parent=300.1 Mods=1/3,T,Phospho", "Num peaks: 0"});
+  EXPECT_EQ(c.r.mods, "1/3,T,Phospho");
+}
+
+TEST(RecordReader, StoredIntensitiesAndPeakTexts) {
+  Read a({"Name: PEPTIDEK/2", "Comment: Mods=0", "Num peaks: 5", "99.5 200", "100.1\t0.4",
+          "101.2 7.9", "102.3 12", "103.4 3000000000.7"});
+  ASSERT_EQ(a.r.peaks.size(), 5u);
+  EXPECT_EQ(a.r.peaks[0].peak_text, "99.5\t200");
+  EXPECT_EQ(a.r.peaks[0].peak_intensity, 201);
+  EXPECT_EQ(a.r.peaks[1].peak_intensity, 1);
+  EXPECT_EQ(a.r.peaks[2].peak_intensity, 8);
+  EXPECT_EQ(a.r.peaks[3].peak_intensity, 13);
+  EXPECT_EQ(a.r.peaks[4].peak_intensity, 3000000001);  // beyond 32 bits
+  EXPECT_EQ(a.r.max_intensity, 3000000001);
+  EXPECT_EQ(a.r.first_peak_index, 4);
+}
+
+TEST(RecordReader, LongLinesAreKeptWhole) {
+  const std::string long_comment = "Comment: Mods=0 Parent=500.25 Note=" + std::string(5000, 'x');
+  const std::string long_peak = "150.5 300 \"" + std::string(3000, 'b') + "\"";
+  Read a({"Name: PEPTIDEK/2", long_comment, "Num peaks: 1", long_peak});
+  EXPECT_DOUBLE_EQ(a.r.precursor_mz, 500.25);
+  EXPECT_EQ(a.r.header_lines.at(2), long_comment);
+  ASSERT_EQ(a.r.peaks.size(), 1u);
+  EXPECT_EQ(a.r.peaks[0].old_annotation, " " + std::string(3000, 'b') + "\"");
+}
+
+TEST(RecordWriter, MixedAnnotatedAndPlainLinesAreEachWellFormed) {
+  Read a({"Name: PEPTIDEK/1", "Comment: Mods=0", "Num peaks: 3", "147.1128 1000",
+          "227.1030 400 \"b2/1.7ppm\"", "300.0 50"});
+  EXPECT_EQ(a.r.has_annotations, 0);  // decided by the last line
+  a.r.peaks[0].peak_annotation += ",y1/0.1ppm";
+  a.r.peaks[1].peak_annotation += ",b2/1.6ppm";
+  const std::string text = formatRecord(a.r);
+  EXPECT_EQ(text,
+            "Name: PEPTIDEK/1\nComment: Mods=0\nNum peaks: 3\n"
+            "147.1128\t1000\t\"y1/0.1ppm\"\n"
+            "227.1030\t400\t\"b2/1.6ppm b2/1.7ppm\"\n"
+            "300.0\t50\t\"?\"\n\n");
+}
+
+TEST(Statistics, RecordWithoutPeaksPrintsZeroRatios) {
+  Read a({"Name: PEPTIDEK/2", "Comment: Mods=0", "Num peaks: 0"});
+  a.r.length = 8;
+  appendStatistics(a.r, a.ctx);
+  EXPECT_EQ(a.r.header_lines.at(2),
+            "Comment: Mods=0 Theo_mz=0.0000 Unassigned_all_20ppm=0.0000 Unassigned_20ppm=0.0000 "
+            "num_unassigned_peaks_20ppm=0 max_unassigned_ab_20ppm=0.00 "
+            "top_20_num_unassigned_peaks_20ppm=0/0 max_ab_for_yb_ions=0.00 num_Nterm_ions=0/8 "
+            "num_Cterm_ions=0/8 num_pos_annotated=0/8 Nterm_annotated=\"00000000\" "
+            "Cterm_annotated=\"00000000\" Seq_annotated=\"00000000\"");
+}
+
+TEST(Statistics, IntensitiesBeyond32BitsAddUp) {
+  Read a({"Name: PEPTIDEK/2", "Comment: Mods=0", "Num peaks: 3", "100.0 3000000000", "101.0 3000000000",
+          "102.0 999999999"});
+  a.r.length = 8;
+  a.r.peaks[2].peak_annotation += ",y1/0.0ppm";
+  appendStatistics(a.r, a.ctx);
+  EXPECT_EQ(a.r.total_intensity, 1 + 2 * 3000000001LL + 1000000000LL);
+  EXPECT_NEAR(a.r.unassigned_fraction, 6000000002.0 / 7000000003.0, 1e-12);
+  EXPECT_EQ(a.r.max_intensity, 3000000001);
+}
+
+}  // namespace
+}  // namespace velmora
