@@ -3,6 +3,8 @@
 // does it, up to the glycan fragments (and optionally the glycopeptide loss ions).
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ions/glycan_fragments.h"
 #include "ions/glyco_loss_ions.h"
@@ -53,6 +55,27 @@ inline double mzOf(const SpectrumRecord& r, const std::string& name, int charge)
   if (it == r.ion_formula_table.end()) return 0.0;
   auto z = it->second.find(charge);
   return z == it->second.end() ? 0.0 : z->second.mz;
+}
+
+// Replaces the record's peaks, (m/z, stored intensity) each, without labels; indices from 20.
+inline void placePeaks(SpectrumRecord& r, const std::vector<std::pair<double, int64_t>>& peaks) {
+  r.first_peak_index = 20;
+  r.peaks.clear();
+  for (const auto& [mz, intensity] : peaks) {
+    Peak p;
+    p.peak_mz = mz;
+    p.peak_intensity = intensity;
+    p.peak_annotation = "\"";
+    r.peaks.push_back(p);
+  }
+  r.peak_order_ready = 0;
+}
+
+// The labels of every peak without the opening double quote.
+inline std::vector<std::string> peakLabels(const SpectrumRecord& r) {
+  std::vector<std::string> out;
+  for (const Peak& p : r.peaks) out.push_back(p.peak_annotation.substr(1));
+  return out;
 }
 
 }  // namespace velmora::testing
