@@ -79,9 +79,11 @@ void mergeStagedIons(SpectrumRecord& r) {
   for (auto& [code, family] : r.staged_theo_ions.families)
     for (TheoIon& ion : family.ions) r.theo_ions.add(code, ion.mz, std::move(ion.name), ion.charge);
   r.staged_theo_ions.families.clear();
-  r.ion_formula_table.merge(r.staged_ion_formulas);
-  for (auto& [name, charges] : r.staged_ion_formulas)  // names the table held already
-    for (auto& [z, entry] : charges) r.ion_formula_table[name][z] = entry;
+  for (auto& [name, charges] : r.staged_ion_formulas) {
+    auto [it, added] = r.ion_formula_table.try_emplace(name, std::move(charges));
+    if (!added)
+      for (auto& [z, entry] : charges) it->second[z] = entry;
+  }
   r.staged_ion_formulas.clear();
 }
 
