@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,8 +26,18 @@ template <class V>
 class ChargeMap {
  public:
   using value_type = std::pair<int, V>;
-  using iterator = typename std::vector<value_type>::iterator;
-  using const_iterator = typename std::vector<value_type>::const_iterator;
+  using allocator_type = std::pmr::polymorphic_allocator<value_type>;
+  using iterator = typename std::pmr::vector<value_type>::iterator;
+  using const_iterator = typename std::pmr::vector<value_type>::const_iterator;
+
+  ChargeMap() = default;
+  explicit ChargeMap(const allocator_type& a) : items_(a) {}
+  ChargeMap(const ChargeMap& other, const allocator_type& a) : items_(other.items_, a) {}
+  ChargeMap(ChargeMap&& other, const allocator_type& a) : items_(std::move(other.items_), a) {}
+  ChargeMap(const ChargeMap&) = default;
+  ChargeMap(ChargeMap&&) = default;
+  ChargeMap& operator=(const ChargeMap&) = default;
+  ChargeMap& operator=(ChargeMap&&) = default;
 
   V& operator[](int z) {
     auto it = lower(z);
@@ -60,11 +71,13 @@ class ChargeMap {
     return std::lower_bound(items_.begin(), items_.end(), z,
                             [](const value_type& e, int key) { return e.first < key; });
   }
-  std::vector<value_type> items_;
+  std::pmr::vector<value_type> items_;
 };
 
 // Ion name -> charge -> formula and m/z (the formula and m/z tables of one family of ions).
-using IonTable = std::map<std::string, ChargeMap<IonEntry>>;
+// A record's tables take their memory from the record's arena (see SpectrumRecord), so the
+// thousands of small nodes of one record cost no separate allocations and are freed at once.
+using IonTable = std::pmr::map<std::string, ChargeMap<IonEntry>>;
 
 struct TheoIon {
   double mz;

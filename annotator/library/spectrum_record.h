@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,7 +58,42 @@ struct ObservedIonRegister {
   }
 };
 
-struct SpectrumRecord {
+// The formula tables of a record with the arena their nodes come from: one growing block per
+// record instead of thousands of small allocations, released at once with the record. A copy
+// or an assignment puts the copied entries in the target's own arena.
+struct IonTableStorage {
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena =
+      std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024);
+  IonTable ion_formula_table{arena.get()};
+  IonTable staged_ion_formulas{arena.get()};
+  IonTable loss_ion_formula_table{arena.get()};
+  IonTable internal_formula_table{arena.get()};
+
+  IonTableStorage() = default;
+  IonTableStorage(const IonTableStorage& o)
+      : ion_formula_table(o.ion_formula_table, arena.get()),
+        staged_ion_formulas(o.staged_ion_formulas, arena.get()),
+        loss_ion_formula_table(o.loss_ion_formula_table, arena.get()),
+        internal_formula_table(o.internal_formula_table, arena.get()) {}
+  IonTableStorage(IonTableStorage&&) = default;  // the tables keep the arena they moved with
+  IonTableStorage& operator=(const IonTableStorage& o) {
+    ion_formula_table = o.ion_formula_table;
+    staged_ion_formulas = o.staged_ion_formulas;
+    loss_ion_formula_table = o.loss_ion_formula_table;
+    internal_formula_table = o.internal_formula_table;
+    return *this;
+  }
+  IonTableStorage& operator=(IonTableStorage&& o) {
+    ion_formula_table = std::move(o.ion_formula_table);
+    staged_ion_formulas = std::move(o.staged_ion_formulas);
+    loss_ion_formula_table = std::move(o.loss_ion_formula_table);
+    internal_formula_table = std::move(o.internal_formula_table);
+    return *this;
+  }
+};
+
+struct SpectrumRecord : IonTableStorage {
+
   // Header and identity.
   std::string sequence;
   std::string marked_sequence;
@@ -89,13 +126,9 @@ struct SpectrumRecord {
   std::set<int> carbamidomethyl_positions;  // 1-based positions of C carrying CAM
   std::set<int> oxidised_met_positions;     // 1-based positions of oxidised M
 
-  // Theoretical ions.
-  IonTable ion_formula_table;
-  IonTable staged_ion_formulas;
+  // Theoretical ions (the formula tables are in IonTableStorage).
   TheoIonIndex theo_ions;
   TheoIonIndex staged_theo_ions;
-  IonTable loss_ion_formula_table;
-  IonTable internal_formula_table;
   std::map<std::string, int32_t> internal_seen;
 
   // Record text and peaks.
