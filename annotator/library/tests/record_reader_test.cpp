@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "annotation/record_writer.h"
 #include "annotation/statistics.h"
 #include "library/record_lines.h"
@@ -73,6 +75,22 @@ TEST(RecordReader, LongLinesAreKeptWhole) {
   EXPECT_EQ(a.r.header_lines.at(2), long_comment);
   ASSERT_EQ(a.r.peaks.size(), 1u);
   EXPECT_EQ(a.r.peaks[0].old_annotation, " " + std::string(3000, 'b') + "\"");
+}
+
+TEST(LibraryScanner, NameLinesEndRecordsAndTheLastLineNeedsNoLineFeed) {
+  testing::TempDir dir("scan");
+  dir.write("lib.msp", "header text\nName: AK/1\nNum peaks: 1\n100 5\nName: GK/1\r\nNum peaks: 1\n200 7");
+  std::ifstream in(dir.file("lib.msp"));
+  LibraryScanner scanner(in);
+  RecordLines a, b, c;
+  ASSERT_TRUE(scanner.next(a));
+  ASSERT_TRUE(scanner.next(b));
+  EXPECT_FALSE(scanner.next(c));
+  ASSERT_EQ(a.lines.size(), 3u);
+  EXPECT_EQ(a.lines[0].number, 2);
+  EXPECT_EQ(b.lines[0].text, "Name: GK/1");  // read without its carriage return
+  ASSERT_EQ(b.lines.size(), 3u);
+  EXPECT_EQ(b.lines[2].text, "200 7");
 }
 
 TEST(RecordWriter, MixedAnnotatedAndPlainLinesAreEachWellFormed) {
