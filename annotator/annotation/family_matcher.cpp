@@ -5,12 +5,14 @@
 
 #include "annotation/family_matcher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "annotation/isotope_labels.h"
+#include "annotation/isotope_search.h"
 #include "annotation/peak_match.h"
 #include "ions/ion_entry.h"
 #include "ions/observed_register.h"
@@ -20,9 +22,11 @@ namespace velmora {
 
 namespace {
 
-// Peaks by m/z once per record; and whether the file already lists them in ascending m/z.
-void preparePeakOrder(SpectrumRecord& r) {
+// Peaks by m/z once per record, whether the file already lists them in ascending m/z, and
+// the bounds of isotope positions.
+void preparePeakOrder(SpectrumRecord& r, const AnnotatorContext& ctx) {
   if (r.peak_order_ready) return;
+  prepareIsotopeBound(r, ctx);
   r.peaks_by_mz = sortPeaksByMz(r);
   r.peaks_ascending = 1;
   for (size_t i = 0; i < r.peaks.size(); ++i) {
@@ -33,6 +37,27 @@ void preparePeakOrder(SpectrumRecord& r) {
     }
   }
   r.peak_order_ready = 1;
+}
+
+// Positions of the peaks within tolerance of m/z T with their deviations, in peak order.
+void matchingPeaks(const SpectrumRecord& r, const AnnotatorContext& ctx, double t,
+                   std::vector<std::pair<int, double>>& out) {
+  out.clear();
+  if (!(std::fabs(ctx.tolerance) < 1e300) || std::isnan(t)) return;
+  // A generous window around T; the exact test decides.
+  double half = ctx.use_ppm ? std::fabs(t) * ctx.tolerance / ctx.ppm_scale : ctx.tolerance;
+  half = std::fabs(half) * 1.000001 + 1e-9;
+  const std::vector<int>& by_mz = r.peaks_by_mz;
+  auto it = std::lower_bound(by_mz.begin(), by_mz.end(), t - half, [&](int pos, double value) {
+    return r.peaks[static_cast<size_t>(pos)].peak_mz < value;
+  });
+  for (; it != by_mz.end(); ++it) {
+    const double mz = r.peaks[static_cast<size_t>(*it)].peak_mz;
+    if (mz > t + half) break;
+    const double d = deviation(ctx, mz, t);
+    if (withinTolerance(ctx, d)) out.emplace_back(*it, d);
+  }
+  std::sort(out.begin(), out.end());
 }
 
 void loadFormula(SpectrumRecord& r, const std::string& name, int z) {
@@ -214,36 +239,37 @@ int chooseIsotopeGroup(SpectrumRecord& r) {
 int matchIonFamily(SpectrumRecord& r, AnnotatorContext& ctx, int code) {
   const std::vector<TheoIon>& ions = r.theo_ions.ions(code);
   if (ions.empty()) return 1;
-  preparePeakOrder(r);
+  preparePeakOrder(r, ctx);
   const bool da = !ctx.use_ppm;
   const int a_code = codeOf(ctx, "a");
   std::string label;
+  std::vector<std::pair<int, double>> matches;
   for (const TheoIon& ion : ions) {
     const std::string& name = ion.name;
     const int z = ion.charge;
     if (name.empty() || !acceptConditionalIon(r, name, z)) continue;
     startIon(r, ion);
-    label = name;
-    if (z != 1 && z != -1) {
-      label += '^';
-      label += std::to_string(z);
-    }
     // In Da mode the window is too wide to tell a multiply charged fragment by its isotopes;
     // only the precursor and Y ions, which are large, are matched at higher charges.
     const bool precursor_like = name[0] == 'p' || name[0] == 'Y';
-    bool formula_loaded = false;
-    forEachMatchingPeak(r, r.peaks_by_mz, ctx, ion.mz, [&](int pos, double d) {
-      if (da && z != 1 && !precursor_like) return;
-      if (!formula_loaded) {
-        loadFormula(r, name, z);
-        formula_loaded = true;
+    const bool matchable = !(da && z != 1 && !precursor_like);
+    matchingPeaks(r, ctx, ion.mz, matches);
+    if (matchable && !matches.empty()) {
+      loadFormula(r, name, z);
+      label = name;
+      if (z != 1 && z != -1) {
+        label += '^';
+        label += std::to_string(z);
       }
+    }
+    for (const auto& [pos, d] : matches) {
+      if (!matchable) break;
       const Peak& peak = r.peaks[static_cast<size_t>(pos)];
       const int index = r.peakIndex(static_cast<size_t>(pos));
       r.monoisotopic_found = 1;
       r.group_key = index;
       const int isotopes = findIsotopePeaks(r, ctx, z, pos, name, peak.peak_mz);
-      if (z >= 2 && !isotopes) return;  // a multiply charged ion needs an isotope peak
+      if (z >= 2 && !isotopes) continue;  // a multiply charged ion needs an isotope peak
       const std::string full = label + deviationText(ctx, d);
       r.candidate_labels[index] += ',' + full;
       r.candidate_mz[index] = peak.peak_mz;
@@ -251,18 +277,19 @@ int matchIonFamily(SpectrumRecord& r, AnnotatorContext& ctx, int code) {
       r.candidate_groups[index][0][index] = peak.peak_intensity;
       r.candidate_group_labels[index][index] = full;
       ++r.candidate_count;
-    });
+    }
     if (r.candidate_count > 0) {
       commitAndRecord(r, ctx, code);
       continue;
     }
 
     // No candidate: the isotope peaks alone may still show the ion.
-    if (da && (code < 0 || code > 10 || code == a_code || (z != 1 && !precursor_like))) continue;
+    if (da && (code < 0 || code > 10 || code == a_code || !matchable)) continue;
     if (r.peaks.empty()) continue;
-    startIon(r, ion);
+    if (!matches.empty()) resetCandidates(r);  // the search from the ion's own peaks left state
     r.monoisotopic_found = 0;
     loadFormula(r, name, z);
+    if (!mayFindIsotopePeak(r, ctx, r.formula_buffer, z, ion.mz)) continue;
     if (findIsotopePeaks(r, ctx, z, 0, name, ion.mz)) commitAndRecord(r, ctx, code);
   }
   return 1;

@@ -225,6 +225,11 @@ struct SpectrumRecord : IonTableStorage {
   int32_t peak_order_ready = 0;
   int32_t peaks_ascending = 0;
   std::vector<int> peaks_by_mz;
+  // Bounds of the mass offset of an ion's first isotope peak over the element table, and the
+  // symbols whose isotopes the bounds do not cover; set with the peak order.
+  double isotope_one_low = 0.0;
+  double isotope_one_high = 0.0;
+  uint64_t isotope_bound_unsafe = 0;
 
   // Formula of the ion being searched for isotope peaks.
   Composition formula_buffer;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "annotation/isotope_labels.h"
+#include "annotation/isotope_search.h"
 #include "ions/ion_entry.h"
 #include "test_support/glyco_record.h"
 #include "test_support/test_context.h"
@@ -114,6 +115,27 @@ TEST_F(IsotopeSearch, PeaksBeforeTheStartAreNotSearched) {
   // The isotope peak written before the monoisotopic one is not reached by the walk upwards.
   testing::placePeaks(r, {{mz[1], 80}, {mz[0], 100}});
   EXPECT_EQ(fromPeak(1), 0);
+}
+
+TEST_F(IsotopeSearch, PeaklessIsotopeWindowNeedsNoSearch) {
+  // The bound over the element table's isotopes (15N lightest, 2H heaviest one unit up).
+  testing::placePeaks(r, {{100.0, 5}, {mz[1] + 0.05, 80}});
+  r.peaks_by_mz = {0, 1};
+  r.peak_order_ready = 1;
+  prepareIsotopeBound(r, ctx);
+  EXPECT_NEAR(r.isotope_one_low, 15.00010889888 - 14.00307400443, 1e-12);
+  EXPECT_NEAR(r.isotope_one_high, 2.01410177812 - 1.00782503223, 1e-12);
+  EXPECT_FALSE(mayFindIsotopePeak(r, ctx, r.formula_buffer, 2, mz[0]));
+  r.peaks[1].peak_mz = ppm(mz[1], 15);
+  EXPECT_TRUE(mayFindIsotopePeak(r, ctx, r.formula_buffer, 2, mz[0]));
+  // Iron has an isotope below its first row: no bound, always searched.
+  r.peaks[1].peak_mz = mz[1] + 0.05;
+  const Composition heme = compositionOf(ctx, "C34H32N4O4Fe") + chargeHydrogens(ctx, rec, 2);
+  const double heme_mz = (compositionMass(heme, ctx.symbols) - 2 * ctx.electron_mass) / 2;
+  EXPECT_TRUE(mayFindIsotopePeak(r, ctx, heme, 2, heme_mz));
+  // An m/z that is not its formula's is always searched; an empty formula never.
+  EXPECT_TRUE(mayFindIsotopePeak(r, ctx, r.formula_buffer, 2, mz[0] + 0.01));
+  EXPECT_FALSE(mayFindIsotopePeak(r, ctx, Composition{}, 2, mz[0]));
 }
 
 }  // namespace
