@@ -130,7 +130,7 @@ TEST_F(IsotopeSearch, PeaklessIsotopeWindowNeedsNoSearch) {
   EXPECT_TRUE(mayFindIsotopePeak(r, ctx, r.formula_buffer, 2, mz[0]));
   // Iron has an isotope below its first row: no bound, always searched.
   r.peaks[1].peak_mz = mz[1] + 0.05;
-  const Composition heme = compositionOf(ctx, "C34H32N4O4Fe") + chargeHydrogens(ctx, rec, 2);
+  const Composition heme = compositionOf(ctx, "C34H32N4O4Fe") + chargeHydrogens(ctx, r, 2);
   const double heme_mz = (compositionMass(heme, ctx.symbols) - 2 * ctx.electron_mass) / 2;
   EXPECT_TRUE(mayFindIsotopePeak(r, ctx, heme, 2, heme_mz));
   // An m/z that is not its formula's is always searched; an empty formula never.
