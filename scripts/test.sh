@@ -5,11 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build/dev -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/dev -j "$jobs"
-ctest --test-dir build/dev --output-on-failure -j "$jobs"
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON >/dev/null
-cmake --build build/asan -j "$jobs"
+# The plain build is unoptimised and without debug information: on a two-core machine most of
+# the time goes into compiling, and the tests need no speed.
+cmake -S . -B build/test-plain -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 >/dev/null
+cmake --build build/test-plain -j "$jobs"
+ctest --test-dir build/test-plain --output-on-failure -j "$jobs"
+cmake -S . -B build/test-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON >/dev/null
+cmake --build build/test-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  ctest --test-dir build/test-asan --output-on-failure -j "$jobs"
 echo "All tests passed (plain and sanitizer builds)."
