@@ -1,6 +1,8 @@
 #include "ions/internal_fragments.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -27,32 +29,39 @@ int addInternalFragments(SpectrumRecord& r, AnnotatorContext& ctx, IonPath path)
   const Composition& minus_co = compositionOf(ctx, "C-1O-1");
   const Composition& minus_water = compositionOf(ctx, "H-2O-1");
   const Composition charge_hydrogen = chargeHydrogens(ctx, r, 1);
+  std::vector<const Composition*> residue(static_cast<size_t>(length));
+  std::vector<double> residue_mass(static_cast<size_t>(length));
+  for (int k = 0; k < length; ++k) {
+    residue[static_cast<size_t>(k)] = &r.residue_text_by_pos[k];
+    residue_mass[static_cast<size_t>(k)] = r.residue_mass_by_pos[k];
+  }
+  const std::string_view marked = r.marked_sequence;
   std::string name;
 
   // Never the first or the last residue: i = 1 .. L-3 and j = i+1 .. L-2 (0-based).
   for (int i = 1; i <= length - 3; ++i) {
     Composition formula = charge_hydrogen;
-    formula += r.residue_text_by_pos[i];
-    double mass = s * ctx.hydrogen_mass + r.residue_mass_by_pos[i];
-    int basic = isBasic(r.sequence[static_cast<size_t>(i)]) ? 1 : 0;
-    name.assign(1, r.marked_sequence[static_cast<size_t>(i)]);
-    for (int j = i + 1; j <= length - 2; ++j) {
-      formula += r.residue_text_by_pos[j];
-      mass += r.residue_mass_by_pos[j];
+    double mass = s * ctx.hydrogen_mass;
+    int basic = 0;
+    for (int j = i; j <= length - 2; ++j) {
+      formula += *residue[static_cast<size_t>(j)];
+      mass += residue_mass[static_cast<size_t>(j)];
       if (isBasic(r.sequence[static_cast<size_t>(j)])) ++basic;
-      name += r.marked_sequence[static_cast<size_t>(j)];
-      if (r.internal_seen.count(name)) continue;
+      if (j == i) continue;  // a piece has two residues at least
 
-      const bool two = name.size() == 2;
-      bool admitted = name[0] == 'P' || r.sequence[static_cast<size_t>(j + 1)] == 'P' ||
-                      (two && name.find('E') != std::string::npos) || (two && basic > 1);
-      if (!admitted && tryptic && two && length - i <= 6) {
-        admitted = true;
-        r.internal_frag_names[name] = length - i;
-      }
-      if (!admitted) continue;
+      // The admission rules first (cheap); a piece already entered is passed over, and only
+      // a piece the tryptic rule admits records its distance to the C-terminus.
+      const std::string_view piece = marked.substr(static_cast<size_t>(i), static_cast<size_t>(j - i + 1));
+      const bool two = piece.size() == 2;
+      const bool by_content = piece[0] == 'P' || r.sequence[static_cast<size_t>(j + 1)] == 'P' ||
+                              (two && piece.find('E') != std::string_view::npos) ||
+                              (two && basic > 1);
+      const bool by_position = !by_content && tryptic && two && length - i <= 6;
+      if (!by_content && !by_position) continue;
+      name.assign(piece);
+      if (!r.internal_seen.emplace(name, 1).second) continue;  // entered at an earlier place
+      if (by_position) r.internal_frag_names[name] = length - i;
 
-      r.internal_seen[name] = 1;
       enterInternal(r, code, name, formula, mass - r.electron_mass_signed);
       // Proline-led pieces also show as their a-type ion (less CO), pieces ending in S or T
       // as their water loss.

@@ -71,6 +71,16 @@ TEST_F(IsotopeLabels, ChargeTwoIonFoundFromItsMonoisotopicPeak) {
   EXPECT_EQ(labels(r), (Labels{",y2^2/0.4ppm", ",y2^2+i/0.8ppm", ",y2^2+2i/1.1ppm"}));
 }
 
+TEST_F(IsotopeLabels, IsotopeSpacingOfTheIonsOwnElements) {
+  // Ten nitrogens: the first isotope is one 15N, 0.99703489445 above the monoisotopic mass
+  // (15.00010889888 - 14.00307400443), well away from the 13C spacing of carbon ions.
+  ion(r.ion_formula_table, "b5", 1, "N10");
+  const double mono = 10 * 14.00307400443 - 0.00055;
+  peaks({{mono, 100000, ",b5/0.0ppm"}, {shifted(mono + 0.99703489445, 0.4), 3650, ""}});
+  labelIsotopePeaks(r, ctx, IonPath::kPlain);
+  EXPECT_EQ(labels(r)[1], ",b5+i/0.4ppm");
+}
+
 TEST_F(IsotopeLabels, MissingIsotopeEndsTheSearch) {
   ion(r.ion_formula_table, "b5", 1, "C10");
   // No peak at isotope 2: isotope 3 is not looked for although a fitting peak is there.
