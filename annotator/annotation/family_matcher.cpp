@@ -60,12 +60,20 @@ void matchingPeaks(const SpectrumRecord& r, const AnnotatorContext& ctx, double 
   std::sort(out.begin(), out.end());
 }
 
-void loadFormula(SpectrumRecord& r, const std::string& name, int z) {
-  r.formula_buffer = Composition{};
-  auto by_name = r.ion_formula_table.find(name);
-  if (by_name == r.ion_formula_table.end()) return;
+const Composition* formulaIn(const IonTable& table, const std::string& name, int z) {
+  auto by_name = table.find(name);
+  if (by_name == table.end()) return nullptr;
   auto by_charge = by_name->second.find(z);
-  if (by_charge != by_name->second.end()) r.formula_buffer = by_charge->second.formula;
+  return by_charge == by_name->second.end() ? nullptr : &by_charge->second.formula;
+}
+
+// The formula of the ion being matched. Double losses and modification losses are entered only
+// among the loss ions: without their formula a multiply charged one could never be confirmed
+// by its isotope peaks, so they are looked up there when the ion table lacks them.
+void loadFormula(SpectrumRecord& r, const std::string& name, int z) {
+  const Composition* f = formulaIn(r.ion_formula_table, name, z);
+  if (!f) f = formulaIn(r.loss_ion_formula_table, name, z);
+  r.formula_buffer = f ? *f : Composition{};
 }
 
 void startIon(SpectrumRecord& r, const TheoIon& ion) {

@@ -8,9 +8,20 @@
 
 namespace velmora {
 
+namespace {
+// Counts of absurd texts are held at +-1e9, far beyond any molecule, so sums stay defined.
+int32_t clampedSum(int64_t a, int64_t b) {
+  const int64_t s = a + b;
+  return static_cast<int32_t>(s > 1000000000 ? 1000000000 : s < -1000000000 ? -1000000000 : s);
+}
+}  // namespace
+
 std::map<std::string, int> formulaCounts(std::string_view text) {
   std::map<std::string, int> counts;
-  tokeniseFormula(text, [&](std::string_view sym, int n) { counts[std::string(sym)] += n; });
+  tokeniseFormula(text, [&](std::string_view sym, int n) {
+    int& c = counts[std::string(sym)];
+    c = clampedSum(c, n);
+  });
   return counts;
 }
 
@@ -18,7 +29,7 @@ Composition parseFormula(std::string_view text, SymbolRegistry& registry) {
   Composition c;
   tokeniseFormula(text, [&](std::string_view sym, int n) {
     const int id = internSymbol(registry, sym);
-    if (id >= 0) c.add(id, n);
+    if (id >= 0) c.add(id, clampedSum(c.counts[id], n) - c.counts[id]);
   });
   return c;
 }

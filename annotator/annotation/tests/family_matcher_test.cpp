@@ -93,6 +93,20 @@ TEST_F(FamilyMatcher, DoublyChargedIonNeedsAnIsotopePeak) {
   EXPECT_TRUE(r.isotope_labelled_ions.count("Y1^2"));
 }
 
+// Double and modification losses are entered only among the loss ions; their isotope peaks are
+// still found from the loss table, so a doubly charged one can be confirmed.
+TEST_F(FamilyMatcher, DoublyChargedLossIonIsConfirmedFromTheLossTable) {
+  const double t = ion(2000, "Y1-H2O-NH3", 2, kY1);
+  const IonEntry entry = r.ion_formula_table.at("Y1-H2O-NH3").at(2);
+  const double i1 = isotope("Y1-H2O-NH3", 2, 1);
+  r.ion_formula_table.erase("Y1-H2O-NH3");
+  r.loss_ion_formula_table["Y1-H2O-NH3"][2] = entry;
+  peaks({{ppm(t, 1), 100}, {ppm(i1, -2), 60}});
+  r.observed_names["Y1-H2O"] = 1;  // its single loss was seen
+  matchIonFamily(r, ctx, 2000);
+  EXPECT_EQ(testing::peakLabels(r), (Labels{",Y1-H2O-NH3^2/1.0ppm", ",Y1-H2O-NH3^2+i/-2.0ppm"}));
+}
+
 TEST_F(FamilyMatcher, IsotopePeaksAloneLabelTheIon) {
   // Charge 2 without a monoisotopic peak: two isotope peaks are needed.
   ion(1, "Y1", 2, kY1);

@@ -86,6 +86,12 @@ TEST(FormulaText, NegateSubtractsTheComposition) {
   EXPECT_EQ(back, "C0H0O0");
 }
 
+TEST(FormulaText, AbsurdCountsAreHeldWithoutOverflow) {
+  const auto counts = formulaCounts("G999999999G999999999G999999999H-999999999H-999999999");
+  EXPECT_EQ(counts.at("G"), 1000000000);
+  EXPECT_EQ(counts.at("H"), -1000000000);
+}
+
 TEST(FormulaText, TokeniserReadsTwoAndThreeLetterSymbols) {
   const auto counts = formulaCounts("SgSoNa2Abc3");
   EXPECT_EQ(counts.at("Sg"), 1);
