@@ -51,8 +51,9 @@ void addImmoniumIons(SpectrumRecord& r, AnnotatorContext& ctx, IonPath path) {
     auto row = ctx.side_chain_formulas.find(residue);
     if (row == ctx.side_chain_formulas.end()) continue;
     for (const auto& [variant, formula] : row->second) {
-      name.assign("I");
-      name += residue;
+      name.resize(2);  // "I" and the residue letter, then the variant
+      name[0] = 'I';
+      name[1] = letter;
       name += variant;
       enterSinglyCharged(r, ctx, code, name, formula);
     }

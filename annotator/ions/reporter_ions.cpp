@@ -1,5 +1,7 @@
 #include "ions/reporter_ions.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +42,23 @@ void labelWindow(SpectrumRecord& r, const AnnotatorContext& ctx, double low, dou
   }
 }
 
+// Positions of the peaks within a generous window around T (the exact test is the caller's),
+// in peak order; `by_mz` holds the peak positions in ascending m/z.
+void peaksNear(const SpectrumRecord& r, const AnnotatorContext& ctx, const std::vector<int>& by_mz,
+               double theoretical, std::vector<int>& out) {
+  out.clear();
+  if (!std::isfinite(theoretical) || !std::isfinite(ctx.tolerance)) return;
+  double half = ctx.use_ppm ? std::fabs(theoretical) * ctx.tolerance / ctx.ppm_scale : ctx.tolerance;
+  half = std::fabs(half) * 1.000001 + 1e-9;
+  const double low = theoretical - half, high = theoretical + half;
+  auto it = std::partition_point(by_mz.begin(), by_mz.end(), [&](int pos) {
+    return r.peaks[static_cast<size_t>(pos)].peak_mz < low;
+  });
+  for (; it != by_mz.end() && r.peaks[static_cast<size_t>(*it)].peak_mz <= high; ++it)
+    out.push_back(*it);
+  std::sort(out.begin(), out.end());
+}
+
 // The precursor that lost its TMT reporter group (and also water, ammonia or both): the singly
 // charged precursor less CO plus one hydrogen, less the reporter, matched over the whole
 // spectrum.
@@ -59,6 +78,7 @@ void labelPrecursorMinusReporter(SpectrumRecord& r, const AnnotatorContext& ctx)
                   {"-H2O-NH3", ctx.water_ammonia_mass}};
 
   const std::vector<int> by_mz = sortPeaksByMz(r);
+  std::vector<int> near;  // peaks around one ion, put back in peak order
   std::string label;
   // Every peak receives its labels in reporter order, then variant order, as a walk of the
   // peaks trying every ion would give them.
@@ -66,12 +86,16 @@ void labelPrecursorMinusReporter(SpectrumRecord& r, const AnnotatorContext& ctx)
     for (const auto& v : variants) {
       // Subtracting 0.0 leaves the plain variant's value unchanged.
       const double theoretical = ((ctx.minus_co_plus_h + mp) - v.mass) - reporter;
-      label.assign("p-RP");
-      label += key;
-      label += v.loss;
-      label += mark;
-      forEachMatchingPeak(r, by_mz, ctx, theoretical,
-                          [&](int pos, double d) { appendLabel(r, ctx, pos, label, d); });
+      peaksNear(r, ctx, by_mz, theoretical, near);
+      for (int pos : near) {
+        const double d = deviation(ctx, r.peaks[static_cast<size_t>(pos)].peak_mz, theoretical);
+        if (!withinTolerance(ctx, d)) continue;
+        label.assign("p-RP");
+        label += key;
+        label += v.loss;
+        label += mark;
+        appendLabel(r, ctx, pos, label, d);
+      }
     }
   }
 }
