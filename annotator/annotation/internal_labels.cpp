@@ -24,10 +24,9 @@ size_t firstCandidate(const SpectrumRecord& r, const AnnotatorContext& ctx,
   double half = ctx.use_ppm ? theoretical * ctx.tolerance / ctx.ppm_scale : ctx.tolerance;
   half = half * 1.000001 + 1e-9;
   const double low = theoretical - half;
-  return static_cast<size_t>(
-      std::partition_point(peaks.begin(), peaks.end(),
-                           [&](int pos) { return r.peaks[static_cast<size_t>(pos)].peak_mz < low; }) -
-      peaks.begin());
+  const auto below = [&](int pos) { return r.peaks[static_cast<size_t>(pos)].peak_mz < low; };
+  return static_cast<size_t>(std::partition_point(peaks.begin(), peaks.end(), below) -
+                             peaks.begin());
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ int addInternalFragments(SpectrumRecord& r, AnnotatorContext& ctx, IonPath path)
 
       // The admission rules first (cheap); a piece already entered is passed over, and only
       // a piece the tryptic rule admits records its distance to the C-terminus.
-      const std::string_view piece = marked.substr(static_cast<size_t>(i), static_cast<size_t>(j - i + 1));
+      const std::string_view piece =
+          marked.substr(static_cast<size_t>(i), static_cast<size_t>(j - i + 1));
       const bool two = piece.size() == 2;
       const bool by_content = piece[0] == 'P' || r.sequence[static_cast<size_t>(j + 1)] == 'P' ||
                               (two && piece.find('E') != std::string_view::npos) ||

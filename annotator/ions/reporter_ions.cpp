@@ -44,11 +44,12 @@ void labelWindow(SpectrumRecord& r, const AnnotatorContext& ctx, double low, dou
 
 // Positions of the peaks within a generous window around T (the exact test is the caller's),
 // in peak order; `by_mz` holds the peak positions in ascending m/z.
-void peaksNear(const SpectrumRecord& r, const AnnotatorContext& ctx, const std::vector<int>& by_mz,
-               double theoretical, std::vector<int>& out) {
+void peaksNear(const SpectrumRecord& r, const AnnotatorContext& ctx,
+               const std::vector<int>& by_mz, double theoretical, std::vector<int>& out) {
   out.clear();
   if (!std::isfinite(theoretical) || !std::isfinite(ctx.tolerance)) return;
-  double half = ctx.use_ppm ? std::fabs(theoretical) * ctx.tolerance / ctx.ppm_scale : ctx.tolerance;
+  double half = ctx.use_ppm ? std::fabs(theoretical) * ctx.tolerance / ctx.ppm_scale
+                            : ctx.tolerance;
   half = std::fabs(half) * 1.000001 + 1e-9;
   const double low = theoretical - half, high = theoretical + half;
   auto it = std::partition_point(by_mz.begin(), by_mz.end(), [&](int pos) {
