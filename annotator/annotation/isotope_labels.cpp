@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "annotation/isotope_window.h"
 #include "annotation/peak_match.h"
 #include "shell/numbers.h"
 
@@ -29,25 +30,6 @@ const Composition* tokenFormula(const SpectrumRecord& r, IonPath path, bool inte
       return formulaOf(r.loss_ion_formula_table, name, z);
   }
   return formulaOf(r.ion_formula_table, name, z);
-}
-
-// The envelope masses carry the ion's charge hydrogens; their m/z at charge z.
-void envelopeToMz(IsotopeEnvelope& envelope, int z, double electron_mass_signed) {
-  for (int k = 0; k < envelope.isotope_count; ++k)
-    envelope.isotope_mz[k] = (envelope.isotope_mz[k] - z * electron_mass_signed) / z;
-}
-
-// The envelope entry that the labelled peak of m/z X stands for: the first one within
-// tolerance of X, searched upwards until an entry lies above the window; 0 when none does.
-int referenceIsotope(const AnnotatorContext& ctx, const IsotopeEnvelope& envelope, double x) {
-  for (int i = 0; i < envelope.isotope_count; ++i) {
-    const double q = envelope.isotope_mz[i];
-    double d = q - x;
-    if (ctx.use_ppm) d = d / q * ctx.ppm_scale;
-    if (std::fabs(d) <= ctx.tolerance) return i;
-    if (d > ctx.tolerance) return 0;
-  }
-  return 0;
 }
 
 // Whether the intensities of the labelled peak and an isotope peak agree with the envelope:

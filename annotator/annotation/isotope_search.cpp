@@ -9,24 +9,12 @@
 #include <string>
 
 #include "annotation/isotope_labels.h"
+#include "annotation/isotope_window.h"
 #include "annotation/peak_match.h"
 
 namespace velmora {
 
 namespace {
-
-// The envelope entry that the reference m/z X stands for: the first one within tolerance of
-// X, searched upwards until an entry lies above the window; 0 when none does.
-int referenceIsotope(const AnnotatorContext& ctx, const IsotopeEnvelope& envelope, double x) {
-  for (int i = 0; i < envelope.isotope_count; ++i) {
-    const double q = envelope.isotope_mz[i];
-    double d = q - x;
-    if (ctx.use_ppm) d = d / q * ctx.ppm_scale;
-    if (std::fabs(d) <= ctx.tolerance) return i;
-    if (d > ctx.tolerance) return 0;
-  }
-  return 0;
-}
 
 // First position from `scan` on that a walk upwards to isotope m/z q would not pass over as
 // lying below its window. With the peaks in ascending m/z every earlier peak lies below, so
@@ -140,8 +128,7 @@ int findIsotopePeaks(SpectrumRecord& r, AnnotatorContext& ctx, int charge, int s
     base += std::to_string(charge);
   }
   // The envelope masses carry the ion's charge hydrogens; their m/z at the ion's charge.
-  for (int k = 0; k < envelope.isotope_count; ++k)
-    envelope.isotope_mz[k] = (envelope.isotope_mz[k] - charge * r.electron_mass_signed) / charge;
+  envelopeToMz(envelope, charge, r.electron_mass_signed);
 
   const int reference = referenceIsotope(ctx, envelope, reference_mz);
   const size_t start = start_position < 0 ? 0 : static_cast<size_t>(start_position);

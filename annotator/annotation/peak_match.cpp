@@ -1,6 +1,7 @@
 #include "annotation/peak_match.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace velmora {
@@ -17,9 +18,15 @@ std::vector<int> sortPeaksByMz(const SpectrumRecord& r) {
 }
 
 std::string deviationText(const AnnotatorContext& ctx, double d) {
+  // to_chars with a precision writes exactly what printf's "%.1f" writes.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "/%.1f", d);
-  std::string out(buf);
+  buf[0] = '/';
+  auto [end, ec] = std::to_chars(buf + 1, buf + sizeof buf, d, std::chars_format::fixed, 1);
+  if (ec != std::errc()) {
+    const int n = std::snprintf(buf, sizeof buf, "/%.1f", d);
+    end = buf + (n < 0 ? 0 : std::min<int>(n, sizeof buf - 1));
+  }
+  std::string out(buf, end);
   out += ctx.tolerance_unit;
   return out;
 }

@@ -123,16 +123,11 @@ void addLabelLosses(SpectrumRecord& r, AnnotatorContext& ctx, const LossRows& ro
   }
 }
 
-int siteCount(const SpectrumRecord& r, const std::string& key) {
-  auto it = r.mod_site_count.find(key);
-  return it == r.mod_site_count.end() ? 0 : it->second;
-}
-
 }  // namespace
 
 int addGlycoModLossIons(SpectrumRecord& r, AnnotatorContext& ctx) {
   for (const auto& [key, rows] : ctx.loss_labels_by_key) {
-    const int sites = siteCount(r, key);
+    const int sites = modSiteCount(r, key);
     if (sites == 0) continue;
     r.current_loss_key = key;
     if (key == "CAM" || key == "Hex") {

@@ -111,16 +111,16 @@ void addLabelLosses(SpectrumRecord& r, AnnotatorContext& ctx, const LossRows& ro
   }
 }
 
-int siteCount(const SpectrumRecord& r, const std::string& key) {
+}  // namespace
+
+int modSiteCount(const SpectrumRecord& r, const std::string& key) {
   auto it = r.mod_site_count.find(key);
   return it == r.mod_site_count.end() ? 0 : it->second;
 }
 
-}  // namespace
-
 int addModLossIons(SpectrumRecord& r, AnnotatorContext& ctx) {
   for (const auto& [key, rows] : ctx.loss_labels_by_key) {
-    const int sites = siteCount(r, key);
+    const int sites = modSiteCount(r, key);
     if (sites == 0) continue;
     r.current_loss_key = key;
     if (key == "CAM" || key == "Hex") {
