@@ -58,10 +58,5 @@ std::string formatFixed(double value, int decimals) {
   return big;
 }
 
-std::string formatGeneral(double value) {
-  char buf[64];
-  const int n = std::snprintf(buf, sizeof buf, "%g", value);
-  return n < 0 ? std::string() : std::string(buf, static_cast<size_t>(n));
-}
 
 }  // namespace velmora

@@ -16,7 +16,5 @@ double leadingDouble(std::string_view text, bool* consumed = nullptr);
 
 // printf-style fixed notation with the given number of decimals ("%.4f" and the like).
 std::string formatFixed(double value, int decimals);
-// Default general form with six significant digits ("%g"), as stream output writes doubles.
-std::string formatGeneral(double value);
 
 }  // namespace velmora
