@@ -58,5 +58,4 @@ std::string formatFixed(double value, int decimals) {
   return big;
 }
 
-
 }  // namespace velmora

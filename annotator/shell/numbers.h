@@ -1,6 +1,6 @@
 #pragma once
 // Reading numbers from text by their longest leading numeric part (text that does not begin
-// with a number reads as 0), and the number formats of the output.
+// with a number reads as 0), and the fixed-point format of the output.
 
 #include <cstdint>
 #include <string>
