@@ -17,6 +17,14 @@ std::vector<int> sortPeaksByMz(const SpectrumRecord& r) {
   return order;
 }
 
+MzOrder peakMzOrder(const SpectrumRecord& r) {
+  MzOrder order;
+  order.pos = sortPeaksByMz(r);
+  order.mz.reserve(order.pos.size());
+  for (int pos : order.pos) order.mz.push_back(r.peaks[static_cast<size_t>(pos)].peak_mz);
+  return order;
+}
+
 std::string deviationText(const AnnotatorContext& ctx, double d) {
   // to_chars with a precision writes exactly what printf's "%.1f" writes.
   char buf[64];

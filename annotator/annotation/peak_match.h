@@ -26,10 +26,17 @@ inline bool withinTolerance(const AnnotatorContext& ctx, double d) {
 // Positions (into record.peaks) of the peaks ordered by m/z, NaN m/z left out.
 std::vector<int> sortPeaksByMz(const SpectrumRecord& r);
 
+// Peak positions by m/z with their m/z values side by side, so a search reads one compact array.
+struct MzOrder {
+  std::vector<int> pos;
+  std::vector<double> mz;
+};
+MzOrder peakMzOrder(const SpectrumRecord& r);
+
 // Calls visit(position, deviation) for every peak within tolerance of T, in peak order.
 template <class Visit>
-void forEachMatchingPeak(const SpectrumRecord& r, const std::vector<int>& by_mz,
-                         const AnnotatorContext& ctx, double theoretical, Visit&& visit);
+void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, double theoretical,
+                         Visit&& visit);
 
 // "/%.1f" and the unit: the deviation part of every label.
 std::string deviationText(const AnnotatorContext& ctx, double d);
@@ -37,47 +44,39 @@ std::string deviationText(const AnnotatorContext& ctx, double d);
 // ---- implementation ----
 
 template <class Visit>
-void forEachMatchingPeak(const SpectrumRecord& r, const std::vector<int>& by_mz,
-                         const AnnotatorContext& ctx, double theoretical, Visit&& visit) {
+void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, double theoretical,
+                         Visit&& visit) {
   if (!(std::fabs(ctx.tolerance) < 1e300) || std::isnan(theoretical)) return;
   // A generous window around T; the exact test below decides.
   double half = ctx.use_ppm ? std::fabs(theoretical) * ctx.tolerance / ctx.ppm_scale
                             : ctx.tolerance;
   half = half * 1.000001 + 1e-9;
   const double lo = theoretical - half, hi = theoretical + half;
-  size_t a = 0, b = by_mz.size();
-  while (a < b) {
-    const size_t mid = (a + b) / 2;
-    if (r.peaks[static_cast<size_t>(by_mz[mid])].peak_mz < lo)
-      a = mid + 1;
-    else
-      b = mid;
+  const size_t first =
+      static_cast<size_t>(std::lower_bound(order.mz.begin(), order.mz.end(), lo) - order.mz.begin());
+  size_t last = first;
+  while (last < order.mz.size() && order.mz[last] <= hi) ++last;
+  if (last == first) return;
+  // Visit in peak order: the window's positions sorted, each with its own m/z.
+  struct Hit {
+    int pos;
+    double mz;
+  };
+  Hit found[64];
+  std::vector<Hit> more;
+  Hit* begin = found;
+  Hit* end = found;
+  if (last - first <= 64) {
+    for (size_t i = first; i < last; ++i) *end++ = {order.pos[i], order.mz[i]};
+  } else {
+    for (size_t i = first; i < last; ++i) more.push_back({order.pos[i], order.mz[i]});
+    begin = more.data();
+    end = more.data() + more.size();
   }
-  int found[64];
-  int count = 0;
-  std::vector<int> more;
-  for (size_t i = a; i < by_mz.size(); ++i) {
-    const int pos = by_mz[i];
-    if (r.peaks[static_cast<size_t>(pos)].peak_mz > hi) break;
-    if (count < 64)
-      found[count++] = pos;
-    else
-      more.push_back(pos);
-  }
-  if (count == 0) return;
-  std::vector<int> all;
-  int* begin = found;
-  int* end = found + count;
-  if (!more.empty()) {
-    all.assign(found, found + count);
-    all.insert(all.end(), more.begin(), more.end());
-    begin = all.data();
-    end = all.data() + all.size();
-  }
-  std::sort(begin, end);
-  for (int* p = begin; p != end; ++p) {
-    const double d = deviation(ctx, r.peaks[static_cast<size_t>(*p)].peak_mz, theoretical);
-    if (withinTolerance(ctx, d)) visit(*p, d);
+  std::sort(begin, end, [](const Hit& a, const Hit& b) { return a.pos < b.pos; });
+  for (Hit* h = begin; h != end; ++h) {
+    const double d = deviation(ctx, h->mz, theoretical);
+    if (withinTolerance(ctx, d)) visit(h->pos, d);
   }
 }
 

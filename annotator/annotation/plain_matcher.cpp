@@ -113,12 +113,11 @@ struct Match {
 // ascending m/z, then name, each ion's peaks in peak order. Of an ion entered twice (same m/z
 // and name) only the entry written last counts, as in the walk of the theoretical ions.
 template <class Accept>
-std::vector<Match> matchesOf(const SpectrumRecord& r, const AnnotatorContext& ctx,
-                             const std::vector<int>& by_mz, const std::vector<TheoIon>& ions,
-                             Accept&& accept) {
+std::vector<Match> matchesOf(const AnnotatorContext& ctx, const MzOrder& by_mz,
+                             const std::vector<TheoIon>& ions, Accept&& accept) {
   std::vector<Match> matches;
   for (uint32_t i = 0; i < ions.size(); ++i)
-    forEachMatchingPeak(r, by_mz, ctx, ions[i].mz,
+    forEachMatchingPeak(by_mz, ctx, ions[i].mz,
                         [&](int pos, double d) { matches.push_back({i, pos, d}); });
   std::stable_sort(matches.begin(), matches.end(), [&](const Match& a, const Match& b) {
     const TheoIon& x = ions[a.ion];
@@ -147,12 +146,12 @@ std::vector<Match> matchesOf(const SpectrumRecord& r, const AnnotatorContext& ct
 }  // namespace
 
 int matchPlainIons(SpectrumRecord& r, AnnotatorContext& ctx) {
-  const std::vector<int> by_mz = sortPeaksByMz(r);
+  const MzOrder by_mz = peakMzOrder(r);
   auto all = [](const TheoIon&) { return true; };
   // Phase 1: precursor, y, b, immonium and single-loss ions.
   for (int code = plain_code::kPrecursor; code <= plain_code::kSingleLoss; ++code) {
     const std::vector<TheoIon>& ions = r.theo_ions.entered(code);
-    for (const Match& m : matchesOf(r, ctx, by_mz, ions, all)) {
+    for (const Match& m : matchesOf(ctx, by_mz, ions, all)) {
       label(r, ctx, m.pos, ions[m.ion], m.d, true);
       updateFlags(r, ions[m.ion], code, m.pos);
     }
@@ -165,12 +164,12 @@ int matchPlainIons(SpectrumRecord& r, AnnotatorContext& ctx) {
            f.get(Series::kBNH3, ion.charge, k);
   };
   const std::vector<TheoIon>& a_ions = r.theo_ions.entered(plain_code::kA);
-  for (const Match& m : matchesOf(r, ctx, by_mz, a_ions, b_seen))
+  for (const Match& m : matchesOf(ctx, by_mz, a_ions, b_seen))
     label(r, ctx, m.pos, a_ions[m.ion], m.d, false);
   // Phase 3: double losses, each under the rule of its loss.
   auto accepted = [&](const TheoIon& ion) { return acceptDoubleLoss(r, ion); };
   const std::vector<TheoIon>& doubles = r.theo_ions.entered(plain_code::kDoubleLoss);
-  for (const Match& m : matchesOf(r, ctx, by_mz, doubles, accepted))
+  for (const Match& m : matchesOf(ctx, by_mz, doubles, accepted))
     label(r, ctx, m.pos, doubles[m.ion], m.d, false);
   return 1;
 }

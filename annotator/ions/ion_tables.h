@@ -59,6 +59,7 @@ class ChargeMap {
     return it->second;
   }
   size_t count(int z) const { return find(z) == items_.end() ? 0 : 1; }
+  void reserve(size_t n) { items_.reserve(n); }
   size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
   iterator begin() { return items_.begin(); }
@@ -96,7 +97,9 @@ struct TheoIonIndex {
   std::map<int, Family> families;
 
   void add(int code, double mz, const std::string& name, int charge) {
-    Family& f = families[code];
+    add(families[code], mz, name, charge);
+  }
+  static void add(Family& f, double mz, const std::string& name, int charge) {
     f.ions.push_back({mz, name, charge});
     f.sorted = false;
   }

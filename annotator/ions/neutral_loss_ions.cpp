@@ -1,5 +1,7 @@
 #include "ions/neutral_loss_ions.h"
 
+#include <vector>
+
 #include "chemistry/formula.h"
 #include "ions/glyco_loss_ions.h"
 
@@ -19,19 +21,41 @@ namespace {
 // Adds every loss of the table to the plain parents (not immonium ions, not a ions).
 void addPlainLosses(SpectrumRecord& r, AnnotatorContext& ctx,
                     const std::map<std::string, std::string>& losses, int code) {
-  IonEntry ion;
+  struct Loss {
+    const Composition* formula;
+    double mass;
+    const std::string* label;
+  };
+  std::vector<Loss> table_losses;
   for (const auto& [formula, label] : losses) {
     const Composition& loss = compositionOf(ctx, formula);
-    const double loss_mass = compositionMass(loss, ctx.symbols);
-    for (const auto& [parent, charges] : r.ion_formula_table) {
-      if (parent.empty() || parent[0] == 'I' || parent[0] == 'a') continue;
-      const std::string name = parent + label;
+    table_losses.push_back({&loss, compositionMass(loss, ctx.symbols), &label});
+  }
+  IonEntry ion;
+  std::string name;
+  IonTable& table = r.loss_ion_formula_table;
+  TheoIonIndex::Family& family = r.theo_ions.families[code];
+  size_t parent_ions = 0;
+  for (const auto& [parent, charges] : r.ion_formula_table) parent_ions += charges.size();
+  family.ions.reserve(family.ions.size() + parent_ions * table_losses.size());
+  // Parents are walked in name order and a label appended keeps that order, so a new name
+  // mostly belongs right after the one entered before it.
+  auto hint = table.begin();
+  for (const auto& [parent, charges] : r.ion_formula_table) {
+    if (parent.empty() || parent[0] == 'I' || parent[0] == 'a') continue;
+    for (const Loss& loss : table_losses) {
+      name.assign(parent).append(*loss.label);
       ChargeMap<IonEntry>* slot = nullptr;
       for (const auto& [z, entry] : charges) {
-        if (!combineLoss(entry, loss, loss_mass, z, ion)) continue;
-        if (!slot) slot = &r.loss_ion_formula_table[name];
+        if (!combineLoss(entry, *loss.formula, loss.mass, z, ion)) continue;
+        if (!slot) {
+          auto it = table.try_emplace(hint, name);
+          hint = std::next(it);
+          slot = &it->second;
+          if (slot->empty()) slot->reserve(charges.size());
+        }
         (*slot)[z] = ion;
-        r.theo_ions.add(code, ion.mz, name, z);
+        TheoIonIndex::add(family, ion.mz, name, z);
       }
     }
   }

@@ -31,14 +31,12 @@ namespace {
 bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 }  // namespace
 
-std::string_view secondToken(std::string_view line) {
+std::string_view fromSecondToken(std::string_view line) {
   size_t i = 0;
   while (i < line.size() && isSeparator(line[i])) ++i;
   while (i < line.size() && !isSeparator(line[i])) ++i;
   while (i < line.size() && isSeparator(line[i])) ++i;
-  size_t j = i;
-  while (j < line.size() && !isSeparator(line[j])) ++j;
-  return line.substr(i, j - i);
+  return line.substr(i);
 }
 
 namespace {
@@ -54,7 +52,7 @@ bool startsWithNumber(std::string_view t) {
 bool peakLineHasTwoNumbers(std::string_view line) {
   size_t i = 0;
   while (i < line.size() && isSeparator(line[i])) ++i;
-  return startsWithNumber(line.substr(i)) && startsWithNumber(secondToken(line));
+  return startsWithNumber(line.substr(i)) && startsWithNumber(fromSecondToken(line));
 }
 
 }  // namespace velmora

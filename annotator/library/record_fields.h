@@ -20,7 +20,8 @@ std::vector<std::string> splitModItems(std::string_view mods, char separator);
 // True when the line starts with a number and its second blank- or tab-separated token does too.
 bool peakLineHasTwoNumbers(std::string_view line);
 
-// The second blank- or tab-separated token of a peak line (empty when there is none).
-std::string_view secondToken(std::string_view line);
+// A peak line from its second blank- or tab-separated token on (empty when there is none).
+// Readers take the number it begins with, which ends at the token's end anyway.
+std::string_view fromSecondToken(std::string_view line);
 
 }  // namespace velmora

@@ -90,13 +90,14 @@ void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorCont
 
 void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord& r) {
   r.first_peak_index = r.next_line_index;
+  if (peak_start < lines.lines.size()) r.peaks.reserve(lines.lines.size() - peak_start);
   for (size_t i = peak_start; i < lines.lines.size(); ++i) {
     const std::string& line = lines.lines[i].text;
     if (isEmptyLine(line)) break;
     Peak p;
     p.peak_annotation = "\"";
     p.peak_mz = leadingDouble(line);
-    p.peak_intensity = storedIntensity(leadingDouble(secondToken(line)));
+    p.peak_intensity = storedIntensity(leadingDouble(fromSecondToken(line)));
     if (p.peak_intensity > r.max_intensity) r.max_intensity = p.peak_intensity;
     const size_t quote = line.find('"');
     if (quote != std::string::npos) {
