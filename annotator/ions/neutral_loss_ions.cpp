@@ -1,5 +1,6 @@
 #include "ions/neutral_loss_ions.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "chemistry/formula.h"
@@ -31,6 +32,8 @@ void addPlainLosses(SpectrumRecord& r, AnnotatorContext& ctx,
     const Composition& loss = compositionOf(ctx, formula);
     table_losses.push_back({&loss, compositionMass(loss, ctx.symbols), &label});
   }
+  std::sort(table_losses.begin(), table_losses.end(),
+            [](const Loss& a, const Loss& b) { return *a.label < *b.label; });
   IonEntry ion;
   std::string name;
   IonTable& table = r.loss_ion_formula_table;
@@ -38,8 +41,9 @@ void addPlainLosses(SpectrumRecord& r, AnnotatorContext& ctx,
   size_t parent_ions = 0;
   for (const auto& [parent, charges] : r.ion_formula_table) parent_ions += charges.size();
   family.ions.reserve(family.ions.size() + parent_ions * table_losses.size());
-  // Parents are walked in name order and a label appended keeps that order, so a new name
-  // mostly belongs right after the one entered before it.
+  // Parents are walked in name order and labels in text order, so the names come in ascending
+  // order too (a label begins with a sign, which sorts before the digits of a longer parent):
+  // the place of each is found by walking on from the last one, past the names entered before.
   auto hint = table.begin();
   for (const auto& [parent, charges] : r.ion_formula_table) {
     if (parent.empty() || parent[0] == 'I' || parent[0] == 'a') continue;
@@ -49,6 +53,7 @@ void addPlainLosses(SpectrumRecord& r, AnnotatorContext& ctx,
       for (const auto& [z, entry] : charges) {
         if (!combineLoss(entry, *loss.formula, loss.mass, z, ion)) continue;
         if (!slot) {
+          while (hint != table.end() && hint->first < name) ++hint;
           auto it = table.try_emplace(hint, name);
           hint = std::next(it);
           slot = &it->second;
