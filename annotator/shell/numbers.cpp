@@ -1,6 +1,7 @@
 #include "shell/numbers.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +14,38 @@ size_t skipBlanks(std::string_view text) {
                              text[i] == '\r' || text[i] == '\v' || text[i] == '\f'))
     ++i;
   return i;
+}
+
+// The common peak-list number (at most 15 digits, a point, no exponent) converted exactly:
+// the digits as an integer and a power of ten up to 1e15 are both exact doubles, so their one
+// correctly rounded division is the correctly rounded value of the text. False when the text
+// needs the general conversion.
+bool shortDecimal(std::string_view t, double& value) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  size_t i = 0;
+  const bool negative = i < t.size() && t[i] == '-';
+  if (negative) ++i;
+  uint64_t digits = 0;
+  int count = 0, decimals = 0;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) return false;
+  const double v = static_cast<double>(digits) / kPow10[decimals];
+  value = negative ? -v : v;
+  return true;
 }
 }  // namespace
 
@@ -31,10 +64,15 @@ long long leadingInt(std::string_view text, bool* consumed) {
   return negative ? -value : value;
 }
 
+
 double leadingDouble(std::string_view text, bool* consumed) {
   size_t i = skipBlanks(text);
   if (i < text.size() && text[i] == '+') ++i;
   double value = 0.0;
+  if (shortDecimal(text.substr(i), value)) {
+    if (consumed) *consumed = true;
+    return value;
+  }
   auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
   const bool any = ptr != text.data() + i;
   if (consumed) *consumed = any;
