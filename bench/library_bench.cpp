@@ -221,6 +221,7 @@ int main(int argc, char** argv) {
     else if (a == "--keep" && i + 1 < argc) keep = argv[++i];
     else if (a == "--") { for (++i; i < argc; ++i) extra.push_back(argv[i]); }
   }
+  if (runs < 1) runs = 1;
   const fs::path dir = fs::temp_directory_path() / ("velmora-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path library = keep.empty() ? dir / "library.msp" : fs::path(keep);
@@ -240,15 +241,19 @@ int main(int argc, char** argv) {
   const auto bytes = fs::file_size(library);
 
   double copy_best = 1e300, run_best = 1e300;
+  std::vector<double> pair_ratios;  // each run against the copy run just before it
   int status = 0;
   for (int r = 0; r < runs; ++r) {
-    copy_best = std::min(copy_best, timeProcess({selfPath(), "--copy", fs::absolute(library).string(),
-                                                 (dir / "copy.msp").string()},
-                                                dir, status));
+    const double copy = timeProcess({selfPath(), "--copy", fs::absolute(library).string(),
+                                     (dir / "copy.msp").string()},
+                                    dir, status);
+    copy_best = std::min(copy_best, copy);
     std::vector<std::string> args = {velmora, fs::absolute(library).string(),
                                      (dir / "annotated.msp").string(), "-p", "n"};
     args.insert(args.end(), extra.begin(), extra.end());
-    run_best = std::min(run_best, timeProcess(args, dir, status));
+    const double run = timeProcess(args, dir, status);
+    run_best = std::min(run_best, run);
+    pair_ratios.push_back(run / copy);
     if (status != 1) {
       std::fprintf(stderr, "Velmora failed with status %d\n", status);
       return 1;
@@ -259,6 +264,10 @@ int main(int argc, char** argv) {
   std::printf("line copy:    %8.3f s\n", copy_best);
   std::printf("Velmora run:  %8.3f s   %9.0f records/s\n", run_best, records / run_best);
   std::printf("ratio Velmora / copy: %.1f\n", run_best / copy_best);
+  // The machine's speed drifts between runs; the ratio of runs made one after the other does not.
+  std::sort(pair_ratios.begin(), pair_ratios.end());
+  std::printf("ratio of paired runs (median of %d): %.1f\n", runs,
+              pair_ratios[pair_ratios.size() / 2]);
   std::error_code ec;
   fs::remove_all(dir, ec);
   return 0;
