@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "column_map.h"
+#include "conversion_files.h"
 #include "line_reader.h"
 #include "mgf_index.h"
 #include "msp_output.h"
@@ -106,20 +107,9 @@ std::string msfraggerModText(const ConverterJob& job, const std::string& peptide
 int convertMSFragger(ConverterJob& job) {
   job.output_path = msfraggerOutputPath(job.input_path);
   MspOutput output(job.output_path);
-  if (!output.isOpen()) {
-    reportOutputOpenFailure(*job.console, job.output_path);
-    closeSpectrumStreams(job);
-    return 0;
-  }
   LineReader table(job.input_path);
-  if (!table.isOpen()) {
-    *job.console << job.input_path << "can not open.\n";
-    closeSpectrumStreams(job);
-    return 0;
-  }
-  std::string line;
-  table.next(line);
-  const std::vector<std::string> header = splitText(removeChar(line, '"'), '\t');
+  std::vector<std::string> header;
+  if (!startConversion(job, output, table, header)) return 0;
   if (fieldAt(header, 2) != "Peptide") {
     closeSpectrumStreams(job);
     return 0;
@@ -127,6 +117,7 @@ int convertMSFragger(ConverterJob& job) {
   const MSFraggerColumns col = resolveMSFraggerColumns(header);
 
   bool charge_zero_reported = false;
+  std::string line;
   while (table.next(line)) {
     const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
     const std::string& spectrum_name = cell(fields, col.spectrum);
@@ -171,16 +162,7 @@ int convertMSFragger(ConverterJob& job) {
     record.peak_text = std::move(spectrum.peak_text);
     if (!output.write(record)) break;
   }
-  closeSpectrumStreams(job);
-  if (!output.finish()) {
-    reportOutputWriteFailure(*job.console, job.output_path);
-    return 0;
-  }
-  if (!table.reachedEnd()) {
-    *job.console << job.input_path << " could not be read to its end; the conversion stopped.\n";
-    return 0;
-  }
-  return 1;
+  return finishConversion(job, output, table);
 }
 
 }  // namespace trascon

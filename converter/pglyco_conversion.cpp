@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "column_map.h"
+#include "conversion_files.h"
 #include "line_reader.h"
 #include "mgf_index.h"
 #include "msp_output.h"
@@ -79,20 +80,9 @@ int readGlycanUnits(ConverterJob& job, const std::string& glycan_header) {
 int convertPGlyco(ConverterJob& job) {
   job.output_path = pglycoOutputPath(job.input_path);
   MspOutput output(job.output_path);
-  if (!output.isOpen()) {
-    reportOutputOpenFailure(*job.console, job.output_path);
-    closeSpectrumStreams(job);
-    return 0;
-  }
   LineReader table(job.input_path);
-  if (!table.isOpen()) {
-    *job.console << job.input_path << "can not open.\n";
-    closeSpectrumStreams(job);
-    return 0;
-  }
-  std::string line;
-  table.next(line);
-  const std::vector<std::string> header = splitText(removeChar(line, '"'), '\t');
+  std::vector<std::string> header;
+  if (!startConversion(job, output, table, header)) return 0;
   if (!startsWith(fieldAt(header, 12), "Glycan")) {
     closeSpectrumStreams(job);
     return 0;
@@ -104,6 +94,7 @@ int convertPGlyco(ConverterJob& job) {
   }
 
   long long line_number = 1;
+  std::string line;
   while (table.next(line)) {
     ++line_number;
     const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
@@ -171,16 +162,7 @@ int convertPGlyco(ConverterJob& job) {
     record.peak_text = std::move(spectrum.peak_text);
     if (!output.write(record)) break;
   }
-  closeSpectrumStreams(job);
-  if (!output.finish()) {
-    reportOutputWriteFailure(*job.console, job.output_path);
-    return 0;
-  }
-  if (!table.reachedEnd()) {
-    *job.console << job.input_path << " could not be read to its end; the conversion stopped.\n";
-    return 0;
-  }
-  return 1;
+  return finishConversion(job, output, table);
 }
 
 }  // namespace trascon

@@ -1,0 +1,24 @@
+// The files of one conversion: the MSP output, the result table and its header, opened and
+// finished the same way for every search engine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "converter_job.h"
+#include "line_reader.h"
+#include "msp_output.h"
+
+namespace trascon {
+
+// Checks that the output and the table are open and reads the table's header line (quotes
+// removed, split at tabs). When either is not open it says so, closes the spectrum files and
+// returns false.
+bool startConversion(ConverterJob& job, const MspOutput& output, LineReader& table,
+                     std::vector<std::string>& header);
+
+// Closes the spectrum files and the output; 0 with a message when the output could not be
+// completely written or the table not read to its end, otherwise 1.
+int finishConversion(ConverterJob& job, MspOutput& output, const LineReader& table);
+
+}  // namespace trascon
