@@ -36,4 +36,8 @@ int finishConversion(ConverterJob& job, MspOutput& output, const LineReader& tab
   return 1;
 }
 
+std::string rowName(long long line_number, const std::string& spectrum_name) {
+  return "line " + std::to_string(line_number) + " (" + spectrum_name + ")";
+}
+
 }  // namespace trascon

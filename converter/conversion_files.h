@@ -21,4 +21,7 @@ bool startConversion(ConverterJob& job, const MspOutput& output, LineReader& tab
 // completely written or the table not read to its end, otherwise 1.
 int finishConversion(ConverterJob& job, MspOutput& output, const LineReader& table);
 
+// How console lines name a row of the table: its line number and spectrum name.
+std::string rowName(long long line_number, const std::string& spectrum_name);
+
 }  // namespace trascon

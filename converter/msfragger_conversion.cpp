@@ -79,11 +79,20 @@ std::string msfraggerOutputPath(const std::string& input_path) {
 
 std::string msfraggerModText(const ConverterJob& job, const std::string& peptide,
                              const std::string& assigned, const std::string& observed,
-                             const std::string& total_glycan) {
+                             const std::string& total_glycan,
+                             std::vector<std::string>* left_out) {
   std::vector<std::string> groups;
   for (const std::string& entry : splitText(removeChar(assigned, ' '), ',')) {
-    for (const auto& [pattern, written] : job.msfragger_fixed_mods)
-      if (contains(entry, pattern)) groups.push_back(formatModGroup(leadingInteger(entry) - 1, written));
+    for (const auto& [pattern, written] : job.msfragger_fixed_mods) {
+      if (!contains(entry, pattern)) continue;
+      const long long position = leadingInteger(entry) - 1;
+      if (position < 0 || position >= static_cast<long long>(peptide.size()) ||
+          peptide[static_cast<std::size_t>(position)] != written[0]) {
+        if (left_out) left_out->push_back(entry);
+        continue;
+      }
+      groups.push_back(formatModGroup(position, written));
+    }
   }
 
   const std::string observed_text = removeChar(observed, ' ');
@@ -117,8 +126,10 @@ int convertMSFragger(ConverterJob& job) {
   const MSFraggerColumns col = resolveMSFraggerColumns(header);
 
   bool charge_zero_reported = false;
+  long long line_number = 1;
   std::string line;
   while (table.next(line)) {
+    ++line_number;
     const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
     const std::string& spectrum_name = cell(fields, col.spectrum);
     const std::size_t dot = spectrum_name.find('.');
@@ -142,8 +153,12 @@ int convertMSFragger(ConverterJob& job) {
     }
 
     const std::string& peptide = cell(fields, col.peptide);
+    std::vector<std::string> left_out;
     const std::string mod_text = msfraggerModText(job, peptide, cell(fields, col.assigned_mods), observed,
-                                                  cell(fields, col.total_glycan));
+                                                  cell(fields, col.total_glycan), &left_out);
+    for (const std::string& entry : left_out)
+      *job.console << rowName(line_number, spectrum_name) << ": modification " << entry
+                   << " names no residue of " << peptide << " and is left out.\n";
 
     IndexedSpectrum spectrum = readIndexedSpectrum(job, raw_file, scan, Engine::MSFragger);
     if (!spectrum.complete) continue;

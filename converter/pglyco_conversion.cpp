@@ -49,10 +49,6 @@ const std::string& cell(const std::vector<std::string>& fields, int column) {
 // Groups ordered by position as a number, then by text; a repeated group is written once.
 using GroupSet = std::set<std::pair<long long, std::string>>;
 
-std::string rowName(long long line_number, const std::string& spectrum_name) {
-  return "line " + std::to_string(line_number) + " (" + spectrum_name + ")";
-}
-
 }  // namespace
 
 std::string pglycoOutputPath(const std::string& input_path) {
@@ -138,6 +134,11 @@ int convertPGlyco(ConverterJob& job) {
         continue;
       }
       std::string name = parts[1].substr(0, parts[1].find('['));
+      if (name.empty()) {
+        *job.console << rowName(line_number, spectrum_name) << ": modification " << entry
+                     << " has no name and is left out.\n";
+        continue;
+      }
       auto translated = job.pglyco_mod_names.find(name);
       if (translated != job.pglyco_mod_names.end()) name = translated->second;
       groups.insert({position, formatModGroup(position, std::string(1, peptide[position]) + "," + name)});

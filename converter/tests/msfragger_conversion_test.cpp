@@ -107,6 +107,25 @@ TEST(TrasconMSFragger, MassShiftUsesTheChargeAndChargeZeroIsReportedOnce) {
   EXPECT_EQ(console.str(), "Rows with charge 0 get the calculated m/z as Parent=, without the mass shift.\n");
 }
 
+TEST(TrasconMSFragger, ModificationsOffTheirResidueAreLeftOutWithALine) {
+  // The annotator refuses a whole library for one group off its residue, so such entries go.
+  ScratchDir dir;
+  dir.write("run1_calibrated.mgf", mgfFor({4}));
+  const std::string row = testing::tableRow(
+      27, {{0, "run1.4.4.2"}, {2, "PEPTCMK"}, {5, "2"}, {12, "400.5"}, {15, "12.5"},
+           {23, "0C(57.0215), 4M(15.9949), 99C(57.0215), 5C(57.0215), 6M(15.9949)"}});
+  dir.write("psm.tsv", std::string(kOldHeader) + row + "\n");
+  std::ostringstream console;
+  ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+  ASSERT_EQ(convert(job), 1);
+  EXPECT_NE(testing::readFile(job.output_path).find("Name: PEPTCMK/2_2(4,C,CAM)(5,M,Oxidation)\n"),
+            std::string::npos);
+  EXPECT_EQ(console.str(),
+            "line 2 (run1.4.4.2): modification 0C(57.0215) names no residue of PEPTCMK and is left out.\n"
+            "line 2 (run1.4.4.2): modification 4M(15.9949) names no residue of PEPTCMK and is left out.\n"
+            "line 2 (run1.4.4.2): modification 99C(57.0215) names no residue of PEPTCMK and is left out.\n");
+}
+
 TEST(TrasconMSFragger, ColumnsAreFoundByNameInNewerTables) {
   // The newer layout moves every column after "Peptide"; the record must not change.
   ScratchDir dir;

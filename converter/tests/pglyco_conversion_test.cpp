@@ -114,9 +114,9 @@ TEST(TrasconPGlyco, OnlyRankOneRowsAtOrAboveTheThresholdAreConverted) {
   EXPECT_EQ(out.console, "");
 }
 
-TEST(TrasconPGlyco, RowsWithoutAUsableSiteOrResidueAreSkippedWithOneLine) {
+TEST(TrasconPGlyco, RowsWithoutAUsableSiteAndModsWithoutResidueOrNameAreLeftOut) {
   const std::string table = header() + row(Row{{"scan", "1"}, {"site", "x"}}) + row(Row{{"scan", "2"}, {"site", "9"}}) +
-                            row(Row{{"scan", "3"}, {"site", "3"}}) + row(Row{{"scan", "4"}, {"mods", "0,Acetyl;9,Oxidation;"}}) +
+                            row(Row{{"scan", "3"}, {"site", "3"}}) + row(Row{{"scan", "4"}, {"mods", "0,Acetyl;9,Oxidation;2,[C];"}}) +
                             row(Row{{"scan", "5"}});
   Converted out = convertRows(table);
   EXPECT_EQ(out.result, 1);
@@ -126,7 +126,8 @@ TEST(TrasconPGlyco, RowsWithoutAUsableSiteOrResidueAreSkippedWithOneLine) {
             "line 3 (run2.2.2.3.0.dta) skipped: glycosylation site 9 is not an N of ALCNGTK.\n"
             "line 4 (run2.3.3.3.0.dta) skipped: glycosylation site 3 is not an N of ALCNGTK.\n"
             "line 5 (run2.4.4.3.0.dta): modification 0,Acetyl names no residue of ALCNGTK and is left out.\n"
-            "line 5 (run2.4.4.3.0.dta): modification 9,Oxidation names no residue of ALCNGTK and is left out.\n");
+            "line 5 (run2.4.4.3.0.dta): modification 9,Oxidation names no residue of ALCNGTK and is left out.\n"
+            "line 5 (run2.4.4.3.0.dta): modification 2,[C] has no name and is left out.\n");
 }
 
 TEST(TrasconPGlyco, HeaderMustNameKnownGlycanUnits) {
