@@ -1,6 +1,7 @@
 #include "annotation/statistics.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,24 @@ LabelSummary summarise(const std::string& a) {
   return s;
 }
 
+// Each intensity is capped at 1e15, but thousands of such peaks would still overflow a sum of
+// them: the sum stops at the largest value, and the fraction is then taken from a double sum.
+struct IntensitySum {
+  int64_t value = 1;  // 1 + the sum
+  double exact = 1.0;
+  bool saturated = false;
+  void add(int64_t intensity) {
+    exact += static_cast<double>(intensity);
+    if (__builtin_add_overflow(value, intensity, &value)) {
+      value = intensity > 0 ? INT64_MAX : INT64_MIN;
+      saturated = true;
+    }
+  }
+  double fraction(double part) const {
+    return part / (saturated ? exact : static_cast<double>(value));
+  }
+};
+
 // A ratio to the record's largest intensity; a record without a positive maximum gives 0.
 double ratioTo(double value, int64_t max_intensity) {
   return max_intensity == 0 ? 0.0 : value / static_cast<double>(max_intensity);
@@ -90,10 +109,11 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
   std::vector<std::pair<int64_t, int32_t>> counted;  // stored intensity, peak index
   counted.reserve(r.peaks.size());
   double unassigned_sum = 0.0;
+  IntensitySum total;
   for (size_t i = 0; i < r.peaks.size(); ++i) {
     const Peak& p = r.peaks[i];
     if (!summaries[i].counted) continue;
-    r.total_intensity += p.peak_intensity;
+    total.add(p.peak_intensity);
     counted.push_back({p.peak_intensity, r.peakIndex(i)});
     if (isUnassigned(p)) {
       r.unassigned_count += 1;
@@ -102,7 +122,8 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
         r.max_unassigned_ratio = static_cast<double>(p.peak_intensity);
     }
   }
-  r.unassigned_fraction = unassigned_sum / static_cast<double>(r.total_intensity);
+  r.total_intensity = total.value;
+  r.unassigned_fraction = total.fraction(unassigned_sum);
   // The highest distinct intensities; of peaks with equal intensity the later one is kept.
   std::vector<std::pair<int64_t, int32_t>> top;  // descending intensity, at most 20
   top.reserve(kTopPeaks + 1);
@@ -124,18 +145,20 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
   // Every peak whose intensity is among the top ones takes part, ties included.
   const int64_t top_floor = r.top_peaks.empty() ? 0 : std::prev(r.top_peaks.end())->first;
   double top_unassigned_sum = 0.0;
+  IntensitySum top_total;
   for (size_t i = 0; i < r.peaks.size(); ++i) {
     const Peak& p = r.peaks[i];
     if (!summaries[i].counted || r.top_peaks.empty() || p.peak_intensity < top_floor ||
         !r.top_peaks.count(p.peak_intensity))
       continue;
-    r.top_total_intensity += p.peak_intensity;
+    top_total.add(p.peak_intensity);
     if (isUnassigned(p)) {
       r.top_unassigned_count += 1;
       top_unassigned_sum += static_cast<double>(p.peak_intensity);
     }
   }
-  r.top_unassigned_fraction = top_unassigned_sum / static_cast<double>(r.top_total_intensity);
+  r.top_total_intensity = top_total.value;
+  r.top_unassigned_fraction = top_total.fraction(top_unassigned_sum);
 
   double max_by = 0.0;
   for (size_t i = 0; i < r.peaks.size(); ++i) {

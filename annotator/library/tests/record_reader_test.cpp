@@ -130,5 +130,18 @@ TEST(Statistics, IntensitiesBeyond32BitsAddUp) {
   EXPECT_EQ(a.r.max_intensity, 3000000001);
 }
 
+TEST(Statistics, SumsOfCappedIntensitiesStopAtTheLargestValue) {
+  // 10,000 peaks at the 1e15 cap sum beyond 64 bits: no overflow, and the fractions stay exact.
+  std::vector<std::string> texts = {"Name: PEPTIDEK/2", "Comment: Mods=0", "Num peaks: 10000"};
+  for (int i = 0; i < 10000; ++i) texts.push_back(std::to_string(100 + i) + ".0 1e20");
+  Read a(texts);
+  a.r.length = 8;
+  appendStatistics(a.r, a.ctx);
+  EXPECT_EQ(a.r.total_intensity, INT64_MAX);
+  EXPECT_EQ(a.r.top_total_intensity, INT64_MAX);
+  EXPECT_DOUBLE_EQ(a.r.unassigned_fraction, 1.0);
+  EXPECT_DOUBLE_EQ(a.r.top_unassigned_fraction, 1.0);
+}
+
 }  // namespace
 }  // namespace velmora
