@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "shell/context.h"
@@ -41,9 +42,15 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
     }
     char* end = nullptr;
     const double number = std::strtod(value.c_str(), &end);
-    if (end == value.c_str()) {
+    // The C conversion also reads "nan" and "inf", which are no tolerance.
+    if (end == value.c_str() || !std::isfinite(number)) {
       error = "Velmora: the -r value \"" + value +
               "\" does not start with a number (examples: -r 0.4Da, -r 10ppm).";
+      return CommandLineResult::kBadOption;
+    }
+    if (number < 0) {
+      error = "Velmora: the -r value \"" + value +
+              "\" is negative; a tolerance is zero or more (examples: -r 0.4Da, -r 10ppm).";
       return CommandLineResult::kBadOption;
     }
     if (endsWithFirst(value, "Da")) {

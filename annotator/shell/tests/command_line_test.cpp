@@ -33,6 +33,12 @@ TEST(CommandLine, OptionsSetTheToleranceAndMessages) {
       {{"in.msp", "out.msp", "-r"}, CommandLineResult::kBadOption, 20.0, 1, "ppm", 1},
       {{"in.msp", "out.msp", "-p"}, CommandLineResult::kBadOption, 20.0, 1, "ppm", 1},
       {{"in.msp", "out.msp", "-r", "Da0.4"}, CommandLineResult::kBadOption, 20.0, 1, "ppm", 1},
+      // not a tolerance: not a finite number, or below zero
+      {{"in.msp", "out.msp", "-r", "nanppm"}, CommandLineResult::kBadOption, 20.0, 1, "ppm", 1},
+      {{"in.msp", "out.msp", "-r", "infDa"}, CommandLineResult::kBadOption, 20.0, 1, "ppm", 1},
+      {{"in.msp", "out.msp", "-r", "1e999ppm"}, CommandLineResult::kBadOption, 20.0, 1, "ppm", 1},
+      {{"in.msp", "out.msp", "-r", "-1Da"}, CommandLineResult::kBadOption, 20.0, 1, "ppm", 1},
+      {{"in.msp", "out.msp", "-r", "0Da"}, CommandLineResult::kRun, 0.0, 0, "", 1},
   };
   for (const auto& c : cases) {
     AnnotatorContext ctx;
