@@ -22,6 +22,9 @@ namespace {
 // Beyond this many sub-compositions a glycan is refused: their number is the product of
 // (unit count + 1) over the units, so one absurd composition would exhaust memory.
 constexpr long long kMaxSubcompositions = 100000;
+// Every sub-composition gives its ions at every charge of the precursor; beyond this many
+// sub-compositions times charges a record would take gigabytes.
+constexpr long long kMaxSubcompositionCharges = 200000;
 constexpr size_t kMaxGlycanText = 199;
 
 // The line that holds the record's modification text.
@@ -56,7 +59,9 @@ long long subcompositionCount(const SpectrumRecord& r, const AnnotatorContext& c
 
 // Refuses a record whose glycans have too many sub-compositions; false after the report.
 bool withinSubcompositionLimit(const SpectrumRecord& r, AnnotatorContext& ctx) {
-  if (subcompositionCount(r, ctx) <= kMaxSubcompositions) return true;
+  const long long count = subcompositionCount(r, ctx);
+  const long long charges = std::max(1, r.abs_charge);
+  if (count <= kMaxSubcompositions && count * charges <= kMaxSubcompositionCharges) return true;
   std::string names;
   for (const auto& [name, sites] : r.glycan_name_count) {
     (void)sites;
@@ -65,9 +70,13 @@ bool withinSubcompositionLimit(const SpectrumRecord& r, AnnotatorContext& ctx) {
   }
   ctx.message_builder << "! line " << recordLine(r) << ": "
                       << (r.glycan_name_count.size() > 1 ? "glycans " : "glycan ") << names
-                      << " on " << r.sequence << "/" << r.charge << " would give more than "
-                      << kMaxSubcompositions
-                      << " sub-compositions; such a glycan cannot be annotated.\n";
+                      << " on " << r.sequence << "/" << r.charge << " would give more than ";
+  if (count > kMaxSubcompositions)
+    ctx.message_builder << kMaxSubcompositions << " sub-compositions";
+  else
+    ctx.message_builder << kMaxSubcompositionCharges << " sub-compositions over its " << charges
+                        << " charges";
+  ctx.message_builder << "; such a glycan cannot be annotated.\n";
   logFailure(ctx, "");
   return false;
 }

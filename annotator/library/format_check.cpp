@@ -16,10 +16,12 @@ namespace velmora {
 
 namespace {
 
-// The longest modification text and glycan text the annotator takes.
+// The longest modification text, glycan text and peptide, and the highest charge, the annotator
+// takes.
 constexpr size_t kMaxModsLength = 4999;
 constexpr size_t kMaxGlycanLength = 199;
 constexpr long long kMaxCharge = 99;
+constexpr size_t kMaxPeptideLength = 1000;
 
 struct CheckState {
   std::map<std::string, int> glycan_names;  // name -> line where last seen
@@ -45,6 +47,14 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
     }
   }
   if (!ctx.ok) return false;
+  // Internal fragments grow with the square of the length: a protein-sized sequence would take
+  // gigabytes, and no peptide library holds one.
+  if (peptide.size() > kMaxPeptideLength) {
+    ctx.message_builder << "! line " << n << ": peptide of " << peptide.size()
+                        << " residues is longer than " << kMaxPeptideLength << ".\n";
+    report(ctx);
+    return false;
+  }
 
   const long long charge = leadingInt(std::string_view(name_line).substr(slash + 1));
   if (charge > kMaxCharge || charge < -kMaxCharge) {
@@ -76,6 +86,14 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
     if (!peakLineHasTwoNumbers(l.text)) {
       ctx.message_builder << "! line " << l.number << ": peak line \"" << l.text
                           << "\" does not hold an m/z and an intensity.\n";
+      report(ctx);
+      return false;
+    }
+    // The labels are written into the quoted annotation, which must be closed to stay one field.
+    const size_t quote = l.text.find('"');
+    if (quote != std::string::npos && l.text.find('"', quote + 1) == std::string::npos) {
+      ctx.message_builder << "! line " << l.number << ": peak line \"" << l.text
+                          << "\" opens an annotation with \" and does not close it.\n";
       report(ctx);
       return false;
     }

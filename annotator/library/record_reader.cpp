@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <new>
 
 #include "annotation/family_matcher.h"
 #include "annotation/internal_labels.h"
@@ -178,7 +179,18 @@ int annotateLibrary(AnnotatorContext& ctx) {
     SpectrumRecord record;
     size_t peak_start = 0;
     readRecordHeader(lines, record, ctx, peak_start);
-    if (!annotateRecord(record, ctx, lines, peak_start)) {
+    int annotated = 0;
+    try {
+      annotated = annotateRecord(record, ctx, lines, peak_start);
+    } catch (const std::bad_alloc&) {
+      // The limits of the format check keep a record within about a gigabyte; a smaller
+      // machine may still run out, and then the run stops here as for a faulty record.
+      ctx.message_builder << "! line " << record.name_line_number
+                          << ": not enough memory to annotate this record; the records before it "
+                             "are complete.\n";
+      logFailure(ctx, "");
+    }
+    if (!annotated) {
       ctx.ok = 0;
       return 0;
     }

@@ -47,8 +47,11 @@ std::string readFile(const std::filesystem::path& path) {
   return s.str();
 }
 
-int runVelmora(const std::filesystem::path& dir, const std::string& args, std::string& output) {
-  const std::string command = "cd '" + dir.string() + "' && '" VELMORA_BINARY "' " + args;
+int runVelmora(const std::filesystem::path& dir, const std::string& args, std::string& output,
+               const std::string& before) {
+  const std::string command = "cd '" + dir.string() + "' && " +
+                              (before.empty() ? std::string() : before + " && ") +
+                              "'" VELMORA_BINARY "' " + args;
   output.clear();
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return -1;

@@ -27,7 +27,9 @@ std::string readFile(const std::filesystem::path& path);
 
 // Runs the Velmora binary in `dir` with the arguments; returns its exit status (0..255) and
 // its standard output.
-int runVelmora(const std::filesystem::path& dir, const std::string& args, std::string& output);
+// `before` is a shell command run first in the same shell (a resource limit, say).
+int runVelmora(const std::filesystem::path& dir, const std::string& args, std::string& output,
+               const std::string& before = "");
 
 // Replaces the time stamps of the Started/Finished lines by "<time>".
 std::string withoutTimes(const std::string& console);

@@ -145,28 +145,40 @@ TEST_F(GlycanCompositions, TooManySubCompositionsStopTheRun) {
 TEST_F(GlycanCompositions, SubCompositionLimitCases) {
   struct Case {
     const char* mods;
-    bool accepted;
+    int charge;
+    const char* refusal;  // what the message says, empty when the record is taken
   };
   const Case cases[] = {
-      {"1/2,N,G:G99H999", true},                   // 100 x 1000 - 1 = 99999
-      {"1/2,N,G:G4H19999", true},                  // 5 x 20000 - 1 = 99999
-      {"1/2,N,G:G100000", true},                   // exactly 100000
-      {"1/2,N,G:G100001", false},
-      {"1/2,N,G:G999999999G999999999", false},      // counts far beyond any glycan
-      {"2/2,N,G:G99H500/8,N,G:H499", true},         // the units of both glycans add up
-      {"2/2,N,G:G99H500/8,N,G:H500", false},
+      {"1/2,N,G:G99H999", 2, ""},                  // 100 x 1000 - 1 = 99999
+      {"1/2,N,G:G4H19999", 2, ""},                 // 5 x 20000 - 1 = 99999
+      {"1/2,N,G:G100000", 2, ""},                  // exactly 100000
+      {"1/2,N,G:G100001", 2, "100000 sub-compositions;"},
+      {"1/2,N,G:G999999999G999999999", 2, "100000 sub-compositions;"},  // far beyond any glycan
+      {"2/2,N,G:G99H500/8,N,G:H499", 2, ""},        // the units of both glycans add up
+      {"2/2,N,G:G99H500/8,N,G:H500", 2, "100000 sub-compositions;"},
+      // sub-compositions times charges: 200000 at the most
+      {"1/2,N,G:G40000", 5, ""},
+      {"1/2,N,G:G40001", 5, "200000 sub-compositions over its 5 charges;"},
+      {"1/2,N,G:G100000", 3, "200000 sub-compositions over its 3 charges;"},
+      {"1/2,N,G:G100000", -2, ""},
+      {"1/2,N,G:G2020", 99, ""},
+      {"1/2,N,G:G2021", -99, "200000 sub-compositions over its 99 charges;"},
+      {"1/2,N,G:G100000", 0, ""},                  // charge 0 makes no glycan ions
   };
   for (const Case& c : cases) {
     AnnotatorContext fresh;
     testing::loadShippedDictionaries(fresh);
     SpectrumRecord r;
     r.sequence = "AVNKTQPSNR";
-    r.charge = 3;
+    r.charge = c.charge;
     r.mods = c.mods;
     prepareCharge(r, fresh);
-    EXPECT_EQ(parseModifications(r, fresh), c.accepted ? 1 : 0) << c.mods;
-    EXPECT_EQ(fresh.log.find("100000 sub-compositions") != std::string::npos, !c.accepted)
-        << c.mods;
+    const bool accepted = *c.refusal == '\0';
+    EXPECT_EQ(parseModifications(r, fresh), accepted ? 1 : 0) << c.mods << " /" << c.charge;
+    if (accepted)
+      EXPECT_EQ(fresh.log.find("would give more than"), std::string::npos) << c.mods;
+    else
+      EXPECT_NE(fresh.log.find(c.refusal), std::string::npos) << c.mods << " /" << c.charge;
   }
 }
 

@@ -88,5 +88,24 @@ TEST(Run, FullDiskIsReportedAsFailure) {
   EXPECT_NE(out.find("! /dev/full cannot be written (is the disk full?)"), std::string::npos);
 }
 
+TEST(Run, RecordBeyondTheMemoryStopsTheRunWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#endif
+  // The longest peptide the check takes, at the highest charge, needs some 400 MB.
+  TempDir dir("run-memory");
+  dir.write("lib.msp", std::string(kLibrary) + "Name: " + std::string(1000, 'K') +
+                           "/99\nComment: Mods=0\nNum peaks: 1\n500.0 10\n\n");
+  std::string out;
+  EXPECT_EQ(runVelmora(dir.path, "lib.msp out.msp", out, "ulimit -v 200000"), 0);
+  EXPECT_NE(out.find("! line 6: not enough memory to annotate this record; the records before it "
+                     "are complete.\n"),
+            std::string::npos)
+      << out;
+  const std::string written = testing::readFile(dir.file("out.msp"));
+  EXPECT_EQ(written.rfind("Name: PEPTIDEK/2\n", 0), 0u);
+  EXPECT_EQ(written.find("Name: KKK"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace velmora
