@@ -32,8 +32,8 @@ void addPlainLosses(SpectrumRecord& r, AnnotatorContext& ctx,
     const Composition& loss = compositionOf(ctx, formula);
     table_losses.push_back({&loss, compositionMass(loss, ctx.symbols), &label});
   }
-  std::sort(table_losses.begin(), table_losses.end(),
-            [](const Loss& a, const Loss& b) { return *a.label < *b.label; });
+  std::stable_sort(table_losses.begin(), table_losses.end(),
+                   [](const Loss& a, const Loss& b) { return *a.label < *b.label; });
   IonEntry ion;
   std::string name;
   IonTable& table = r.loss_ion_formula_table;
