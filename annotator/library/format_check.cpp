@@ -1,5 +1,6 @@
 #include "library/format_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -22,6 +23,7 @@ constexpr size_t kMaxModsLength = 4999;
 constexpr size_t kMaxGlycanLength = 199;
 constexpr long long kMaxCharge = 99;
 constexpr size_t kMaxPeptideLength = 1000;
+constexpr long long kMaxResiduesTimesCharge = 20000;
 
 struct CheckState {
   std::map<std::string, int> glycan_names;  // name -> line where last seen
@@ -60,6 +62,18 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
   if (charge > kMaxCharge || charge < -kMaxCharge) {
     ctx.message_builder << "! line " << n << " " << name_line << ": charge " << charge
                         << " is outside -99 to 99 and not supported.\n";
+    report(ctx);
+    return false;
+  }
+  // Fragments come at every charge up to the precursor's: a long peptide at a high charge
+  // would take gigabytes too.
+  const long long charges = std::max(1LL, charge < 0 ? -charge : charge);
+  if (static_cast<long long>(peptide.size()) * charges > kMaxResiduesTimesCharge) {
+    ctx.message_builder << "! line " << n << ": peptide of " << peptide.size()
+                        << " residues at charge " << charge
+                        << " would give more fragments than can be annotated (residues times "
+                           "charge at most "
+                        << kMaxResiduesTimesCharge << ").\n";
     report(ctx);
     return false;
   }

@@ -79,6 +79,12 @@ std::vector<CheckCase> checkCases() {
        "! line 5: peak line \"147.1 5 y1\"\" opens an annotation with \" and does not close it.\n"},
       {"peptide of 1000 residues is taken",
        "Name: " + std::string(1000, 'G') + "/2\nComment: Mods=0\n" + kPeaks, 1, ""},
+      {"1000 residues at charge 20 are taken",
+       "Name: " + std::string(1000, 'G') + "/20\nComment: Mods=0\n" + kPeaks, 1, ""},
+      {"1000 residues at charge -21 are not",
+       "Name: " + std::string(1000, 'G') + "/-21\nComment: Mods=0\n" + kPeaks, 0,
+       "! line 1: peptide of 1000 residues at charge -21 would give more fragments than can be "
+       "annotated (residues times charge at most 20000).\n"},
       {"peptide longer than 1000 residues",
        "Name: " + std::string(1001, 'G') + "/2\nComment: Mods=0\n" + kPeaks, 0,
        "! line 1: peptide of 1001 residues is longer than 1000.\n"},

@@ -92,19 +92,21 @@ TEST(Run, RecordBeyondTheMemoryStopsTheRunWithAMessage) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
 #endif
-  // The longest peptide the check takes, at the highest charge, needs some 400 MB.
+  // A glycan of 100,000 sub-compositions at charge 2 is within the limits and needs some
+  // 500 MB.
   TempDir dir("run-memory");
-  dir.write("lib.msp", std::string(kLibrary) + "Name: " + std::string(1000, 'K') +
-                           "/99\nComment: Mods=0\nNum peaks: 1\n500.0 10\n\n");
+  dir.write("lib.msp", std::string(kLibrary) +
+                           "Name: LYSNMRI/2\nComment: Mods=1/3,N,G:G315H315\nNum peaks: 1\n"
+                           "500.0 10\n\n");
   std::string out;
-  EXPECT_EQ(runVelmora(dir.path, "lib.msp out.msp", out, "ulimit -v 200000"), 0);
+  EXPECT_EQ(runVelmora(dir.path, "lib.msp out.msp", out, "ulimit -v 250000"), 0);
   EXPECT_NE(out.find("! line 6: not enough memory to annotate this record; the records before it "
                      "are complete.\n"),
             std::string::npos)
       << out;
   const std::string written = testing::readFile(dir.file("out.msp"));
   EXPECT_EQ(written.rfind("Name: PEPTIDEK/2\n", 0), 0u);
-  EXPECT_EQ(written.find("Name: KKK"), std::string::npos);
+  EXPECT_EQ(written.find("Name: LYSNMRI"), std::string::npos);
 }
 
 }  // namespace
