@@ -40,4 +40,12 @@ std::string rowName(long long line_number, const std::string& spectrum_name) {
   return "line " + std::to_string(line_number) + " (" + spectrum_name + ")";
 }
 
+void reportDroppedPeakLines(ConverterJob& job, long long line_number,
+                            const std::string& spectrum_name, const IndexedSpectrum& spectrum) {
+  if (spectrum.dropped_lines == 0) return;
+  *job.console << rowName(line_number, spectrum_name) << ": " << spectrum.dropped_lines
+               << (spectrum.dropped_lines == 1 ? " peak line" : " peak lines")
+               << " left out (not an m/z and an intensity, or a stray quote).\n";
+}
+
 }  // namespace trascon

@@ -7,6 +7,7 @@
 
 #include "converter_job.h"
 #include "line_reader.h"
+#include "mgf_index.h"
 #include "msp_output.h"
 
 namespace trascon {
@@ -23,5 +24,9 @@ int finishConversion(ConverterJob& job, MspOutput& output, const LineReader& tab
 
 // How console lines name a row of the table: its line number and spectrum name.
 std::string rowName(long long line_number, const std::string& spectrum_name);
+
+// Says how many peak lines of the row's spectrum were left out, when any were.
+void reportDroppedPeakLines(ConverterJob& job, long long line_number,
+                            const std::string& spectrum_name, const IndexedSpectrum& spectrum);
 
 }  // namespace trascon

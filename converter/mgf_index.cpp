@@ -1,5 +1,6 @@
 #include "mgf_index.h"
 
+#include <algorithm>
 #include <set>
 
 #include "column_map.h"
@@ -9,6 +10,16 @@
 namespace trascon {
 
 namespace {
+
+bool isSeparator(char c) { return c == ' ' || c == '\t'; }
+
+// A decimal number begins the text: optional sign, then a digit, or a point and a digit.
+bool startsWithNumber(std::string_view t) {
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  if (i < t.size() && t[i] == '.') ++i;
+  return i < t.size() && t[i] >= '0' && t[i] <= '9';
+}
 
 int spectrumColumn(const std::string& header_line, Engine engine) {
   std::vector<std::string> header = splitText(removeChar(header_line, '"'), '\t');
@@ -82,6 +93,17 @@ bool isIndexed(const ConverterJob& job, const std::string& raw_file, long long s
   return scans != job.scan_position.end() && scans->second.count(scan) > 0;
 }
 
+bool usablePeakLine(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && isSeparator(line[i])) ++i;
+  if (!startsWithNumber(line.substr(i))) return false;
+  while (i < line.size() && !isSeparator(line[i])) ++i;
+  while (i < line.size() && isSeparator(line[i])) ++i;
+  if (!startsWithNumber(line.substr(i))) return false;
+  const auto quotes = std::count(line.begin(), line.end(), '"');
+  return quotes == 0 || quotes == 2;
+}
+
 IndexedSpectrum readIndexedSpectrum(ConverterJob& job, const std::string& raw_file, long long scan,
                                     Engine engine) {
   IndexedSpectrum spectrum;
@@ -113,6 +135,10 @@ IndexedSpectrum readIndexedSpectrum(ConverterJob& job, const std::string& raw_fi
       // The block was cut short: the next spectrum begins before this one ended.
       break;
     } else if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
+      if (!usablePeakLine(line)) {
+        ++spectrum.dropped_lines;
+        continue;
+      }
       spectrum.peak_text += line;
       spectrum.peak_text += '\n';
       ++spectrum.peak_count;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "converter_job.h"
 
@@ -13,8 +14,14 @@ struct IndexedSpectrum {
   std::string pepmass_text;  // a blank and the PEPMASS field, or empty
   std::string peak_text;     // peak lines, each ending in a newline
   long long peak_count = 0;
-  bool complete = false;     // its "END IONS" line was reached
+  long long dropped_lines = 0;  // peak lines left out: no m/z and intensity, or stray quotes
+  bool complete = false;        // its "END IONS" line was reached
 };
+
+// Whether an MGF peak line can stand in an MSP record: an m/z and an intensity (blank- or
+// tab-separated, each a decimal number) and no quote but a pair. The annotator refuses a whole
+// library for any other peak line.
+bool usablePeakLine(std::string_view line);
 
 // Directory part of a path, with its last "\" (or else its last "/"), or empty.
 std::string mgfDirectory(const std::string& input_path);

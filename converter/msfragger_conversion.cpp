@@ -162,6 +162,7 @@ int convertMSFragger(ConverterJob& job) {
 
     IndexedSpectrum spectrum = readIndexedSpectrum(job, raw_file, scan, Engine::MSFragger);
     if (!spectrum.complete) continue;
+    reportDroppedPeakLines(job, line_number, spectrum_name, spectrum);
 
     MspRecord record;
     record.name_line = peptide + "/" + charge + "_" + mod_text;

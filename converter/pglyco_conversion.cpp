@@ -149,6 +149,7 @@ int convertPGlyco(ConverterJob& job) {
 
     IndexedSpectrum spectrum = readIndexedSpectrum(job, raw_file, scan, Engine::PGlyco);
     if (!spectrum.complete) continue;
+    reportDroppedPeakLines(job, line_number, spectrum_name, spectrum);
 
     MspRecord record;
     record.name_line = peptide + "/" + cell(fields, col.charge) + "_" + formatModText(written);

@@ -228,8 +228,10 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
   text += " Nterm_annotated=" + nterm + " Cterm_annotated=" + cterm + " Seq_annotated=" + seq;
 
   if (r.comment_line_index == 0) {
-    // A record without a Comment line gets one, written right after its Name line.
-    r.added_comment_line = "Comment:" + text;
+    // A record without a Comment line gets one, written right after its Name line. Without
+    // modifications in its Name line it was read as unmodified, and says so, so that the
+    // annotated library reads back.
+    r.added_comment_line = (r.mods_in_name ? "Comment:" : "Comment: Mods=0") + text;
     return 1;
   }
   std::string& comment = r.header_lines[r.comment_line_index];

@@ -103,11 +103,12 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
       report(ctx);
       return false;
     }
-    // The labels are written into the quoted annotation, which must be closed to stay one field.
-    const size_t quote = l.text.find('"');
-    if (quote != std::string::npos && l.text.find('"', quote + 1) == std::string::npos) {
+    // The labels are written into the quoted annotation, which must be one quoted text for the
+    // line to stay well formed.
+    const auto quotes = std::count(l.text.begin(), l.text.end(), '"');
+    if (quotes != 0 && quotes != 2) {
       ctx.message_builder << "! line " << l.number << ": peak line \"" << l.text
-                          << "\" opens an annotation with \" and does not close it.\n";
+                          << "\" does not hold one quoted annotation.\n";
       report(ctx);
       return false;
     }

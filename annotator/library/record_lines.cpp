@@ -5,8 +5,11 @@ namespace velmora {
 bool LibraryScanner::readLine(std::string& line) {
   if (!std::getline(in_, line)) return false;
   ++line_number_;
-  // Lines of files written with CR LF endings are read without their carriage return.
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  // Lines of files written with CR LF endings are read without their carriage returns; a
+  // carriage return inside a line separates like a blank, so no output line holds one.
+  while (!line.empty() && line.back() == '\r') line.pop_back();
+  for (char& c : line)
+    if (c == '\r') c = ' ';
   return true;
 }
 

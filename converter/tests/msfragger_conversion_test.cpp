@@ -126,6 +126,22 @@ TEST(TrasconMSFragger, ModificationsOffTheirResidueAreLeftOutWithALine) {
             "line 2 (run1.4.4.2): modification 99C(57.0215) names no residue of PEPTCMK and is left out.\n");
 }
 
+TEST(TrasconMSFragger, PeakLinesTheAnnotatorCannotReadAreLeftOutWithALine) {
+  ScratchDir dir;
+  dir.write("run1_calibrated.mgf",
+            "BEGIN IONS\nTITLE=run1.5.5.2\nPEPMASS=500.0\n102.5708\n100 nan\n110 5 \"x\n120\t7\n130 8 \"b2\"\n"
+            "END IONS\n");
+  dir.write("psm.tsv", std::string(kOldHeader) + oldRow(5, "9"));
+  std::ostringstream console;
+  ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+  ASSERT_EQ(convert(job), 1);
+  EXPECT_NE(testing::readFile(job.output_path).find("Num peaks: 2\n120\t7\n130 8 \"b2\"\n"),
+            std::string::npos);
+  EXPECT_EQ(console.str(),
+            "line 2 (run1.5.5.2): 3 peak lines left out (not an m/z and an intensity, or a stray "
+            "quote).\n");
+}
+
 TEST(TrasconMSFragger, ColumnsAreFoundByNameInNewerTables) {
   // The newer layout moves every column after "Peptide"; the record must not change.
   ScratchDir dir;

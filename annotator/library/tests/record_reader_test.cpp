@@ -79,7 +79,8 @@ TEST(RecordReader, LongLinesAreKeptWhole) {
 
 TEST(LibraryScanner, NameLinesEndRecordsAndTheLastLineNeedsNoLineFeed) {
   testing::TempDir dir("scan");
-  dir.write("lib.msp", "header text\nName: AK/1\nNum peaks: 1\n100 5\nName: GK/1\r\nNum peaks: 1\n200 7");
+  dir.write("lib.msp",
+            "header text\nName: AK/1\nNum peaks: 1\n100 5\nName: GK/1\r\r\nNum peaks: 1\n200\r7");
   std::ifstream in(dir.file("lib.msp"));
   LibraryScanner scanner(in);
   RecordLines a, b, c;
@@ -88,9 +89,9 @@ TEST(LibraryScanner, NameLinesEndRecordsAndTheLastLineNeedsNoLineFeed) {
   EXPECT_FALSE(scanner.next(c));
   ASSERT_EQ(a.lines.size(), 3u);
   EXPECT_EQ(a.lines[0].number, 2);
-  EXPECT_EQ(b.lines[0].text, "Name: GK/1");  // read without its carriage return
+  EXPECT_EQ(b.lines[0].text, "Name: GK/1");  // read without its carriage returns
   ASSERT_EQ(b.lines.size(), 3u);
-  EXPECT_EQ(b.lines[2].text, "200 7");
+  EXPECT_EQ(b.lines[2].text, "200 7");       // one inside a line separates like a blank
 }
 
 TEST(RecordWriter, MixedAnnotatedAndPlainLinesAreEachWellFormed) {
