@@ -88,6 +88,17 @@ TEST(Run, FullDiskIsReportedAsFailure) {
   EXPECT_NE(out.find("! /dev/full cannot be written (is the disk full?)"), std::string::npos);
 }
 
+TEST(Run, RecordWithoutCommentLineReadsBackAfterAnnotation) {
+  // Read as unmodified, it gets a Comment line that says so: the output is a library again.
+  TempDir dir("run-no-comment");
+  dir.write("lib.msp", "Name: PEPTIDEK/2\nNum peaks: 1\n147.1128 1000\n\n");
+  std::string out;
+  ASSERT_EQ(runVelmora(dir.path, "lib.msp once.msp -p n", out), 1);
+  EXPECT_EQ(testing::readFile(dir.file("once.msp")).rfind("Name: PEPTIDEK/2\nComment: Mods=0 Theo_mz=", 0),
+            0u);
+  EXPECT_EQ(runVelmora(dir.path, "once.msp twice.msp -p n", out), 1);
+}
+
 TEST(Run, RecordBeyondTheMemoryStopsTheRunWithAMessage) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
