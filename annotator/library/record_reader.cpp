@@ -183,8 +183,8 @@ int annotateLibrary(AnnotatorContext& ctx) {
     try {
       annotated = annotateRecord(record, ctx, lines, peak_start);
     } catch (const std::bad_alloc&) {
-      // The limits of the format check keep a record within about a gigabyte; a smaller
-      // machine may still run out, and then the run stops here as for a faulty record.
+      // The size limits keep a record within about 1.5 GB; a smaller machine may still run
+      // out, and then the run stops here as for a faulty record.
       ctx.message_builder << "! line " << record.name_line_number
                           << ": not enough memory to annotate this record; the records before it "
                              "are complete.\n";
