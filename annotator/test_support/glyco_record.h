@@ -13,6 +13,7 @@
 #include "ions/mod_loss_ions.h"
 #include "library/spectrum_record.h"
 #include "shell/context.h"
+#include "test_support/plain_record.h"
 
 namespace velmora::testing {
 
@@ -57,18 +58,9 @@ inline double mzOf(const SpectrumRecord& r, const std::string& name, int charge)
   return z == it->second.end() ? 0.0 : z->second.mz;
 }
 
-// Replaces the record's peaks, (m/z, stored intensity) each, without labels; indices from 20.
+// Replaces the record's peaks, without labels; indices from 20.
 inline void placePeaks(SpectrumRecord& r, const std::vector<std::pair<double, int64_t>>& peaks) {
-  r.first_peak_index = 20;
-  r.peaks.clear();
-  for (const auto& [mz, intensity] : peaks) {
-    Peak p;
-    p.peak_mz = mz;
-    p.peak_intensity = intensity;
-    p.peak_annotation = "\"";
-    r.peaks.push_back(p);
-  }
-  r.peak_order_ready = 0;
+  setPeaks(r, peaks, 20);
 }
 
 // The labels of every peak without the opening double quote.

@@ -26,9 +26,11 @@ inline SpectrumRecord interpretedRecord(AnnotatorContext& ctx, const std::string
   return r;
 }
 
-// Replaces the record's peaks; each starts without a label. Peak indices start at 10.
-inline void setPeaks(SpectrumRecord& r, const std::vector<std::pair<double, int64_t>>& peaks) {
-  r.first_peak_index = 10;
+// Replaces the record's peaks, (m/z, stored intensity) each, without labels; peak indices
+// start at `first_index`.
+inline void setPeaks(SpectrumRecord& r, const std::vector<std::pair<double, int64_t>>& peaks,
+                     int first_index = 10) {
+  r.first_peak_index = first_index;
   r.peaks.clear();
   for (const auto& [mz, intensity] : peaks) {
     Peak p;
@@ -37,6 +39,7 @@ inline void setPeaks(SpectrumRecord& r, const std::vector<std::pair<double, int6
     p.peak_annotation = "\"";
     r.peaks.push_back(p);
   }
+  r.peak_order_ready = 0;
 }
 
 // The labels of every peak, without the opening double quote ("" for a peak without label).

@@ -23,21 +23,23 @@ class GlycoModLossIons : public ::testing::Test {
   AnnotatorContext ctx;
 };
 
+// An ion expected at a charge under an ion-type code.
+struct IonCase {
+  const char* name;
+  int charge;
+  int code;
+};
+
 TEST_F(GlycoModLossIons, PhosphateLossesOfGlycopeptideIons) {
   // Glycan on N3, phosphate on S6 of AVNKTSPSVR.
   SpectrumRecord r = testing::glycoRecord(ctx, "AVNKTSPSVR", 2, "2/2,N,G:G2H5/5,S,Phospho",
                                           testing::GlycoStage::kModLosses);
-  struct Case {
-    const char* name;
-    int charge;
-    int code;
-  };
-  const Case cases[] = {
+  const IonCase cases[] = {
       {"p-H3PO4", 2, 100},   {"Y1-H3PO4", 1, 101},  {"Y0-H3PO4", 2, 101},
       {"y5-H3PO4", 1, 103},  {"b6-H3PO4", 2, 103},  {"b'6-H3PO4", 1, 104},
       {"y'8-H3PO4", 2, 104}, {"y'8+{G}-H3PO4", 2, 104}, {"Y0+C4H6NO-H3PO4", 1, 101},
   };
-  for (const Case& c : cases) {
+  for (const IonCase& c : cases) {
     EXPECT_TRUE(has(r.loss_ion_formula_table, c.name, c.charge)) << c.name;
     EXPECT_EQ(testing::codeOfIon(r, c.name, c.charge), c.code) << c.name << "^" << c.charge;
   }
@@ -54,17 +56,12 @@ TEST_F(GlycoModLossIons, LabelLossesChainWhileLabelsRemain) {
   // TMT on the N-terminus and on K4.
   SpectrumRecord r = testing::glycoRecord(ctx, "AVNKTQPSVR", 2, "3/0,A,TMT/2,N,G:G2H5/3,K,TMT",
                                           testing::GlycoStage::kModLosses);
-  struct Case {
-    const char* name;
-    int charge;
-    int code;
-  };
-  const Case cases[] = {
+  const IonCase cases[] = {
       {"p-TMT", 1, 0},        {"p-TMT", 2, 10},      {"p-TMT-TMT", 1, 10},
       {"p-TMT-TMT", 2, 100},  {"Y1-TMT", 1, 1},      {"Y1-TMT", 2, 11},
       {"Y1-TMT-TMT", 2, 101}, {"Y0+C4H6NO-TMT", 1, 1},
   };
-  for (const Case& c : cases) {
+  for (const IonCase& c : cases) {
     EXPECT_TRUE(has(r.ion_formula_table, c.name, c.charge)) << c.name;
     EXPECT_EQ(testing::codeOfIon(r, c.name, c.charge), c.code) << c.name << "^" << c.charge;
   }
