@@ -19,17 +19,29 @@ namespace velmora::testing {
 
 enum class GlycoStage { kFragments, kModLosses, kAllLosses };
 
-inline SpectrumRecord glycoRecord(AnnotatorContext& ctx, const std::string& sequence, int charge,
-                                  const std::string& mods,
-                                  GlycoStage stage = GlycoStage::kFragments) {
+// Interpretation only: charge, modifications and glycan compositions of a record whose
+// modification text stands in its Name line at `line`; `result` (optional) gets the outcome.
+inline SpectrumRecord interpretedRecord(AnnotatorContext& ctx, const std::string& sequence,
+                                        int charge, const std::string& mods, int line,
+                                        int* result = nullptr) {
   SpectrumRecord r;
   r.sequence = sequence;
   r.charge = charge;
   r.mods = mods;
-  r.name_line_number = 1;
+  r.name_line_number = line;
   r.mods_in_name = 1;
   prepareCharge(r, ctx);
-  if (!parseModifications(r, ctx)) return r;
+  const int ok = parseModifications(r, ctx);
+  if (result) *result = ok;
+  return r;
+}
+
+inline SpectrumRecord glycoRecord(AnnotatorContext& ctx, const std::string& sequence, int charge,
+                                  const std::string& mods,
+                                  GlycoStage stage = GlycoStage::kFragments) {
+  int ok = 0;
+  SpectrumRecord r = interpretedRecord(ctx, sequence, charge, mods, 1, &ok);
+  if (!ok) return r;
   buildGlycopeptideIons(r, ctx);
   for (int i = 1; i <= r.glycan_composition_count; ++i)
     if (!enumerateGlycanSubcompositions(r, ctx, i)) return r;

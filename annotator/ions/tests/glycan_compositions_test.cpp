@@ -21,16 +21,7 @@ class GlycanCompositions : public ::testing::Test {
   // Interpretation only: charge, modifications and the glycan compositions.
   SpectrumRecord parsed(const std::string& sequence, int charge, const std::string& mods,
                         int* result = nullptr) {
-    SpectrumRecord r;
-    r.sequence = sequence;
-    r.charge = charge;
-    r.mods = mods;
-    r.mods_in_name = 1;
-    r.name_line_number = 7;
-    prepareCharge(r, ctx);
-    const int ok = parseModifications(r, ctx);
-    if (result) *result = ok;
-    return r;
+    return testing::interpretedRecord(ctx, sequence, charge, mods, 7, result);
   }
   AnnotatorContext ctx;
 };
