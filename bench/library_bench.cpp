@@ -6,6 +6,7 @@
 //
 //   library_bench [--records N] [--glyco] [--runs K] [--velmora PATH] [--keep FILE] [-- args...]
 //   library_bench --copy IN OUT      (the copy program itself)
+//   library_bench --generate FILE [--records N] [--glyco]   (only write the library)
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
   bool glyco = false;
   std::string velmora = (fs::path(selfPath()).parent_path() / "Velmora").string();
   std::string keep;
+  bool generate_only = false;
   std::vector<std::string> extra;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -219,6 +221,7 @@ int main(int argc, char** argv) {
     else if (a == "--glyco") glyco = true;
     else if (a == "--velmora" && i + 1 < argc) velmora = argv[++i];
     else if (a == "--keep" && i + 1 < argc) keep = argv[++i];
+    else if (a == "--generate" && i + 1 < argc) { keep = argv[++i]; generate_only = true; }
     else if (a == "--") { for (++i; i < argc; ++i) extra.push_back(argv[i]); }
   }
   if (runs < 1) runs = 1;
@@ -237,6 +240,11 @@ int main(int argc, char** argv) {
       }
     }
     out << text;
+  }
+  if (generate_only) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return 0;
   }
   const auto bytes = fs::file_size(library);
 
