@@ -1,39 +1,62 @@
 #include "annotation/record_writer.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "library/spectrum_record.h"
 #include "shell/context.h"
 
 namespace velmora {
 
-std::string formatRecord(const SpectrumRecord& r) {
-  std::string out;
-  size_t size = r.added_comment_line.size() + 2;
-  for (const auto& [index, line] : r.header_lines) size += line.size() + 1;
-  for (const Peak& p : r.peaks) size += p.peak_text.size() + p.peak_annotation.size() + 8;
-  out.reserve(size);
-  for (const auto& [index, line] : r.header_lines) {
-    out += line;
+namespace {
+
+// A peak line as written: its first `blanks` blanks become tabs (m/z, intensity and an old
+// annotation are then tab-separated).
+void appendPeakText(std::string& out, std::string_view text, int blanks) {
+  for (char c : text) {
+    if (c == ' ' && blanks > 0) {
+      c = '\t';
+      --blanks;
+    }
+    out += c;
+  }
+}
+
+void appendCommentLine(std::string& out, const SpectrumRecord& r, std::string_view comment) {
+  out += comment.substr(0, r.comment_insert_at);
+  out += r.comment_statistics;
+  out += comment.substr(r.comment_insert_at);
+}
+
+}  // namespace
+
+void formatRecord(const SpectrumRecord& r, std::string& out) {
+  for (size_t i = 0; i < r.header_lines.size(); ++i) {
+    if (static_cast<int>(i) + 1 == r.comment_line_index)
+      appendCommentLine(out, r, r.header_lines[i]);
+    else
+      out += r.header_lines[i];
     out += '\n';
-    if (index == 1 && !r.added_comment_line.empty()) {
+    if (i == 0 && !r.added_comment_line.empty()) {
       out += r.added_comment_line;
       out += '\n';
     }
   }
   for (const Peak& p : r.peaks) {
-    out += p.peak_text;
     const bool unassigned = p.peak_annotation.size() < 2;
     const std::string_view labels =
         unassigned ? std::string_view("?") : std::string_view(p.peak_annotation).substr(2);
     if (p.had_annotation) {
       // New labels first, then the old annotation, inside the old pair of double quotes.
+      appendPeakText(out, p.line_text, 2);
       out += '"';
       out += labels;
+      out += ' ';
       out += p.old_annotation;
     } else {
+      appendPeakText(out, p.line_text, 1);
       out += "\t\"";
       out += labels;
       out += '"';
@@ -41,26 +64,58 @@ std::string formatRecord(const SpectrumRecord& r) {
     out += '\n';
   }
   out += '\n';
+}
+
+std::string formatRecord(const SpectrumRecord& r) {
+  std::string out;
+  formatRecord(r, out);
   return out;
 }
 
-int writeRecord(SpectrumRecord& r, AnnotatorContext& ctx) {
-  std::ofstream out(ctx.output_path, std::ios::app | std::ios::binary);
-  if (!out.is_open()) {
-    logFailure(ctx, "! " + ctx.output_path + " cannot open.\n");
-    return 0;
+std::string writtenCommentLine(const SpectrumRecord& r) {
+  std::string out;
+  if (r.comment_line_index > 0)
+    appendCommentLine(out, r, r.header_lines[static_cast<size_t>(r.comment_line_index - 1)]);
+  return out;
+}
+
+OutputLibrary::~OutputLibrary() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool OutputLibrary::open(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  written_ = 0;
+  return fd_ >= 0;
+}
+
+int OutputLibrary::write(const SpectrumRecord& r, AnnotatorContext& ctx) {
+  buffer_.clear();
+  formatRecord(r, buffer_);
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // Leave the file holding only the records written completely.
+      const bool cut = ::ftruncate(fd_, written_) == 0;
+      (void)cut;  // the message tells where the good records end either way
+      logFailure(ctx, "! " + ctx.output_path +
+                          " cannot be written (is the disk full?); the records before line " +
+                          std::to_string(r.name_line_number) + " are complete.\n");
+      return 0;
+    }
+    done += static_cast<size_t>(n);
   }
-  std::error_code ec;
-  const auto size_before = std::filesystem::file_size(ctx.output_path, ec);
-  const std::string text = formatRecord(r);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (out.fail()) {
-    // Leave the file holding only the records written completely.
-    if (!ec) std::filesystem::resize_file(ctx.output_path, size_before, ec);
-    logFailure(ctx, "! " + ctx.output_path +
-                        " cannot be written (is the disk full?); the records before line " +
-                        std::to_string(r.name_line_number) + " are complete.\n");
+  written_ += static_cast<int64_t>(buffer_.size());
+  return 1;
+}
+
+int OutputLibrary::close(AnnotatorContext& ctx) {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0) {
+    logFailure(ctx, "! " + ctx.output_path + " cannot be written (is the disk full?).\n");
     return 0;
   }
   return 1;

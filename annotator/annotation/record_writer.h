@@ -1,6 +1,7 @@
 #pragma once
-// Appends an annotated record to the output library.
+// The annotated records as written, and the output library they go to.
 
+#include <cstdint>
 #include <string>
 
 namespace velmora {
@@ -8,11 +9,31 @@ namespace velmora {
 struct AnnotatorContext;
 struct SpectrumRecord;
 
-// The record as written: header lines, annotated peak lines, an empty line.
+// The record as written: header lines, annotated peak lines, an empty line; appended to `out`.
+void formatRecord(const SpectrumRecord& r, std::string& out);
 std::string formatRecord(const SpectrumRecord& r);
+// The record's Comment line with its statistics, as written.
+std::string writtenCommentLine(const SpectrumRecord& r);
 
-// Appends the record to the output file; 0 (with a message in the log) when the file cannot be
-// opened or written, in which case the output is cut back to the records before this one.
-int writeRecord(SpectrumRecord& r, AnnotatorContext& ctx);
+// The output library, opened (created or emptied) once for the run. Every record is written
+// whole; when a write fails the file is cut back to the records before it.
+class OutputLibrary {
+ public:
+  OutputLibrary() = default;
+  OutputLibrary(const OutputLibrary&) = delete;
+  OutputLibrary& operator=(const OutputLibrary&) = delete;
+  ~OutputLibrary();
+
+  bool open(const std::string& path);
+  // 0 (with a message in the log) when the record cannot be written.
+  int write(const SpectrumRecord& r, AnnotatorContext& ctx);
+  // 0 (with a message in the log) when the file cannot be closed cleanly.
+  int close(AnnotatorContext& ctx);
+
+ private:
+  int fd_ = -1;
+  int64_t written_ = 0;
+  std::string buffer_;
+};
 
 }  // namespace velmora

@@ -234,12 +234,10 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
     r.added_comment_line = (r.mods_in_name ? "Comment:" : "Comment: Mods=0") + text;
     return 1;
   }
-  std::string& comment = r.header_lines[r.comment_line_index];
+  const std::string_view comment = r.header_lines[static_cast<size_t>(r.comment_line_index - 1)];
   const size_t orig = comment.find(" Orig_comment=");
-  if (orig == std::string::npos)
-    comment += text;
-  else
-    comment.insert(orig, text);
+  r.comment_insert_at = orig == std::string_view::npos ? comment.size() : orig;
+  r.comment_statistics = std::move(text);
   return 1;
 }
 

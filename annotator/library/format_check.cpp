@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "ions/glycan_name.h"
+#include "library/library_text.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
 #include "shell/context.h"
@@ -33,7 +33,7 @@ void report(AnnotatorContext& ctx) { logFailure(ctx, ""); }
 
 // Residues, modification text and items of one record; false when the record is faulty.
 bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& state) {
-  const std::string& name_line = record.lines[0].text;
+  const std::string_view name_line = record.lines[0].text;
   const int n = record.lines[0].number;
   const size_t slash = name_line.find('/');
   if (slash == std::string::npos) {
@@ -41,7 +41,7 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
     report(ctx);
     return false;
   }
-  const std::string peptide = name_line.substr(6, slash - 6);
+  const std::string_view peptide = name_line.substr(6, slash - 6);
   for (char c : peptide) {
     if (!ctx.residue_formulas.count(std::string(1, c))) {
       ctx.message_builder << "! line " << n << " " << name_line << ": " << c << " is not an aa.\n";
@@ -58,7 +58,7 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
     return false;
   }
 
-  const long long charge = leadingInt(std::string_view(name_line).substr(slash + 1));
+  const long long charge = leadingInt(name_line.substr(slash + 1));
   if (charge > kMaxCharge || charge < -kMaxCharge) {
     ctx.message_builder << "! line " << n << " " << name_line << ": charge " << charge
                         << " is outside -99 to 99 and not supported.\n";
@@ -182,19 +182,17 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
 
 }  // namespace
 
-int checkLibraryFormat(AnnotatorContext& ctx) {
+int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library) {
   if (ctx.verbose) std::fputs("Check format:", stdout);
-  std::ifstream in(ctx.input_path);
-  if (!in.is_open()) {
+  if (!library.open(ctx.input_path)) {
     logFailure(ctx, "! " + ctx.input_path + " can not open.\n");
     return 0;
   }
-  LibraryScanner scanner(in);
+  LibraryScanner scanner(library.text());
   RecordLines record;
   CheckState state;
   while (scanner.next(record))
     if (!checkRecord(ctx, record, state)) break;
-  in.close();
   for (const auto& [name, line] : state.glycan_names) {
     (void)line;
     checkGlycanName(name, ctx);

@@ -5,7 +5,9 @@
 namespace velmora {
 
 struct AnnotatorContext;
+class LibraryText;
 
-int checkLibraryFormat(AnnotatorContext& ctx);
+// Reads the input library into `library` (read once, for the annotation too) and checks it.
+int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library);
 
 }  // namespace velmora

@@ -1,9 +1,11 @@
 #pragma once
 // Cuts an MSP library into records. A record is a "Name: " line and every line after it up to
-// the next "Name: " line or the end of the file; lines before the first record are skipped.
-// Only one record's lines are held at a time.
+// the next "Name: " line or the end of the text; lines before the first record are skipped.
+// Lines are views into the library text; only the rare line that holds a carriage return
+// inside is copied (with the carriage return turned into a blank).
 
-#include <fstream>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +14,12 @@ namespace velmora {
 
 struct LibraryLine {
   int number = 0;  // 1-based line number in the file
-  std::string text;
+  std::string_view text;
 };
 
 struct RecordLines {
   std::vector<LibraryLine> lines;  // lines[0] is the Name line
+  std::deque<std::string> patched;  // storage of the lines that had to be changed
 };
 
 inline bool startsWith(std::string_view text, std::string_view prefix) {
@@ -29,16 +32,17 @@ inline bool isNumPeaksLine(std::string_view line) {
 
 class LibraryScanner {
  public:
-  explicit LibraryScanner(std::ifstream& in) : in_(in) {}
-  // Reads the next record; false at the end of the file.
+  explicit LibraryScanner(std::string_view text) : text_(text) {}
+  // Reads the next record; false at the end of the text.
   bool next(RecordLines& record);
   int linesRead() const { return line_number_; }
 
  private:
-  bool readLine(std::string& line);
-  std::ifstream& in_;
+  bool readLine(RecordLines& record, std::string_view& line);
+  std::string_view text_;
+  size_t at_ = 0;
   int line_number_ = 0;
-  std::string pending_;
+  std::string_view pending_;
   bool has_pending_ = false;
 };
 

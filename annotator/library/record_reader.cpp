@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <new>
 
 #include "annotation/family_matcher.h"
@@ -19,6 +18,7 @@
 #include "ions/neutral_loss_ions.h"
 #include "ions/observed_register.h"
 #include "ions/reporter_ions.h"
+#include "library/library_text.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
 #include "library/spectrum_record.h"
@@ -39,37 +39,34 @@ int64_t storedIntensity(double value) {
   return static_cast<int64_t>(std::trunc(value)) + 1;
 }
 
-void replaceFirstBlank(std::string& text) {
-  if (size_t b = text.find(' '); b != std::string::npos) text[b] = '\t';
-}
-
 bool has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
 
 }  // namespace
 
 void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorContext& ctx,
                       size_t& peak_start) {
-  const std::string& name = lines.lines[0].text;
+  const std::string_view name = lines.lines[0].text;
   r.name_line_number = lines.lines[0].number;
   const size_t slash = name.find('/');
   r.sequence = name.substr(6, slash == std::string::npos ? std::string::npos : slash - 6);
   r.charge = slash == std::string::npos
                  ? 0
-                 : static_cast<int32_t>(leadingInt(std::string_view(name).substr(slash + 1)));
+                 : static_cast<int32_t>(leadingInt(name.substr(slash + 1)));
   if (size_t underscore = name.find('_'); underscore != std::string::npos) {
     r.mods = name.substr(underscore + 1);
     r.mods_in_name = 1;
   } else {
     r.mods_in_name = 0;
   }
-  r.header_lines[1] = name;
+  r.header_lines.clear();
+  r.header_lines.push_back(name);
   r.next_line_index = 2;
   r.has_annotations = 0;
   size_t i = 1;
   for (; i < lines.lines.size(); ++i) {
-    const std::string& line = lines.lines[i].text;
+    const std::string_view line = lines.lines[i].text;
     const int index = r.next_line_index++;
-    r.header_lines[index] = line;
+    r.header_lines.push_back(line);
     ctx.line_number = lines.lines[i].number;
     if (startsWith(line, "Comment")) {
       r.comment_line_number = lines.lines[i].number;
@@ -78,10 +75,10 @@ void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorCont
       if (!r.mods_in_name) modsFromComment(line, r.mods);
       r.precursor_mz = 0.0;
       if (size_t at = line.find(" Parent="); at != std::string::npos)
-        r.precursor_mz = leadingDouble(std::string_view(line).substr(at + 8));
+        r.precursor_mz = leadingDouble(line.substr(at + 8));
     }
     if (isNumPeaksLine(line)) {
-      r.num_peaks = static_cast<int32_t>(leadingInt(std::string_view(line).substr(11)));
+      r.num_peaks = static_cast<int32_t>(leadingInt(line.substr(11)));
       ++i;
       break;
     }
@@ -93,7 +90,7 @@ void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord
   r.first_peak_index = r.next_line_index;
   if (peak_start < lines.lines.size()) r.peaks.reserve(lines.lines.size() - peak_start);
   for (size_t i = peak_start; i < lines.lines.size(); ++i) {
-    const std::string& line = lines.lines[i].text;
+    const std::string_view line = lines.lines[i].text;
     if (isEmptyLine(line)) break;
     Peak p;
     p.peak_annotation = "\"";
@@ -102,15 +99,12 @@ void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord
     if (p.peak_intensity > r.max_intensity) r.max_intensity = p.peak_intensity;
     const size_t quote = line.find('"');
     if (quote != std::string::npos) {
-      p.peak_text = line.substr(0, quote);
-      replaceFirstBlank(p.peak_text);
-      replaceFirstBlank(p.peak_text);
-      p.old_annotation = " " + line.substr(quote + 1);
+      p.line_text = line.substr(0, quote);
+      p.old_annotation = line.substr(quote + 1);
       p.had_annotation = true;
       r.has_annotations = 1;
     } else {
-      p.peak_text = line;
-      replaceFirstBlank(p.peak_text);
+      p.line_text = line;
       r.has_annotations = 0;
     }
     r.peaks.push_back(std::move(p));
@@ -161,19 +155,15 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
   return 1;
 }
 
-int annotateLibrary(AnnotatorContext& ctx) {
+int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library) {
   if (ctx.verbose) std::fputs("Annotate spectra:", stdout);
   std::fflush(stdout);
   ctx.line_number = 0;
-  std::ifstream in(ctx.input_path);
-  if (!in.is_open()) logFailure(ctx, ctx.input_path + "can not open.\n");
-  {
-    std::ofstream out(ctx.output_path, std::ios::trunc | std::ios::binary);
-    if (!out.is_open()) logFailure(ctx, "!! " + ctx.output_path + " can not open.\n");
-  }
+  OutputLibrary out;
+  if (!out.open(ctx.output_path)) logFailure(ctx, "!! " + ctx.output_path + " can not open.\n");
   if (!ctx.ok) return 0;
 
-  LibraryScanner scanner(in);
+  LibraryScanner scanner(library.text());
   RecordLines lines;
   while (scanner.next(lines)) {
     SpectrumRecord record;
@@ -194,8 +184,9 @@ int annotateLibrary(AnnotatorContext& ctx) {
       ctx.ok = 0;
       return 0;
     }
-    if (!writeRecord(record, ctx)) return 0;
+    if (!out.write(record, ctx)) return 0;
   }
+  if (!out.close(ctx)) return 0;
   ctx.line_number = scanner.linesRead();
   if (!ctx.ok) return 0;
   if (ctx.verbose) std::fputs("done\n", stdout);

@@ -7,10 +7,11 @@
 namespace velmora {
 
 struct AnnotatorContext;
+class LibraryText;
 struct RecordLines;
 struct SpectrumRecord;
 
-int annotateLibrary(AnnotatorContext& ctx);
+int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library);
 
 // Fills a record from its lines: header fields, header lines and peaks.
 void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorContext& ctx,

@@ -9,6 +9,7 @@
 #include <memory_resource>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chemistry/isotope_envelope.h"
@@ -19,11 +20,11 @@ namespace velmora {
 // One peak line of the record. Its peak index is first_peak_index + its position.
 struct Peak {
   double peak_mz = 0.0;
-  int64_t peak_intensity = 0;   // truncated intensity + 1
-  std::string peak_text;        // the line with its first blank(s) turned into tabs
-  std::string old_annotation;   // an annotation read with the line, opening quote as a blank
-  std::string peak_annotation;  // a double quote followed by ",label" per label
-  bool had_annotation = false;  // the line was read with a quoted annotation
+  int64_t peak_intensity = 0;     // truncated intensity + 1
+  std::string_view line_text;     // the line up to the quote of its annotation (all of it without)
+  std::string_view old_annotation;  // the text after the opening quote of an annotation read
+  std::string peak_annotation;    // a double quote followed by ",label" per label
+  bool had_annotation = false;    // the line was read with a quoted annotation
 };
 
 // The 18 series of the observed-ion register, in their fixed order.
@@ -132,7 +133,9 @@ struct SpectrumRecord : IonTableStorage {
   std::map<std::string, int32_t> internal_seen;
 
   // Record text and peaks.
-  std::map<int, std::string> header_lines;
+  std::vector<std::string_view> header_lines;  // views into the library text, Name line first
+  std::string comment_statistics;  // written into the Comment line at comment_insert_at
+  size_t comment_insert_at = 0;
   std::string added_comment_line;  // the statistics of a record read without a Comment line
   int32_t first_peak_index = 0;
   std::vector<Peak> peaks;

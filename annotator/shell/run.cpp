@@ -9,6 +9,7 @@
 #include "chemistry/builtin_tables.h"
 #include "chemistry/dictionaries.h"
 #include "library/format_check.h"
+#include "library/library_text.h"
 #include "library/record_reader.h"
 #include "shell/command_line.h"
 #include "shell/context.h"
@@ -57,8 +58,9 @@ int runSequence(AnnotatorContext& ctx) {
   std::fflush(stdout);
   setConstants(ctx);
   if (!loadDictionaries(ctx)) return 0;
-  if (!checkLibraryFormat(ctx)) return 0;
-  if (!annotateLibrary(ctx)) return 0;
+  LibraryText library;
+  if (!checkLibraryFormat(ctx, library)) return 0;
+  if (!annotateLibrary(ctx, library)) return 0;
   if (ctx.verbose) printTime("Finished");
   return ctx.ok;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "library/format_check.h"
+#include "library/library_text.h"
 #include "test_support/test_context.h"
 
 namespace velmora {
@@ -104,7 +105,8 @@ TEST(FormatCheck, MessagesOfEveryFault) {
     AnnotatorContext ctx;
     testing::loadShippedDictionaries(ctx);
     ctx.input_path = dir.file("lib.msp").string();
-    EXPECT_EQ(checkLibraryFormat(ctx), c.result) << c.what;
+    LibraryText library;
+    EXPECT_EQ(checkLibraryFormat(ctx, library), c.result) << c.what;
     EXPECT_EQ(ctx.log, c.log) << c.what;
   }
 }
@@ -113,7 +115,8 @@ TEST(FormatCheck, MissingInput) {
   AnnotatorContext ctx;
   testing::loadShippedDictionaries(ctx);
   ctx.input_path = "/nonexistent/lib.msp";
-  EXPECT_EQ(checkLibraryFormat(ctx), 0);
+  LibraryText library;
+  EXPECT_EQ(checkLibraryFormat(ctx, library), 0);
   EXPECT_EQ(ctx.log, "! /nonexistent/lib.msp can not open.\n");
 }
 

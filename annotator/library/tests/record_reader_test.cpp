@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "annotation/record_writer.h"
 #include "annotation/statistics.h"
 #include "library/record_lines.h"
@@ -23,12 +21,15 @@ RecordLines linesOf(const std::vector<std::string>& texts) {
   return lines;
 }
 
+// The record keeps views into its lines, which therefore live as long as it.
 struct Read {
+  std::vector<std::string> texts;
+  RecordLines lines;
   SpectrumRecord r;
   AnnotatorContext ctx;
-  explicit Read(const std::vector<std::string>& texts) {
+  explicit Read(std::vector<std::string> record_texts) : texts(std::move(record_texts)) {
     testing::loadShippedDictionaries(ctx);
-    const RecordLines lines = linesOf(texts);
+    lines = linesOf(texts);
     size_t peak_start = 0;
     readRecordHeader(lines, r, ctx, peak_start);
     readRecordPeaks(lines, peak_start, r);
@@ -57,7 +58,7 @@ TEST(RecordReader, StoredIntensitiesAndPeakTexts) {
   Read a({"Name: PEPTIDEK/2", "Comment: Mods=0", "Num peaks: 5", "99.5 200", "100.1\t0.4",
           "101.2 7.9", "102.3 12", "103.4 3000000000.7"});
   ASSERT_EQ(a.r.peaks.size(), 5u);
-  EXPECT_EQ(a.r.peaks[0].peak_text, "99.5\t200");
+  EXPECT_EQ(a.r.peaks[0].line_text, "99.5 200");
   EXPECT_EQ(a.r.peaks[0].peak_intensity, 201);
   EXPECT_EQ(a.r.peaks[1].peak_intensity, 1);
   EXPECT_EQ(a.r.peaks[2].peak_intensity, 8);
@@ -72,17 +73,14 @@ TEST(RecordReader, LongLinesAreKeptWhole) {
   const std::string long_peak = "150.5 300 \"" + std::string(3000, 'b') + "\"";
   Read a({"Name: PEPTIDEK/2", long_comment, "Num peaks: 1", long_peak});
   EXPECT_DOUBLE_EQ(a.r.precursor_mz, 500.25);
-  EXPECT_EQ(a.r.header_lines.at(2), long_comment);
+  EXPECT_EQ(a.r.header_lines.at(1), long_comment);
   ASSERT_EQ(a.r.peaks.size(), 1u);
-  EXPECT_EQ(a.r.peaks[0].old_annotation, " " + std::string(3000, 'b') + "\"");
+  EXPECT_EQ(a.r.peaks[0].old_annotation, std::string(3000, 'b') + "\"");
 }
 
 TEST(LibraryScanner, NameLinesEndRecordsAndTheLastLineNeedsNoLineFeed) {
-  testing::TempDir dir("scan");
-  dir.write("lib.msp",
-            "header text\nName: AK/1\nNum peaks: 1\n100 5\nName: GK/1\r\r\nNum peaks: 1\n200\r7");
-  std::ifstream in(dir.file("lib.msp"));
-  LibraryScanner scanner(in);
+  LibraryScanner scanner(
+      "header text\nName: AK/1\nNum peaks: 1\n100 5\nName: GK/1\r\r\nNum peaks: 1\n200\r7");
   RecordLines a, b, c;
   ASSERT_TRUE(scanner.next(a));
   ASSERT_TRUE(scanner.next(b));
@@ -112,7 +110,7 @@ TEST(Statistics, RecordWithoutPeaksPrintsZeroRatios) {
   Read a({"Name: PEPTIDEK/2", "Comment: Mods=0", "Num peaks: 0"});
   a.r.length = 8;
   appendStatistics(a.r, a.ctx);
-  EXPECT_EQ(a.r.header_lines.at(2),
+  EXPECT_EQ(writtenCommentLine(a.r),
             "Comment: Mods=0 Theo_mz=0.0000 Unassigned_all_20ppm=0.0000 Unassigned_20ppm=0.0000 "
             "num_unassigned_peaks_20ppm=0 max_unassigned_ab_20ppm=0.00 "
             "top_20_num_unassigned_peaks_20ppm=0/0 max_ab_for_yb_ions=0.00 num_Nterm_ions=0/8 "
