@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "annotation/plain_annotation.h"
 #include "library/spectrum_record.h"
 #include "shell/context.h"
 
@@ -32,7 +33,8 @@ void appendCommentLine(std::string& out, const SpectrumRecord& r, std::string_vi
 
 }  // namespace
 
-void formatRecord(const SpectrumRecord& r, std::string& out) {
+void formatRecord(const SpectrumRecord& r, std::string& out, const PlainScratch* plain,
+                  std::string_view unit) {
   for (size_t i = 0; i < r.header_lines.size(); ++i) {
     if (static_cast<int>(i) + 1 == r.comment_line_index)
       appendCommentLine(out, r, r.header_lines[i]);
@@ -44,21 +46,27 @@ void formatRecord(const SpectrumRecord& r, std::string& out) {
       out += '\n';
     }
   }
-  for (const Peak& p : r.peaks) {
-    const bool unassigned = p.peak_annotation.size() < 2;
-    const std::string_view labels =
-        unassigned ? std::string_view("?") : std::string_view(p.peak_annotation).substr(2);
+  for (size_t i = 0; i < r.peaks.size(); ++i) {
+    const Peak& p = r.peaks[i];
+    auto labels = [&] {
+      if (plain) {
+        appendPeakLabels(out, *plain, i, unit);
+        return;
+      }
+      const bool unassigned = p.peak_annotation.size() < 2;
+      out += unassigned ? std::string_view("?") : std::string_view(p.peak_annotation).substr(2);
+    };
     if (p.had_annotation) {
       // New labels first, then the old annotation, inside the old pair of double quotes.
       appendPeakText(out, p.line_text, 2);
       out += '"';
-      out += labels;
+      labels();
       out += ' ';
       out += p.old_annotation;
     } else {
       appendPeakText(out, p.line_text, 1);
       out += "\t\"";
-      out += labels;
+      labels();
       out += '"';
     }
     out += '\n';
@@ -89,9 +97,10 @@ bool OutputLibrary::open(const std::string& path) {
   return fd_ >= 0;
 }
 
-int OutputLibrary::write(const SpectrumRecord& r, AnnotatorContext& ctx) {
+int OutputLibrary::write(const SpectrumRecord& r, AnnotatorContext& ctx,
+                         const PlainScratch* plain) {
   buffer_.clear();
-  formatRecord(r, buffer_);
+  formatRecord(r, buffer_, plain, ctx.tolerance_unit);
   size_t done = 0;
   while (done < buffer_.size()) {
     const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);

@@ -3,14 +3,19 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
 struct AnnotatorContext;
+struct PlainScratch;
 struct SpectrumRecord;
 
 // The record as written: header lines, annotated peak lines, an empty line; appended to `out`.
-void formatRecord(const SpectrumRecord& r, std::string& out);
+// The labels come from `plain` when the record was annotated on the plain path, else from the
+// peaks' annotation texts.
+void formatRecord(const SpectrumRecord& r, std::string& out, const PlainScratch* plain = nullptr,
+                  std::string_view unit = {});
 std::string formatRecord(const SpectrumRecord& r);
 // The record's Comment line with its statistics, as written.
 std::string writtenCommentLine(const SpectrumRecord& r);
@@ -26,7 +31,7 @@ class OutputLibrary {
 
   bool open(const std::string& path);
   // 0 (with a message in the log) when the record cannot be written.
-  int write(const SpectrumRecord& r, AnnotatorContext& ctx);
+  int write(const SpectrumRecord& r, AnnotatorContext& ctx, const PlainScratch* plain = nullptr);
   // 0 (with a message in the log) when the file cannot be closed cleanly.
   int close(AnnotatorContext& ctx);
 

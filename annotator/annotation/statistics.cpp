@@ -16,48 +16,46 @@ namespace {
 
 constexpr size_t kTopPeaks = 20;
 
-bool isUnassigned(const Peak& p) { return p.peak_annotation == "\""; }
+}  // namespace
 
-// What the statistics read from one annotation, in one scan over its labels: whether a
-// precursor, TMT or iTRAQ label keeps the peak out of the counts, and the fragment numbers of
-// the first ",b'", ",b", ",y'" and ",y" (-1 when absent).
-struct LabelSummary {
-  bool counted = true;
-  long long b_prime = -1, b = -1, y_prime = -1, y = -1;
-};
-
-LabelSummary summarise(const std::string& a) {
-  LabelSummary s;
-  const std::string_view text(a);
-  for (size_t at = text.find(','); at != std::string_view::npos; at = text.find(',', at + 1)) {
-    const std::string_view rest = text.substr(at + 1);
-    if (rest.empty()) break;
-    switch (rest[0]) {
-      case 'p':
-        s.counted = false;
-        break;
-      case 'T':
-        if (rest.substr(0, 3) == "TMT") s.counted = false;
-        break;
-      case 'i':
-        if (rest.substr(0, 5) == "iTRAQ") s.counted = false;
-        break;
-      case 'b':
-      case 'y': {
-        const bool prime = rest.size() > 1 && rest[1] == '\'';
-        long long& first = rest[0] == 'b' ? s.b : s.y;
-        long long& first_prime = rest[0] == 'b' ? s.b_prime : s.y_prime;
-        // After ",b" the apostrophe of a b' label reads as 0.
-        if (first < 0) first = prime ? 0 : leadingInt(rest.substr(1));
-        if (prime && first_prime < 0) first_prime = leadingInt(rest.substr(2));
-        break;
-      }
-      default:
-        break;
+bool noteLabel(LabelSummary& s, std::string_view label) {
+  if (label.empty()) return false;
+  switch (label[0]) {
+    case 'p':
+      s.counted = false;
+      break;
+    case 'T':
+      if (label.substr(0, 3) == "TMT") s.counted = false;
+      break;
+    case 'i':
+      if (label.substr(0, 5) == "iTRAQ") s.counted = false;
+      break;
+    case 'b':
+    case 'y': {
+      const bool prime = label.size() > 1 && label[1] == '\'';
+      long long& first = label[0] == 'b' ? s.b : s.y;
+      long long& first_prime = label[0] == 'b' ? s.b_prime : s.y_prime;
+      // After ",b" the apostrophe of a b' label reads as 0.
+      if (first < 0) first = prime ? 0 : leadingInt(label.substr(1));
+      if (prime && first_prime < 0) first_prime = leadingInt(label.substr(2));
+      break;
     }
+    default:
+      break;
   }
+  return true;
+}
+
+LabelSummary summariseText(const std::string& a) {
+  LabelSummary s;
+  s.assigned = a != "\"";
+  const std::string_view text(a);
+  for (size_t at = text.find(','); at != std::string_view::npos; at = text.find(',', at + 1))
+    if (!noteLabel(s, text.substr(at + 1))) break;
   return s;
 }
+
+namespace {
 
 // Each intensity is capped at 1e15, but thousands of such peaks would still overflow a sum of
 // them: the sum stops at the largest value, and the fraction is then taken from a double sum.
@@ -89,6 +87,14 @@ std::string toleranceKey(const AnnotatorContext& ctx) {
 }  // namespace
 
 int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
+  std::vector<LabelSummary> summaries;
+  summaries.reserve(r.peaks.size());
+  for (const Peak& p : r.peaks) summaries.push_back(summariseText(p.peak_annotation));
+  return appendStatistics(r, ctx, summaries);
+}
+
+int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
+                     const std::vector<LabelSummary>& summaries) {
   r.total_intensity = 1;
   r.top_total_intensity = 1;
   r.unassigned_fraction = 0.0;
@@ -102,10 +108,6 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
   r.cterm_count = r.nterm_count = r.annotated_positions = 0;
   r.max_by_ratio = 0.0;
 
-  std::vector<LabelSummary> summaries;
-  summaries.reserve(r.peaks.size());
-  for (const Peak& p : r.peaks) summaries.push_back(summarise(p.peak_annotation));
-
   std::vector<std::pair<int64_t, int32_t>> counted;  // stored intensity, peak index
   counted.reserve(r.peaks.size());
   double unassigned_sum = 0.0;
@@ -115,7 +117,7 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
     if (!summaries[i].counted) continue;
     total.add(p.peak_intensity);
     counted.push_back({p.peak_intensity, r.peakIndex(i)});
-    if (isUnassigned(p)) {
+    if (!summaries[i].assigned) {
       r.unassigned_count += 1;
       unassigned_sum += static_cast<double>(p.peak_intensity);
       if (static_cast<double>(p.peak_intensity) > r.max_unassigned_ratio)
@@ -152,7 +154,7 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
         !r.top_peaks.count(p.peak_intensity))
       continue;
     top_total.add(p.peak_intensity);
-    if (isUnassigned(p)) {
+    if (!summaries[i].assigned) {
       r.top_unassigned_count += 1;
       top_unassigned_sum += static_cast<double>(p.peak_intensity);
     }

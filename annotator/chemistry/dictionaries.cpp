@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chemistry/builtin_tables.h"
+#include "chemistry/chemistry.h"
 #include "shell/context.h"
 
 namespace velmora {
@@ -155,6 +156,7 @@ int loadDictionaries(AnnotatorContext& ctx) {
                                                                            : second - tab - 1);
     ctx.mod_formulas.try_emplace(std::move(name), std::move(formula));
   }
+  buildChemistry(ctx, ctx.chemistry);
   if (ctx.verbose) std::fputs("done\n", stdout);
   return 1;
 }

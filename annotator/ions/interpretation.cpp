@@ -73,10 +73,22 @@ void addPrecursorIons(SpectrumRecord& r, AnnotatorContext& ctx, int code) {
   const double m = compositionMass(neutral, ctx.symbols);
   for (int z = 1; z <= r.abs_charge; ++z)
     enterIon(r, code, "p", z, neutral + chargeHydrogens(ctx, r, z), fragmentMz(ctx, r, m, z));
+  r.theo_precursor_mz = r.abs_charge == 0 ? 0.0 : r.ion_formula_table["p"][r.abs_charge].mz;
+  checkPrecursorMz(r, ctx);
+}
 
-  r.theo_precursor_mz = 0.0;
+int buildIons(SpectrumRecord& r, AnnotatorContext& ctx, IonPath path) {
+  computeResidues(r, ctx);
+  buildBackboneSeries(r, ctx, path);
+  addPrecursorIons(r, ctx, path == IonPath::kPlain ? plain_code::kPrecursor : codeOf(ctx, "p"));
+  addImmoniumIons(r, ctx, path);
+  return 1;
+}
+
+}  // namespace
+
+void checkPrecursorMz(SpectrumRecord& r, AnnotatorContext& ctx) {
   if (r.abs_charge == 0) return;  // no precursor ion to compare with
-  r.theo_precursor_mz = r.ion_formula_table["p"][r.abs_charge].mz;
   if (r.precursor_mz == 0.0) return;
   const double d = r.precursor_mz - r.theo_precursor_mz;
   if (ctx.use_ppm) {
@@ -89,16 +101,6 @@ void addPrecursorIons(SpectrumRecord& r, AnnotatorContext& ctx, int code) {
       reportPrecursor(r, ctx, std::floor(std::fabs(d) * 100 + 0.5) / 100, "Da");
   }
 }
-
-int buildIons(SpectrumRecord& r, AnnotatorContext& ctx, IonPath path) {
-  computeResidues(r, ctx);
-  buildBackboneSeries(r, ctx, path);
-  addPrecursorIons(r, ctx, path == IonPath::kPlain ? plain_code::kPrecursor : codeOf(ctx, "p"));
-  addImmoniumIons(r, ctx, path);
-  return 1;
-}
-
-}  // namespace
 
 int prepareCharge(SpectrumRecord& r, AnnotatorContext& ctx) {
   r.abs_charge = r.charge < 0 ? -r.charge : r.charge;

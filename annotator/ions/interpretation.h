@@ -13,6 +13,8 @@ struct SpectrumRecord;
 int prepareCharge(SpectrumRecord& r, AnnotatorContext& ctx);
 int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx);
 int countTrackedSites(SpectrumRecord& r, const std::string& key, const std::string& pattern);
+// Compares the recorded precursor m/z with theo_precursor_mz; a message when it is too far off.
+void checkPrecursorMz(SpectrumRecord& r, AnnotatorContext& ctx);
 int buildPeptideIons(SpectrumRecord& r, AnnotatorContext& ctx);
 int buildGlycopeptideIons(SpectrumRecord& r, AnnotatorContext& ctx);
 

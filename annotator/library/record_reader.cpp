@@ -7,7 +7,7 @@
 #include "annotation/family_matcher.h"
 #include "annotation/internal_labels.h"
 #include "annotation/isotope_labels.h"
-#include "annotation/plain_matcher.h"
+#include "annotation/plain_annotation.h"
 #include "annotation/record_writer.h"
 #include "annotation/statistics.h"
 #include "ions/glycan_fragments.h"
@@ -15,6 +15,7 @@
 #include "ions/interpretation.h"
 #include "ions/ion_entry.h"
 #include "ions/mod_loss_ions.h"
+#include "ions/plain_ions.h"
 #include "ions/neutral_loss_ions.h"
 #include "ions/observed_register.h"
 #include "ions/reporter_ions.h"
@@ -113,44 +114,34 @@ void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord
 }
 
 int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& lines,
-                   size_t peak_start) {
+                   size_t peak_start, PlainScratch& plain) {
   if (!prepareCharge(r, ctx) || !parseModifications(r, ctx)) return 0;
   if (!r.is_glycopeptide) {
-    if (!buildPeptideIons(r, ctx) || !addNeutralLossIons(r, ctx, IonPath::kPlain) ||
-        !addModLossIons(r, ctx))
-      return 0;
-  } else {
-    if (!buildGlycopeptideIons(r, ctx)) return 0;
-    for (int i = 1; i <= r.glycan_composition_count; ++i)
-      if (!enumerateGlycanSubcompositions(r, ctx, i)) return 0;
-    if (!addGlycanFragments(r, ctx)) return 0;
-    if (ctx.use_ppm && !addGlycoModLossIons(r, ctx)) return 0;
-    if (!addNeutralLossIons(r, ctx, IonPath::kGlyco)) return 0;
+    buildPlainIons(r, ctx, plain.ions);
+    readRecordPeaks(lines, peak_start, r);
+    resetObservedIons(r);
+    return annotatePlainRecord(r, ctx, plain);
   }
+  if (!buildGlycopeptideIons(r, ctx)) return 0;
+  for (int i = 1; i <= r.glycan_composition_count; ++i)
+    if (!enumerateGlycanSubcompositions(r, ctx, i)) return 0;
+  if (!addGlycanFragments(r, ctx)) return 0;
+  if (ctx.use_ppm && !addGlycoModLossIons(r, ctx)) return 0;
+  if (!addNeutralLossIons(r, ctx, IonPath::kGlyco)) return 0;
 
   readRecordPeaks(lines, peak_start, r);
   resetObservedIons(r);
-
-  if (!r.is_glycopeptide) {
-    matchPlainIons(r, ctx);
-    if (has(r.mods, "TMT")) matchTmtIons(r, ctx);
-    if (has(r.mods, "iTRAQ")) matchItraqIons(r, ctx);
-    addInternalFragments(r, ctx, IonPath::kPlain);
-    labelInternalFragments(r, ctx, plain_code::kInternal);
-    labelIsotopePeaks(r, ctx, IonPath::kPlain);
-  } else {
-    r.intensity_floor = r.max_intensity / 100;
-    if (has(r.mods, "TMT")) matchTmtIons(r, ctx);
-    if (has(r.mods, "iTRAQ")) matchItraqIons(r, ctx);
-    const int last = ctx.ion_type_count - 2;
-    for (int offset : {0, 10, 100})
-      for (int c = 0; c <= last; ++c) matchIonFamily(r, ctx, c + offset);
-    matchIonFamily(r, ctx, codeOf(ctx, "condition_loss"));
-    matchIonFamily(r, ctx, codeOf(ctx, "condition_frag"));
-    addInternalFragments(r, ctx, IonPath::kGlyco);
-    labelInternalFragments(r, ctx, codeOf(ctx, "Int"));
-    labelIsotopePeaks(r, ctx, IonPath::kGlyco);
-  }
+  r.intensity_floor = r.max_intensity / 100;
+  if (has(r.mods, "TMT")) matchTmtIons(r, ctx);
+  if (has(r.mods, "iTRAQ")) matchItraqIons(r, ctx);
+  const int last = ctx.ion_type_count - 2;
+  for (int offset : {0, 10, 100})
+    for (int c = 0; c <= last; ++c) matchIonFamily(r, ctx, c + offset);
+  matchIonFamily(r, ctx, codeOf(ctx, "condition_loss"));
+  matchIonFamily(r, ctx, codeOf(ctx, "condition_frag"));
+  addInternalFragments(r, ctx, IonPath::kGlyco);
+  labelInternalFragments(r, ctx, codeOf(ctx, "Int"));
+  labelIsotopePeaks(r, ctx, IonPath::kGlyco);
   appendStatistics(r, ctx);
   return 1;
 }
@@ -165,13 +156,14 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library) {
 
   LibraryScanner scanner(library.text());
   RecordLines lines;
+  PlainScratch plain;  // reused from record to record
   while (scanner.next(lines)) {
     SpectrumRecord record;
     size_t peak_start = 0;
     readRecordHeader(lines, record, ctx, peak_start);
     int annotated = 0;
     try {
-      annotated = annotateRecord(record, ctx, lines, peak_start);
+      annotated = annotateRecord(record, ctx, lines, peak_start, plain);
     } catch (const std::bad_alloc&) {
       // The size limits keep a record within about 1.5 GB; a smaller machine may still run
       // out, and then the run stops here as for a faulty record.
@@ -184,7 +176,7 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library) {
       ctx.ok = 0;
       return 0;
     }
-    if (!out.write(record, ctx)) return 0;
+    if (!out.write(record, ctx, record.is_glycopeptide ? nullptr : &plain)) return 0;
   }
   if (!out.close(ctx)) return 0;
   ctx.line_number = scanner.linesRead();

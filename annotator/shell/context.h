@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "chemistry/chemistry.h"
 #include "chemistry/composition.h"
 #include "chemistry/element_table.h"
 #include "chemistry/isotope_envelope.h"
@@ -72,6 +73,9 @@ struct AnnotatorContext {
   IsotopeCalculator isotope_calculator;
 
   int hydrogen_symbol = -1;  // registry id of "H", for the charge hydrogens
+
+  // Every table as compositions, made once the dictionaries are loaded.
+  Chemistry chemistry;
 
   // Folder of the installed data files, looked in when the working directory lacks one.
   std::string data_directory;

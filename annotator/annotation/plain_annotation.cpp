@@ -1,0 +1,361 @@
+#include "annotation/plain_annotation.h"
+
+#include <cmath>
+#include <string>
+
+#include "annotation/first_isotope_bound.h"
+#include "annotation/isotope_window.h"
+#include "annotation/peak_match.h"
+#include "library/spectrum_record.h"
+#include "shell/context.h"
+
+namespace velmora {
+
+namespace {
+
+bool has(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
+bool isSerThr(char c) { return c == 'S' || c == 'T'; }
+
+struct PlainMatcher {
+  SpectrumRecord& r;
+  AnnotatorContext& ctx;
+  PlainScratch& s;
+  MzOrder by_mz;
+  std::string name;  // scratch: the name of a matched ion, for the rules that read it
+
+  const Fragment& fragment(const IonKind& k) const { return s.ions.fragments[k.fragment]; }
+
+  void label(size_t pos, const TheoreticalIon& ion, double d, bool precursor_rule) {
+    PeakLabel l;
+    l.ion = ion.kind;
+    l.deviation = d;
+    const int z = ion.kind.charge;
+    // Precursor ions carry the charge part only when it differs from the record's (first
+    // phase); every other ion only when its charge is neither 1 nor -1.
+    l.charge_shown = precursor_rule && ion.kind.family == IonFamily::kPrecursor ? z != r.charge
+                                                                                 : z != 1 && z != -1;
+    s.labels.add(pos, l);
+  }
+
+  void updateFlags(const TheoreticalIon& ion, PlainCode code, size_t pos) {
+    name.clear();
+    s.ions.appendName(name, ion.kind);
+    const int z = ion.kind.charge;
+    const int k = fragment(ion.kind).number;
+    auto& flags = r.observed_flags;
+    if (has(name, "p-H2O")) {
+      r.precursor_water_loss_seen = 1;
+    } else if (has(name, "p-NH3")) {
+      r.precursor_ammonia_loss_seen = 1;
+    } else if (name[0] == 'b') {
+      if (code == PlainCode::kB)
+        flags.set(Series::kB, z, k, 1);
+      else if (has(name, "-H2O"))
+        flags.set(Series::kBH2O, z, k, 1);
+      else if (has(name, "-NH3"))
+        flags.set(Series::kBNH3, z, k, 1);
+    } else if (name[0] == 'y') {
+      if (code == PlainCode::kY)
+        flags.set(Series::kY, z, k, r.peaks[pos].peak_intensity);
+      else if (has(name, "-H2O"))
+        flags.set(Series::kYH2O, z, k, 1);
+      else if (has(name, "-NH3"))
+        flags.set(Series::kYNH3, z, k, 1);
+    }
+  }
+
+  // Whether a double-loss ion may be matched, by what was matched before it.
+  bool acceptDoubleLoss(const TheoreticalIon& ion) {
+    name.clear();
+    s.ions.appendName(name, ion.kind);
+    const int z = ion.kind.charge;
+    auto& f = r.observed_flags;
+    const int length = r.length;
+    if (name[0] == 'p') {
+      if (has(name, "-2NH3")) return r.precursor_ammonia_loss_seen == 1;
+      if (has(name, "-H2O-NH3"))
+        return r.precursor_ammonia_loss_seen == 1 || r.precursor_water_loss_seen == 1;
+      if (has(name, "-2H2O")) return r.precursor_water_loss_seen == 1;
+      return false;
+    }
+    const int k = fragment(ion.kind).number;
+    auto residue = [&](int i) {
+      return i >= 1 && i <= length ? r.sequence[static_cast<size_t>(i - 1)] : '\0';
+    };
+    if (name[0] == 'y') {
+      if (has(name, "-2NH3")) return f.get(Series::kYNH3, z, k) == 1;
+      if (has(name, "-H2O-NH3"))
+        return f.get(Series::kYNH3, z, k) == 1 || f.get(Series::kYH2O, z, k) == 1;
+      if (has(name, "-2H2O"))
+        return f.get(Series::kYH2O, z, k) == 1 &&
+               (isSerThr(residue(length - k + 1)) || isSerThr(residue(length)));
+      if (has(name, "-H2O+CO")) return f.get(Series::kY, z, k) != 0;
+      return false;
+    }
+    if (name[0] == 'b') {
+      if (has(name, "-2NH3")) return f.get(Series::kBNH3, z, k) == 1;
+      if (has(name, "-H2O-NH3"))
+        return f.get(Series::kBNH3, z, k) == 1 || f.get(Series::kBH2O, z, k) == 1;
+      if (has(name, "-2H2O"))
+        return f.get(Series::kBH2O, z, k) == 1 && (isSerThr(residue(1)) || isSerThr(residue(k)));
+      return false;
+    }
+    return false;
+  }
+
+  template <class Accept, class After>
+  void matchCode(PlainCode code, bool precursor_rule, Accept&& accept, After&& after) {
+    sortForMatching(s.ions, code);
+    for (const TheoreticalIon& ion : s.ions.code(code)) {
+      bool checked = false, accepted = false;
+      forEachMatchingPeak(by_mz, ctx, ion.mz, [&](int pos, double d) {
+        if (!checked) {
+          accepted = accept(ion);
+          checked = true;
+        }
+        if (!accepted) return;
+        label(static_cast<size_t>(pos), ion, d, precursor_rule);
+        after(ion, static_cast<size_t>(pos));
+      });
+    }
+  }
+
+  void matchIons() {
+    auto all = [](const TheoreticalIon&) { return true; };
+    auto nothing = [](const TheoreticalIon&, size_t) {};
+    // Phase 1: precursor, y, b, immonium and single-loss ions.
+    for (PlainCode code : {PlainCode::kPrecursor, PlainCode::kY, PlainCode::kB, PlainCode::kImmonium,
+                           PlainCode::kSingleLoss})
+      matchCode(code, true, all, [&](const TheoreticalIon& ion, size_t pos) { updateFlags(ion, code, pos); });
+    // Phase 2: an a ion needs its b ion, or a water or ammonia loss of it, at the same charge.
+    auto b_seen = [&](const TheoreticalIon& ion) {
+      const int k = fragment(ion.kind).number;
+      const int z = ion.kind.charge;
+      auto& f = r.observed_flags;
+      return f.get(Series::kB, z, k) || f.get(Series::kBH2O, z, k) || f.get(Series::kBNH3, z, k);
+    };
+    matchCode(PlainCode::kA, false, b_seen, nothing);
+    // Phase 3: double losses, each under the rule of its loss.
+    matchCode(PlainCode::kDoubleLoss, false,
+              [&](const TheoreticalIon& ion) { return acceptDoubleLoss(ion); }, nothing);
+  }
+
+  void reporter(size_t pos, const char* text, std::string_view key, double d) {
+    PeakLabel l;
+    l.kind = LabelKind::kReporter;
+    l.text = text;
+    l.key = key;
+    l.deviation = d;
+    s.labels.add(pos, l);
+  }
+
+  // Labels the peaks of one m/z window with the ions of a table. The window is walked in peak
+  // order: peaks below it are passed over and the first peak above it ends the walk (the peaks
+  // of a library record are written in ascending m/z).
+  void labelWindow(double low, double high, const std::map<std::string, double>& table,
+                   const char* prefix) {
+    for (size_t pos = 0; pos < r.peaks.size(); ++pos) {
+      const double mz = r.peaks[pos].peak_mz;
+      if (mz < low) continue;
+      if (mz > high) break;
+      for (const auto& [key, theoretical] : table) {
+        const double d = deviation(ctx, mz, theoretical);
+        if (withinTolerance(ctx, d)) reporter(pos, prefix, key, d);
+      }
+    }
+  }
+
+  // The precursor that lost its TMT reporter group (and also water, ammonia or both): the singly
+  // charged precursor less CO plus one hydrogen, less the reporter, over the whole spectrum.
+  void labelPrecursorLessReporter() {
+    const TheoreticalIon* singly = nullptr;
+    for (const TheoreticalIon& ion : s.ions.code(PlainCode::kPrecursor))
+      if (ion.kind.charge == 1) singly = &ion;
+    if (!singly) return;  // no precursor ion: a record of charge 0
+    const double mp = singly->mz;
+    const char* mark = r.abs_charge > 1 ? "^1" : "";
+    const struct {
+      const char* loss;
+      double mass;
+    } variants[] = {{"", 0.0},
+                    {"-H2O", ctx.water_mass},
+                    {"-NH3", ctx.ammonia_mass},
+                    {"-H2O-NH3", ctx.water_ammonia_mass}};
+    for (const auto& [key, reporter_mz] : ctx.tmt_reporters)
+      for (const auto& v : variants) {
+        // Subtracting 0.0 leaves the plain variant's value unchanged.
+        const double theoretical = ((ctx.minus_co_plus_h + mp) - v.mass) - reporter_mz;
+        forEachMatchingPeak(by_mz, ctx, theoretical, [&](int pos, double d) {
+          PeakLabel l;
+          l.kind = LabelKind::kPrecursorLessReporter;
+          l.key = key;
+          l.variant = v.loss;
+          l.mark = mark;
+          l.deviation = d;
+          s.labels.add(static_cast<size_t>(pos), l);
+        });
+      }
+  }
+
+  void labelReporters() {
+    if (has(r.mods, "TMT")) {
+      labelWindow(100.0, 150.0, ctx.tmt_reporters, "TMT");
+      labelWindow(220.0, 240.0, ctx.tmt_reporters_h, "");
+      labelPrecursorLessReporter();
+    }
+    if (has(r.mods, "iTRAQ")) {
+      labelWindow(100.0, 150.0, ctx.itraq_reporters, "iTRAQ");
+      labelWindow(140.0, 150.0, ctx.itraq_reporters_h, "");
+    }
+  }
+
+  // Internal pieces label the peaks that have no label yet (the only labels written in this
+  // pass are internal ones, so that set does not change while it runs).
+  void labelInternalFragments() {
+    addPlainInternalFragments(r, ctx, s.ions);
+    sortForMatching(s.ions, PlainCode::kInternal);
+    std::vector<int> open_peaks;
+    for (size_t pos = 0; pos < r.peaks.size(); ++pos)
+      if (s.labels.empty(pos)) open_peaks.push_back(static_cast<int>(pos));
+    if (open_peaks.empty()) return;
+    // Each piece walks the open peaks from the first and stops at the first one above its
+    // window; when they are in ascending m/z the walk can start at the window.
+    bool ascending = ctx.tolerance >= 0.0 && std::isfinite(ctx.tolerance);
+    for (size_t k = 1; ascending && k < open_peaks.size(); ++k)
+      ascending = r.peaks[static_cast<size_t>(open_peaks[k - 1])].peak_mz <=
+                  r.peaks[static_cast<size_t>(open_peaks[k])].peak_mz;
+    for (const TheoreticalIon& ion : s.ions.code(PlainCode::kInternal)) {
+      // A piece that reaches the C-terminal end may be the y ion of the same residues instead;
+      // a y ion seen more than half as intense explains the peak better.
+      const int y_number = fragment(ion.kind).y_number;
+      const int64_t y_intensity = y_number ? r.observed_flags.get(Series::kY, 1, y_number) : 0;
+      size_t k = 0;
+      if (ascending && ion.mz > 0.0) {
+        double half = ctx.use_ppm ? ion.mz * ctx.tolerance / ctx.ppm_scale : ctx.tolerance;
+        half = half * 1.000001 + 1e-9;
+        const double low = ion.mz - half;
+        k = static_cast<size_t>(std::partition_point(open_peaks.begin(), open_peaks.end(),
+                                                     [&](int pos) {
+                                                       return r.peaks[static_cast<size_t>(pos)].peak_mz < low;
+                                                     }) -
+                                open_peaks.begin());
+      }
+      for (; k < open_peaks.size(); ++k) {
+        const size_t pos = static_cast<size_t>(open_peaks[k]);
+        const Peak& peak = r.peaks[pos];
+        const double d = deviation(ctx, peak.peak_mz, ion.mz);
+        if (d > ctx.tolerance) break;
+        if (!withinTolerance(ctx, d)) continue;
+        if (y_intensity != 0 && y_intensity < 2 * peak.peak_intensity) continue;
+        label(pos, ion, d, false);
+      }
+    }
+  }
+
+  // The isotope peaks of every labelled ion: searched upwards from its peak, one isotope after
+  // the other, each needing an intensity that agrees with the envelope.
+  void labelIsotopePeaks() {
+    const FirstIsotopeBound bound(ctx.isotope_calculator, r);
+    IsotopeEnvelope& envelope = s.envelope;
+    for (size_t position = 0; position < r.peaks.size(); ++position) {
+      // Labels go only to later peaks, so this peak's list stays as it is while it is read.
+      for (uint32_t at = s.labels.head[position]; at != 0; at = s.labels.labels[at].next) {
+        const PeakLabel base = s.labels.labels[at];
+        if (base.kind != LabelKind::kIon || base.isotope != 0) continue;
+        // The charge the label tells: its charge part, or the record's for an unmarked
+        // precursor ion, or 1.
+        const int z = base.charge_shown ? base.ion.charge
+                      : base.ion.family == IonFamily::kPrecursor ? r.abs_charge
+                                                                 : 1;
+        if (z == 0) continue;
+        IonKind kind = base.ion;
+        kind.charge = static_cast<int16_t>(z);
+        const Composition formula = s.ions.formula(kind, z);
+        if (formula.hasNegative()) continue;  // no such ion at that charge
+        if (!bound.mayFind(r, ctx, formula, z, position)) continue;
+        envelope.isotope_count = 0;
+        fillIsotopeEnvelope(ctx.isotope_calculator, formula, envelope);
+        if (envelope.isotope_count == 0) continue;
+        envelopeToMz(envelope, z, r.electron_mass_signed);
+        const Peak& labelled = r.peaks[position];
+        const int reference = referenceIsotope(ctx, envelope, labelled.peak_mz);
+        size_t scan = position + 1;
+        for (int i = reference + 1; i < envelope.isotope_count; ++i) {
+          const double q = envelope.isotope_mz[i];
+          bool inside = false;
+          size_t k = scan;
+          for (; k < r.peaks.size(); ++k) {
+            const Peak& peak = r.peaks[k];
+            const double d = deviation(ctx, peak.peak_mz, q);
+            if (d > ctx.tolerance) break;
+            if (!withinTolerance(ctx, d)) continue;
+            inside = true;
+            if (!plausibleRatio(ctx, labelled.peak_intensity, peak.peak_intensity,
+                                envelope.isotope_abundance[reference], envelope.isotope_abundance[i]))
+              continue;
+            PeakLabel l = base;
+            l.isotope = static_cast<uint8_t>(i);
+            l.deviation = d;
+            s.labels.add(k, l);
+          }
+          scan = k;
+          // An isotope without a peak ends the search: higher isotopes are not looked for.
+          if (!inside) break;
+        }
+      }
+    }
+  }
+
+  void summarise() {
+    s.summaries.assign(r.peaks.size(), LabelSummary{});
+    std::string text;
+    for (size_t pos = 0; pos < r.peaks.size(); ++pos) {
+      LabelSummary& sum = s.summaries[pos];
+      sum.assigned = !s.labels.empty(pos);
+      for (uint32_t at = s.labels.head[pos]; at != 0; at = s.labels.labels[at].next) {
+        const PeakLabel& l = s.labels.labels[at];
+        switch (l.kind) {
+          case LabelKind::kIon:
+            if (l.ion.family == IonFamily::kPrecursor) sum.counted = false;
+            if (l.ion.family == IonFamily::kB && sum.b < 0) sum.b = fragment(l.ion).number;
+            if (l.ion.family == IonFamily::kY && sum.y < 0) sum.y = fragment(l.ion).number;
+            break;
+          case LabelKind::kReporter:
+            text.assign(l.text);
+            text += l.key;
+            noteLabel(sum, text);
+            break;
+          case LabelKind::kPrecursorLessReporter:
+            sum.counted = false;
+            break;
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+
+int annotatePlainRecord(SpectrumRecord& r, AnnotatorContext& ctx, PlainScratch& s) {
+  s.labels.reset(r.peaks.size());
+  PlainMatcher m{r, ctx, s, peakMzOrder(r), {}};
+  m.matchIons();
+  m.labelReporters();
+  m.labelInternalFragments();
+  m.labelIsotopePeaks();
+  m.summarise();
+  return appendStatistics(r, ctx, s.summaries);
+}
+
+void appendPeakLabels(std::string& out, const PlainScratch& s, size_t peak, std::string_view unit) {
+  if (s.labels.empty(peak)) {
+    out += '?';
+    return;
+  }
+  for (uint32_t at = s.labels.head[peak]; at != 0; at = s.labels.labels[at].next) {
+    if (at != s.labels.head[peak]) out += ',';
+    appendLabelText(out, s.ions, s.labels.labels[at], unit);
+  }
+}
+
+}  // namespace velmora

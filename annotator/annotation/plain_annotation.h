@@ -1,0 +1,32 @@
+#pragma once
+// Annotation of a plain peptide record on typed ions: the matcher's three phases, the reporter
+// labels, the internal fragments and the isotope post-pass write match records; the statistics
+// and the written labels are made from them.
+
+#include <vector>
+
+#include "annotation/peak_labels.h"
+#include "annotation/statistics.h"
+#include "chemistry/isotope_envelope.h"
+#include "ions/plain_ions.h"
+
+namespace velmora {
+
+struct AnnotatorContext;
+struct SpectrumRecord;
+
+// What a plain record's annotation works in, reused from record to record.
+struct PlainScratch {
+  PlainIons ions;
+  PeakLabels labels;
+  std::vector<LabelSummary> summaries;
+  IsotopeEnvelope envelope;
+};
+
+// Everything between reading a plain record's peaks and writing it. 0 when the run must stop.
+int annotatePlainRecord(SpectrumRecord& r, AnnotatorContext& ctx, PlainScratch& s);
+
+// The labels of one peak as written (without quotes), "?" when it has none.
+void appendPeakLabels(std::string& out, const PlainScratch& s, size_t peak, std::string_view unit);
+
+}  // namespace velmora

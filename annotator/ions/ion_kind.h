@@ -1,0 +1,42 @@
+#pragma once
+// The identity of a theoretical ion of a plain peptide, classified once when the ion is made:
+// its family, fragment number, charge and losses. The name text ("b5-H2O", "p-2H3PO4", "IKA",
+// "PEP-CO") is written only where a label needs it, from these fields.
+
+#include <cstdint>
+
+namespace velmora {
+
+enum class IonFamily : uint8_t { kPrecursor, kB, kA, kY, kImmonium, kInternal };
+
+// The plain path's ion-type codes: the order in which the matcher visits the families.
+enum class PlainCode : uint8_t {
+  kPrecursor, kY, kB, kImmonium, kSingleLoss, kA, kDoubleLoss, kInternal, kCount
+};
+
+// What a parent ion lost.
+enum class LossKind : uint8_t {
+  kNone,
+  kSingle,       // a row of the single-loss table
+  kDouble,       // a row of the double-loss table
+  kMod,          // a modification's own loss, taken `repeat` times
+  kModAndWater,  // the same, and one water (oxidised methionine)
+  kLabelGroup,   // one isobaric label group (precursor only)
+};
+
+struct IonKind {
+  IonFamily family = IonFamily::kPrecursor;
+  LossKind loss = LossKind::kNone;
+  uint8_t mod_key = 0;   // index of the modification among the chemistry's loss keys
+  uint8_t repeat = 0;    // times the modification's loss is taken
+  uint16_t loss_row = 0; // row of the loss table (or of the modification's rows)
+  int16_t charge = 1;
+  uint32_t fragment = 0; // the record's fragment this ion is made of
+};
+
+struct TheoreticalIon {
+  double mz = 0.0;
+  IonKind kind;
+};
+
+}  // namespace velmora

@@ -1,0 +1,458 @@
+#include "ions/plain_ions.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+#include "ions/interpretation.h"
+#include "library/spectrum_record.h"
+#include "shell/context.h"
+
+namespace velmora {
+
+namespace {
+
+bool isBasic(char c) { return c == 'H' || c == 'K' || c == 'R'; }
+
+// Whether a + b + h hydrogens (h on symbol `hydrogen`) has a negative count.
+bool sumHasNegative(const Composition& a, const Composition& b, int hydrogen, int h) {
+  const int width = std::max(a.width, b.width);
+  for (int i = 0; i < width; ++i) {
+    int64_t n = static_cast<int64_t>(a.counts[i]) + b.counts[i];
+    if (i == hydrogen) n += h;
+    if (n < 0) return true;
+  }
+  return hydrogen >= width && h < 0;
+}
+
+uint32_t addFragment(PlainIons& ions, IonFamily family, int number, std::string_view stem,
+                     const Composition& formula, double mass) {
+  Fragment f;
+  f.family = family;
+  f.number = static_cast<int16_t>(number);
+  f.name_at = static_cast<uint32_t>(ions.names.size());
+  f.name_size = static_cast<uint16_t>(stem.size());
+  ions.names += stem;
+  f.formula = formula;
+  f.mass = mass;
+  ions.fragments.push_back(f);
+  return static_cast<uint32_t>(ions.fragments.size() - 1);
+}
+
+struct Builder {
+  SpectrumRecord& r;
+  AnnotatorContext& ctx;
+  PlainIons& ions;
+  const Chemistry& chem;
+  double sign;
+
+  // Charge hydrogens of an ion at charge z: +z, or -z on a negative record.
+  int chargeH(int z) const { return r.charge_sign == '-' ? -z : z; }
+
+  double fragmentMz(double m, int z) const {
+    return ((sign * z * ctx.table_hydrogen_mass + m) - z * r.electron_mass_signed) / z;
+  }
+
+  uint32_t addFragment(IonFamily family, int number, std::string_view stem, const Composition& formula,
+                       double mass) {
+    return velmora::addFragment(ions, family, number, stem, formula, mass);
+  }
+
+  void enter(PlainCode code, double mz, IonKind kind) { ions.code(code).push_back({mz, kind}); }
+
+  void residues() {
+    ions.residue.resize(static_cast<size_t>(r.length));
+    ions.residue_mass.resize(static_cast<size_t>(r.length));
+    for (int i = 0; i < r.length; ++i) {
+      const auto letter = static_cast<unsigned char>(r.sequence[static_cast<size_t>(i)]);
+      Composition c;
+      if (chem.has_residue[letter]) c = chem.residue[letter];
+      if (auto mods = r.mod_names_by_pos.find(i); mods != r.mod_names_by_pos.end())
+        for (const auto& [k, name] : mods->second) {
+          (void)k;
+          if (const Composition* m = chem.mod(name)) c += *m;
+        }
+      ions.residue[static_cast<size_t>(i)] = c;
+      ions.residue_mass[static_cast<size_t>(i)] = compositionMass(c, ctx.symbols);
+    }
+  }
+
+  // A b, a or y fragment at charge 1 always, at z >= 2 while z <= 1 + its basic residues.
+  void series(PlainCode code, IonFamily family, char letter, int number, const Composition& formula,
+              int basic_limit) {
+    if (r.abs_charge < 1) return;
+    char stem[16];
+    const int n = std::snprintf(stem, sizeof stem, "%c%d", letter, number);
+    const double m = compositionMass(formula, ctx.symbols);
+    const uint32_t f = addFragment(family, number, std::string_view(stem, static_cast<size_t>(n)),
+                                   formula, m);
+    for (int z = 1; z <= r.abs_charge; ++z) {
+      if (z != 1 && z > basic_limit) break;
+      enter(code, fragmentMz(m, z), IonKind{family, LossKind::kNone, 0, 0, 0, static_cast<int16_t>(z), f});
+    }
+  }
+
+  void backbone() {
+    const int length = r.length;
+    Composition prefix;
+    int cb = 1;
+    for (int i = 1; i <= length; ++i) {
+      prefix += ions.residue[static_cast<size_t>(i - 1)];
+      if (i == length) break;
+      if (isBasic(r.sequence[static_cast<size_t>(i - 1)])) ++cb;
+      series(PlainCode::kB, IonFamily::kB, 'b', i, prefix, cb);
+      series(PlainCode::kA, IonFamily::kA, 'a', i, prefix + chem.minus_co, cb);
+    }
+    Composition suffix;
+    int cy = 1;
+    for (int i = length; i >= 1; --i) {
+      suffix += ions.residue[static_cast<size_t>(i - 1)];
+      if (i == 1) break;
+      if (isBasic(r.sequence[static_cast<size_t>(i - 1)])) ++cy;
+      series(PlainCode::kY, IonFamily::kY, 'y', length - i + 1, suffix + chem.water, cy);
+    }
+  }
+
+  void precursor() {
+    Composition neutral;
+    for (int i = r.length - 1; i >= 0; --i) neutral += ions.residue[static_cast<size_t>(i)];
+    neutral += chem.water;
+    const double m = compositionMass(neutral, ctx.symbols);
+    const uint32_t f = addFragment(IonFamily::kPrecursor, 0, "p", neutral, m);
+    for (int z = 1; z <= r.abs_charge; ++z)
+      enter(PlainCode::kPrecursor, fragmentMz(m, z),
+            IonKind{IonFamily::kPrecursor, LossKind::kNone, 0, 0, 0, static_cast<int16_t>(z), f});
+    r.theo_precursor_mz = r.abs_charge == 0 ? 0.0 : fragmentMz(m, r.abs_charge);
+    checkPrecursorMz(r, ctx);
+  }
+
+  void singlyCharged(std::string_view stem, const SideChainIon& ion) {
+    const uint32_t f = addFragment(IonFamily::kImmonium, 0, stem, ion.formula, ion.mass);
+    enter(PlainCode::kImmonium, ion.mass - r.electron_mass_signed,
+          IonKind{IonFamily::kImmonium, LossKind::kNone, 0, 0, 0, 1, f});
+  }
+
+  void immonium() {
+    std::array<bool, 256> done{};
+    bool cam_done = false, oxidised_done = false;
+    std::string stem;
+    for (int i = 1; i <= r.length; ++i) {
+      const char letter = r.sequence[static_cast<size_t>(i - 1)];
+      // The immonium ions of carbamidomethylated cysteine and of oxidised methionine.
+      if (letter == 'C' && !cam_done && r.carbamidomethyl_positions.count(i)) {
+        if (chem.has_cam_ion) singlyCharged("ICCAM", chem.carbamidomethyl_cysteine);
+        cam_done = true;
+      }
+      if (letter == 'M' && !oxidised_done && r.oxidised_met_positions.count(i)) {
+        if (chem.has_oxidised_met_ion) singlyCharged("IMC", chem.oxidised_methionine);
+        oxidised_done = true;
+      }
+      bool& seen = done[static_cast<unsigned char>(letter)];
+      if (seen) continue;
+      seen = true;
+      for (const SideChainIon& ion : chem.side_chains[static_cast<unsigned char>(letter)]) {
+        stem.assign(1, 'I');
+        stem += letter;
+        stem += ion.variant;
+        singlyCharged(stem, ion);
+      }
+    }
+  }
+
+  // The b, p and y fragments in name order, each with its highest charge.
+  void parents(std::vector<int>& max_charge) {
+    ions.parents.clear();
+    for (uint32_t i = 0; i < ions.fragments.size(); ++i) {
+      const IonFamily f = ions.fragments[i].family;
+      if (f == IonFamily::kB || f == IonFamily::kY || f == IonFamily::kPrecursor) ions.parents.push_back(i);
+    }
+    std::sort(ions.parents.begin(), ions.parents.end(), [&](uint32_t a, uint32_t b) {
+      return ions.stem(ions.fragments[a]) < ions.stem(ions.fragments[b]);
+    });
+    // Charges of a fragment run from 1 without a gap; the highest is its last entry.
+    max_charge.assign(ions.fragments.size(), 0);
+    for (PlainCode c : {PlainCode::kPrecursor, PlainCode::kB, PlainCode::kY})
+      for (const TheoreticalIon& ion : ions.code(c))
+        max_charge[ion.kind.fragment] = std::max<int>(max_charge[ion.kind.fragment], ion.kind.charge);
+  }
+
+  double parentMz(const Fragment& f, int z) const { return fragmentMz(f.mass, z); }
+
+  void tableLosses(const std::vector<LossRow>& rows, LossKind kind, PlainCode code,
+                   const std::vector<int>& max_charge) {
+    for (uint32_t p : ions.parents) {
+      const Fragment& f = ions.fragments[p];
+      for (uint16_t row = 0; row < rows.size(); ++row) {
+        const LossRow& loss = rows[row];
+        for (int z = 1; z <= max_charge[p]; ++z) {
+          if (sumHasNegative(f.formula, loss.formula, chem.hydrogen, chargeH(z))) continue;
+          enter(code, loss.mass / z + parentMz(f, z),
+                IonKind{f.family, kind, 0, 0, row, static_cast<int16_t>(z), p});
+        }
+      }
+    }
+  }
+
+  int sitesWithin(const std::string& key, const Fragment& f) const {
+    const auto& table = f.family == IonFamily::kY ? r.mod_sites_in_suffix : r.mod_sites_in_prefix;
+    auto by_key = table.find(key);
+    if (by_key == table.end()) return 0;
+    auto count = by_key->second.find(f.number);
+    return count == by_key->second.end() ? 0 : count->second;
+  }
+
+  // Ions that lost the modification group j = 1 .. n times (n: every site for the precursor up
+  // to `repeat_max`, the sites inside the fragment for b and y ions). With `water` the fragment
+  // also lost one water (oxidised methionine sheds CH3SOH, and the ion readily loses water).
+  void repeatedLosses(uint8_t key_index, int repeat_max, bool water, const std::vector<int>& max_charge) {
+    const ModLossKey& key = chem.mod_losses[key_index];
+    for (uint16_t row = 0; row < key.rows.size(); ++row) {
+      const LossRow& loss = key.rows[row];
+      for (uint32_t p : ions.parents) {
+        const Fragment& f = ions.fragments[p];
+        const int n = f.family == IonFamily::kPrecursor ? repeat_max : sitesWithin(key.key, f);
+        if (n <= 0) continue;
+        for (int z = 1; z <= max_charge[p]; ++z) {
+          Composition formula = f.formula;
+          formula.add(chem.hydrogen, chargeH(z));
+          if (water) formula += chem.minus_water;
+          const double mz = parentMz(f, z);
+          for (int j = 1; j <= n; ++j) {
+            formula += loss.formula;
+            // A parent lacking the atoms of the loss makes no ion.
+            if (formula.hasNegative()) continue;
+            enter(PlainCode::kSingleLoss,
+                  water ? mz + (j * loss.mass - chem.water_mass) / z : mz + j * loss.mass / z,
+                  IonKind{f.family, water ? LossKind::kModAndWater : LossKind::kMod, key_index,
+                          static_cast<uint8_t>(j), row, static_cast<int16_t>(z), p});
+          }
+        }
+      }
+    }
+  }
+
+  // Precursors that lost one isobaric label group.
+  void labelLosses(uint8_t key_index, const std::vector<int>& max_charge) {
+    const ModLossKey& key = chem.mod_losses[key_index];
+    for (uint16_t row = 0; row < key.rows.size(); ++row) {
+      const LossRow& loss = key.rows[row];
+      for (uint32_t p : ions.parents) {
+        const Fragment& f = ions.fragments[p];
+        if (f.family != IonFamily::kPrecursor) continue;
+        for (int z = 1; z <= max_charge[p]; ++z) {
+          if (sumHasNegative(f.formula, loss.formula, chem.hydrogen, chargeH(z))) continue;
+          enter(PlainCode::kSingleLoss, parentMz(f, z) + loss.mass / z,
+                IonKind{f.family, LossKind::kLabelGroup, key_index, 1, row, static_cast<int16_t>(z), p});
+        }
+      }
+    }
+  }
+
+  void modLosses(const std::vector<int>& max_charge) {
+    for (uint8_t k = 0; k < chem.mod_losses.size(); ++k) {
+      const ModLossKey& key = chem.mod_losses[k];
+      auto count = r.mod_site_count.find(key.key);
+      const int sites = count == r.mod_site_count.end() ? 0 : count->second;
+      if (sites == 0) continue;
+      switch (key.rule) {
+        case ModLossRule::kOnce:
+          repeatedLosses(k, 1, false, max_charge);
+          break;
+        case ModLossRule::kEverySite:
+          repeatedLosses(k, sites, false, max_charge);
+          break;
+        case ModLossRule::kEverySiteAndWater:
+          repeatedLosses(k, sites, false, max_charge);
+          repeatedLosses(k, sites, true, max_charge);
+          break;
+        case ModLossRule::kLabelGroup:
+          labelLosses(k, max_charge);
+          break;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void PlainIons::appendName(std::string& out, const IonKind& kind) const {
+  out += stem(fragments[kind.fragment]);
+  switch (kind.loss) {
+    case LossKind::kNone:
+      break;
+    case LossKind::kSingle:
+      out += chemistry->single_losses[kind.loss_row].label;
+      break;
+    case LossKind::kDouble:
+      out += chemistry->double_losses[kind.loss_row].label;
+      break;
+    case LossKind::kMod:
+    case LossKind::kModAndWater:
+    case LossKind::kLabelGroup:
+      out += '-';
+      if (kind.repeat >= 2) out += std::to_string(kind.repeat);
+      out += chemistry->mod_losses[kind.mod_key].rows[kind.loss_row].label;
+      if (kind.loss == LossKind::kModAndWater) out += "-H2O";
+      break;
+  }
+}
+
+Composition PlainIons::formula(const IonKind& kind, int z) const {
+  const Fragment& f = fragments[kind.fragment];
+  Composition c = f.formula;
+  if (f.family != IonFamily::kImmonium && f.family != IonFamily::kInternal)
+    c.add(chemistry->hydrogen, negative ? -z : z);
+  switch (kind.loss) {
+    case LossKind::kNone:
+      break;
+    case LossKind::kSingle:
+      c += chemistry->single_losses[kind.loss_row].formula;
+      break;
+    case LossKind::kDouble:
+      c += chemistry->double_losses[kind.loss_row].formula;
+      break;
+    case LossKind::kModAndWater:
+      c += chemistry->minus_water;
+      [[fallthrough]];
+    case LossKind::kMod:
+    case LossKind::kLabelGroup:
+      c.addScaled(chemistry->mod_losses[kind.mod_key].rows[kind.loss_row].formula, kind.repeat);
+      break;
+  }
+  return c;
+}
+
+void buildPlainIons(SpectrumRecord& r, AnnotatorContext& ctx, PlainIons& ions) {
+  ions.fragments.clear();
+  ions.names.clear();
+  for (auto& c : ions.codes) c.clear();
+  ions.chemistry = &ctx.chemistry;
+  ions.record_charge = r.charge;
+  ions.abs_charge = r.abs_charge;
+  ions.negative = r.charge_sign == '-';
+  Builder b{r, ctx, ions, ctx.chemistry, r.charge_sign == '-' ? -1.0 : 1.0};
+  b.residues();
+  b.backbone();
+  b.precursor();
+  b.immonium();
+  std::vector<int> max_charge;
+  b.parents(max_charge);
+  b.tableLosses(ctx.chemistry.single_losses, LossKind::kSingle, PlainCode::kSingleLoss, max_charge);
+  b.tableLosses(ctx.chemistry.double_losses, LossKind::kDouble, PlainCode::kDoubleLoss, max_charge);
+  b.modLosses(max_charge);
+  ions.theo_precursor_mz = r.theo_precursor_mz;
+}
+
+void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& ctx, PlainIons& ions) {
+  const int length = r.length;
+  // Tryptic peptides end in K or R; their short internal pieces near the C-terminus are
+  // frequent enough to annotate.
+  const bool tryptic = length > 0 && (r.sequence.back() == 'K' || r.sequence.back() == 'R');
+  if (length < 4) return;
+  const double s = r.charge_sign == '-' ? -1.0 : 1.0;
+  const Chemistry& chem = ctx.chemistry;
+  const std::string_view marked = r.marked_sequence;
+
+  // Never the first or the last residue: i = 1 .. L-3 and j = i+1 .. L-2 (0-based). A piece is
+  // entered at its first place only; the candidates are collected, then the first of every name
+  // kept.
+  struct Piece {
+    int i, j;
+    bool by_position;
+  };
+  std::vector<Piece> pieces;
+  for (int i = 1; i <= length - 3; ++i) {
+    int basic = 0;
+    for (int j = i; j <= length - 2; ++j) {
+      if (isBasic(r.sequence[static_cast<size_t>(j)])) ++basic;
+      if (j == i) continue;  // a piece has two residues at least
+      const std::string_view piece = marked.substr(static_cast<size_t>(i), static_cast<size_t>(j - i + 1));
+      const bool two = piece.size() == 2;
+      const bool by_content = piece[0] == 'P' || r.sequence[static_cast<size_t>(j + 1)] == 'P' ||
+                              (two && piece.find('E') != std::string_view::npos) ||
+                              (two && basic > 1);
+      const bool by_position = !by_content && tryptic && two && length - i <= 6;
+      if (by_content || by_position) pieces.push_back({i, j, by_position});
+    }
+  }
+  std::vector<uint32_t> order(pieces.size());
+  std::iota(order.begin(), order.end(), 0u);
+  auto name = [&](uint32_t k) {
+    return marked.substr(static_cast<size_t>(pieces[k].i), static_cast<size_t>(pieces[k].j - pieces[k].i + 1));
+  };
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return name(a) < name(b); });
+  std::vector<bool> first(pieces.size(), false);
+  for (size_t k = 0; k < order.size(); ++k)
+    if (k == 0 || name(order[k]) != name(order[k - 1])) first[order[k]] = true;
+
+  std::string stem;
+  for (uint32_t k = 0; k < pieces.size(); ++k) {
+    if (!first[k]) continue;
+    const Piece& piece = pieces[k];
+    Composition formula;
+    formula.add(chem.hydrogen, r.charge_sign == '-' ? -1 : 1);
+    double mass = s * ctx.hydrogen_mass;
+    for (int j = piece.i; j <= piece.j; ++j) {
+      formula += ions.residue[static_cast<size_t>(j)];
+      mass += ions.residue_mass[static_cast<size_t>(j)];
+    }
+    auto enter = [&](std::string_view text, const Composition& f, double mz) {
+      const uint32_t fragment = addFragment(ions, IonFamily::kInternal, 0, text, f, 0.0);
+      ions.code(PlainCode::kInternal).push_back({mz, IonKind{IonFamily::kInternal, LossKind::kNone, 0, 0, 0, 1, fragment}});
+      return fragment;
+    };
+    const std::string_view text = name(k);
+    const uint32_t base = enter(text, formula, mass - r.electron_mass_signed);
+    if (piece.by_position) ions.fragments[base].y_number = length - piece.i;
+    // Proline-led pieces also show as their a-type ion (less CO), pieces ending in S or T as
+    // their water loss.
+    if (text[0] == 'P') {
+      stem.assign(text);
+      stem += "-CO";
+      enter(stem, formula + chem.minus_co, (mass - ctx.co_mass) - r.electron_mass_signed);
+    }
+    if (text.back() == 'S' || text.back() == 'T') {
+      stem.assign(text);
+      stem += "-H2O";
+      enter(stem, formula + chem.minus_water, (mass - ctx.water_mass) - r.electron_mass_signed);
+    }
+  }
+}
+
+void sortForMatching(PlainIons& ions, PlainCode code) {
+  std::vector<TheoreticalIon>& list = ions.code(code);
+  std::string a_name, b_name;
+  auto names_less = [&](const IonKind& a, const IonKind& b, bool& equal) {
+    a_name.clear();
+    b_name.clear();
+    ions.appendName(a_name, a);
+    ions.appendName(b_name, b);
+    equal = a_name == b_name;
+    return a_name < b_name;
+  };
+  std::vector<uint32_t> order(list.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const TheoreticalIon& x = list[a];
+    const TheoreticalIon& y = list[b];
+    if (x.mz != y.mz) return x.mz < y.mz;
+    bool equal = false;
+    if (names_less(x.kind, y.kind, equal)) return true;
+    if (!equal) return false;
+    return a < b;
+  });
+  std::vector<TheoreticalIon> sorted;
+  sorted.reserve(list.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    const TheoreticalIon& ion = list[order[k]];
+    if (k + 1 < order.size() && list[order[k + 1]].mz == ion.mz) {
+      bool equal = false;
+      names_less(ion.kind, list[order[k + 1]].kind, equal);
+      if (equal) continue;  // the entry made later stands for both
+    }
+    sorted.push_back(ion);
+  }
+  list.swap(sorted);
+}
+
+}  // namespace velmora

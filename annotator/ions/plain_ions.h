@@ -1,0 +1,66 @@
+#pragma once
+// The theoretical ions of a plain peptide record in flat arrays: one fragment (name stem and
+// neutral composition) per b, a and y number, the precursor, every immonium ion and internal
+// piece; per ion-type code the ions that are made of them, in entry order until sorted by m/z
+// and name. The arrays are reused from record to record.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chemistry/chemistry.h"
+#include "chemistry/composition.h"
+#include "ions/ion_kind.h"
+
+namespace velmora {
+
+struct AnnotatorContext;
+struct SpectrumRecord;
+
+struct Fragment {
+  IonFamily family = IonFamily::kPrecursor;
+  int16_t number = 0;       // b, a and y fragment number
+  uint32_t name_at = 0;     // the name stem in PlainIons::names
+  uint16_t name_size = 0;
+  Composition formula;      // without charge hydrogens (immonium and internal ions: with)
+  double mass = 0.0;        // of a b, a, y or precursor fragment; else unused
+  int32_t y_number = 0;     // internal piece admitted by position: the y ion it may be instead
+};
+
+struct PlainIons {
+  std::vector<Fragment> fragments;
+  std::string names;  // every fragment's name stem
+  std::array<std::vector<TheoreticalIon>, static_cast<size_t>(PlainCode::kCount)> codes;
+  std::vector<uint32_t> parents;        // b, p and y fragments in name order
+  std::vector<Composition> residue;     // by position: residue and its modifications
+  std::vector<double> residue_mass;
+  double theo_precursor_mz = 0.0;
+  const Chemistry* chemistry = nullptr;
+  int record_charge = 0;
+  int abs_charge = 0;
+  bool negative = false;
+
+  std::vector<TheoreticalIon>& code(PlainCode c) { return codes[static_cast<size_t>(c)]; }
+  const std::vector<TheoreticalIon>& code(PlainCode c) const {
+    return codes[static_cast<size_t>(c)];
+  }
+  std::string_view stem(const Fragment& f) const { return {names.data() + f.name_at, f.name_size}; }
+  // The ion's name as the labels write it.
+  void appendName(std::string& out, const IonKind& kind) const;
+  // The ion's formula at charge z, charge hydrogens included.
+  Composition formula(const IonKind& kind, int z) const;
+};
+
+// Builds every plain-path ion of the record except the internal pieces: precursor, b, a, y,
+// immonium, single and double losses and modification losses. Also checks the recorded
+// precursor m/z (a message in the log when it is off).
+void buildPlainIons(SpectrumRecord& r, AnnotatorContext& ctx, PlainIons& ions);
+// The internal pieces (code kInternal).
+void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& ctx, PlainIons& ions);
+// Puts the ions of a code in the order the matchers walk them: ascending m/z, then name; an
+// ion entered twice (same m/z and name) is kept once, as entered last.
+void sortForMatching(PlainIons& ions, PlainCode code);
+
+}  // namespace velmora
