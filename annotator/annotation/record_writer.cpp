@@ -16,13 +16,14 @@ namespace {
 // A peak line as written: its first `blanks` blanks become tabs (m/z, intensity and an old
 // annotation are then tab-separated).
 void appendPeakText(std::string& out, std::string_view text, int blanks) {
-  for (char c : text) {
-    if (c == ' ' && blanks > 0) {
-      c = '\t';
-      --blanks;
-    }
-    out += c;
+  for (; blanks > 0; --blanks) {
+    const size_t blank = text.find(' ');
+    if (blank == std::string_view::npos) break;
+    out += text.substr(0, blank);
+    out += '\t';
+    text.remove_prefix(blank + 1);
   }
+  out += text;
 }
 
 void appendCommentLine(std::string& out, const SpectrumRecord& r, std::string_view comment) {

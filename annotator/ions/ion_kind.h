@@ -37,6 +37,7 @@ struct IonKind {
 struct TheoreticalIon {
   double mz = 0.0;
   IonKind kind;
+  uint32_t entry = 0;  // place among the ions of its code as entered
 };
 
 }  // namespace velmora

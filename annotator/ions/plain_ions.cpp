@@ -1,7 +1,7 @@
 #include "ions/plain_ions.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <numeric>
 
 #include "ions/interpretation.h"
@@ -82,9 +82,10 @@ struct Builder {
               int basic_limit) {
     if (r.abs_charge < 1) return;
     char stem[16];
-    const int n = std::snprintf(stem, sizeof stem, "%c%d", letter, number);
+    stem[0] = letter;
+    const char* end = std::to_chars(stem + 1, stem + sizeof stem, number).ptr;
     const double m = compositionMass(formula, ctx.symbols);
-    const uint32_t f = addFragment(family, number, std::string_view(stem, static_cast<size_t>(n)),
+    const uint32_t f = addFragment(family, number, std::string_view(stem, static_cast<size_t>(end - stem)),
                                    formula, m);
     for (int z = 1; z <= r.abs_charge; ++z) {
       if (z != 1 && z > basic_limit) break;
@@ -421,38 +422,31 @@ void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& 
 
 void sortForMatching(PlainIons& ions, PlainCode code) {
   std::vector<TheoreticalIon>& list = ions.code(code);
-  std::string a_name, b_name;
-  auto names_less = [&](const IonKind& a, const IonKind& b, bool& equal) {
+  for (uint32_t i = 0; i < list.size(); ++i) list[i].entry = i;
+  std::string& a_name = ions.name_scratch[0];
+  std::string& b_name = ions.name_scratch[1];
+  // Names are compared only between ions of one m/z, which is rare.
+  auto compare_names = [&](const IonKind& a, const IonKind& b) {
     a_name.clear();
     b_name.clear();
     ions.appendName(a_name, a);
     ions.appendName(b_name, b);
-    equal = a_name == b_name;
-    return a_name < b_name;
+    return a_name.compare(b_name);
   };
-  std::vector<uint32_t> order(list.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    const TheoreticalIon& x = list[a];
-    const TheoreticalIon& y = list[b];
+  std::sort(list.begin(), list.end(), [&](const TheoreticalIon& x, const TheoreticalIon& y) {
     if (x.mz != y.mz) return x.mz < y.mz;
-    bool equal = false;
-    if (names_less(x.kind, y.kind, equal)) return true;
-    if (!equal) return false;
-    return a < b;
+    if (const int c = compare_names(x.kind, y.kind); c != 0) return c < 0;
+    return x.entry < y.entry;
   });
-  std::vector<TheoreticalIon> sorted;
-  sorted.reserve(list.size());
-  for (size_t k = 0; k < order.size(); ++k) {
-    const TheoreticalIon& ion = list[order[k]];
-    if (k + 1 < order.size() && list[order[k + 1]].mz == ion.mz) {
-      bool equal = false;
-      names_less(ion.kind, list[order[k + 1]].kind, equal);
-      if (equal) continue;  // the entry made later stands for both
-    }
-    sorted.push_back(ion);
+  // Of an ion entered twice the entry made later stands for both.
+  size_t kept = 0;
+  for (size_t k = 0; k < list.size(); ++k) {
+    if (k + 1 < list.size() && list[k + 1].mz == list[k].mz &&
+        compare_names(list[k].kind, list[k + 1].kind) == 0)
+      continue;
+    list[kept++] = list[k];
   }
-  list.swap(sorted);
+  list.resize(kept);
 }
 
 }  // namespace velmora

@@ -34,6 +34,7 @@ struct PlainIons {
   std::string names;  // every fragment's name stem
   std::array<std::vector<TheoreticalIon>, static_cast<size_t>(PlainCode::kCount)> codes;
   std::vector<uint32_t> parents;        // b, p and y fragments in name order
+  std::string name_scratch[2];          // names compared while sorting
   std::vector<Composition> residue;     // by position: residue and its modifications
   std::vector<double> residue_mass;
   double theo_precursor_mz = 0.0;
