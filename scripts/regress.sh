@@ -21,7 +21,7 @@ base_rev=HEAD work_bin="" quick=0 keep=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --base) base_rev=$2; shift 2 ;;
-    --work) work_bin=$2; shift 2 ;;
+    --work) work_bin=$(cd "$2" && pwd); shift 2 ;;
     --quick) quick=1; shift ;;
     --keep) keep=1; shift ;;
     *) echo "usage: $0 [--base REV] [--work BIN_DIR] [--quick] [--keep]" >&2; exit 2 ;;

@@ -102,9 +102,6 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
   r.unassigned_count = 0;
   r.max_unassigned_ratio = 1.0;
   r.top_unassigned_count = 0;
-  r.top_peaks.clear();
-  r.cterm_seen.clear();
-  r.nterm_seen.clear();
   r.cterm_count = r.nterm_count = r.annotated_positions = 0;
   r.max_by_ratio = 0.0;
 
@@ -139,19 +136,24 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
       if (top.size() > kTopPeaks) top.pop_back();
     }
   }
-  for (const auto& [intensity, index] : top) r.top_peaks.emplace(intensity, index);
-  const size_t top_count = r.top_peaks.size();
-  if (!r.top_peaks.empty()) r.max_intensity = r.top_peaks.begin()->first;
+  // `top` holds the highest distinct intensities, descending.
+  const size_t top_count = top.size();
+  if (!top.empty()) r.max_intensity = top.front().first;
   r.max_unassigned_ratio = ratioTo(r.max_unassigned_ratio, r.max_intensity);
+  auto in_top = [&](int64_t intensity) {
+    auto it = std::lower_bound(top.begin(), top.end(), intensity,
+                               [](const auto& e, int64_t v) { return e.first > v; });
+    return it != top.end() && it->first == intensity;
+  };
 
   // Every peak whose intensity is among the top ones takes part, ties included.
-  const int64_t top_floor = r.top_peaks.empty() ? 0 : std::prev(r.top_peaks.end())->first;
+  const int64_t top_floor = top.empty() ? 0 : top.back().first;
   double top_unassigned_sum = 0.0;
   IntensitySum top_total;
   for (size_t i = 0; i < r.peaks.size(); ++i) {
     const Peak& p = r.peaks[i];
-    if (!summaries[i].counted || r.top_peaks.empty() || p.peak_intensity < top_floor ||
-        !r.top_peaks.count(p.peak_intensity))
+    if (!summaries[i].counted || top.empty() || p.peak_intensity < top_floor ||
+        !in_top(p.peak_intensity))
       continue;
     top_total.add(p.peak_intensity);
     if (!summaries[i].assigned) {
@@ -162,48 +164,46 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
   r.top_total_intensity = top_total.value;
   r.top_unassigned_fraction = top_total.fraction(top_unassigned_sum);
 
+  // Terminal fragments seen, by number; only numbers 1 .. length are ever read.
+  const int length = r.length;
+  std::vector<char> nterm_seen(static_cast<size_t>(length) + 1, 0);
+  std::vector<char> cterm_seen(static_cast<size_t>(length) + 1, 0);
   double max_by = 0.0;
   for (size_t i = 0; i < r.peaks.size(); ++i) {
     const LabelSummary& l = summaries[i];
     bool by_label = false;
-    auto mark = [&](std::map<int32_t, int32_t>& seen, long long n) {
-      seen[static_cast<int32_t>(n)] = 1;
+    auto mark = [&](std::vector<char>& seen, long long n) {
+      if (n >= 1 && n <= length) seen[static_cast<size_t>(n)] = 1;
       by_label = true;
     };
-    if (l.b_prime >= 0) mark(r.nterm_seen, l.b_prime);
-    if (l.b > 0) mark(r.nterm_seen, l.b);
-    if (l.y_prime >= 0) mark(r.cterm_seen, l.y_prime);
-    if (l.y > 0) mark(r.cterm_seen, l.y);
+    if (l.b_prime >= 0) mark(nterm_seen, l.b_prime);
+    if (l.b > 0) mark(nterm_seen, l.b);
+    if (l.y_prime >= 0) mark(cterm_seen, l.y_prime);
+    if (l.y > 0) mark(cterm_seen, l.y);
     const double intensity = static_cast<double>(r.peaks[i].peak_intensity);
     if (by_label && intensity > max_by) max_by = intensity;
   }
   r.max_by_ratio = ratioTo(max_by, r.max_intensity);
 
-  auto seen = [](const std::map<int32_t, int32_t>& m, int i) {
-    auto it = m.find(i);
-    return it == m.end() ? 0 : it->second;
-  };
   std::string nterm = "\"", cterm = "\"", seq = "\"";
-  const int length = r.length;
+  nterm.reserve(static_cast<size_t>(length) + length / 10 + 2);
+  cterm.reserve(nterm.capacity());
+  seq.reserve(nterm.capacity());
   for (int i = 1; i <= length; ++i) {
     const int j = length - i + 1;
-    nterm += std::to_string(seen(r.nterm_seen, i));
-    cterm += std::to_string(seen(r.cterm_seen, j));
-    bool annotated;
-    if (i == 1)
-      annotated = seen(r.nterm_seen, 1) == 1;
-    else if (j == 1)
-      annotated = seen(r.cterm_seen, 1) == 1;
-    else
-      annotated = seen(r.nterm_seen, i) == 1 || seen(r.cterm_seen, j) == 1;
+    const bool n_seen = nterm_seen[static_cast<size_t>(i)];
+    const bool c_seen = cterm_seen[static_cast<size_t>(j)];
+    nterm += n_seen ? '1' : '0';
+    cterm += c_seen ? '1' : '0';
+    const bool annotated = i == 1 ? n_seen : j == 1 ? c_seen : n_seen || c_seen;
     seq += annotated ? '1' : '0';
     if (i % 10 == 0) {
       nterm += ' ';
       cterm += ' ';
       seq += ' ';
     }
-    if (seen(r.nterm_seen, i) == 1) r.nterm_count += 1;
-    if (seen(r.cterm_seen, i) == 1) r.cterm_count += 1;
+    if (n_seen) r.nterm_count += 1;
+    if (cterm_seen[static_cast<size_t>(i)]) r.cterm_count += 1;
     if (annotated) r.annotated_positions += 1;
   }
   nterm += '"';
@@ -211,23 +211,41 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
   seq += '"';
 
   const std::string key = toleranceKey(ctx);
-  std::string text = " Theo_mz=" + formatFixed(r.theo_precursor_mz, 4);
+  std::string text;
+  text.reserve(400 + 3 * nterm.size());
+  auto field = [&](const char* name, bool keyed) -> std::string& {
+    text += name;
+    if (keyed) text += key;
+    text += '=';
+    return text;
+  };
+  auto count = [&](long long n) { text += std::to_string(n); };
+  field(" Theo_mz", false) += formatFixed(r.theo_precursor_mz, 4);
   // A record of charge 0 has no precursor ion, so no difference to report.
   if (r.precursor_mz != 0.0 && r.abs_charge != 0)
-    text += " Theo_mz_diff=" + (ctx.use_ppm ? formatFixed(r.precursor_mz_diff, 1) + "ppm"
-                                            : formatFixed(r.precursor_mz_diff, 2) + "Da");
-  text += " Unassigned_all_" + key + "=" + formatFixed(r.unassigned_fraction, 4);
-  text += " Unassigned_" + key + "=" + formatFixed(r.top_unassigned_fraction, 4);
-  text += " num_unassigned_peaks_" + key + "=" + std::to_string(r.unassigned_count);
-  text += " max_unassigned_ab_" + key + "=" + formatFixed(r.max_unassigned_ratio, 2);
-  text += " top_20_num_unassigned_peaks_" + key + "=" + std::to_string(r.top_unassigned_count) +
-          "/" + std::to_string(top_count);
-  const std::string len = std::to_string(length);
-  text += " max_ab_for_yb_ions=" + formatFixed(r.max_by_ratio, 2);
-  text += " num_Nterm_ions=" + std::to_string(r.nterm_count) + "/" + len;
-  text += " num_Cterm_ions=" + std::to_string(r.cterm_count) + "/" + len;
-  text += " num_pos_annotated=" + std::to_string(r.annotated_positions) + "/" + len;
-  text += " Nterm_annotated=" + nterm + " Cterm_annotated=" + cterm + " Seq_annotated=" + seq;
+    field(" Theo_mz_diff", false) += ctx.use_ppm ? formatFixed(r.precursor_mz_diff, 1) + "ppm"
+                                                 : formatFixed(r.precursor_mz_diff, 2) + "Da";
+  field(" Unassigned_all_", true) += formatFixed(r.unassigned_fraction, 4);
+  field(" Unassigned_", true) += formatFixed(r.top_unassigned_fraction, 4);
+  field(" num_unassigned_peaks_", true);
+  count(r.unassigned_count);
+  field(" max_unassigned_ab_", true) += formatFixed(r.max_unassigned_ratio, 2);
+  field(" top_20_num_unassigned_peaks_", true);
+  count(r.top_unassigned_count);
+  text += '/';
+  count(static_cast<long long>(top_count));
+  field(" max_ab_for_yb_ions", false) += formatFixed(r.max_by_ratio, 2);
+  for (const auto& [name, n] : {std::pair{" num_Nterm_ions", r.nterm_count},
+                                std::pair{" num_Cterm_ions", r.cterm_count},
+                                std::pair{" num_pos_annotated", r.annotated_positions}}) {
+    field(name, false);
+    count(n);
+    text += '/';
+    count(length);
+  }
+  field(" Nterm_annotated", false) += nterm;
+  field(" Cterm_annotated", false) += cterm;
+  field(" Seq_annotated", false) += seq;
 
   if (r.comment_line_index == 0) {
     // A record without a Comment line gets one, written right after its Name line. Without
