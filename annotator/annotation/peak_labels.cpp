@@ -1,22 +1,14 @@
 #include "annotation/peak_labels.h"
 
-#include <charconv>
-#include <cstdio>
 
 #include "ions/plain_ions.h"
+#include "shell/numbers.h"
 
 namespace velmora {
 
 void appendDeviation(std::string& out, double d, std::string_view unit) {
-  // to_chars with a precision writes exactly what printf's "%.1f" writes.
-  char buf[64];
-  buf[0] = '/';
-  auto [end, ec] = std::to_chars(buf + 1, buf + sizeof buf, d, std::chars_format::fixed, 1);
-  if (ec != std::errc()) {
-    const int n = std::snprintf(buf, sizeof buf, "/%.1f", d);
-    end = buf + (n < 0 ? 0 : std::min<int>(n, sizeof buf - 1));
-  }
-  out.append(buf, end);
+  out += '/';
+  appendFixed(out, d, 1);
   out += unit;
 }
 

@@ -6,22 +6,36 @@
 
 namespace velmora {
 
-std::vector<int> sortPeaksByMz(const SpectrumRecord& r) {
-  std::vector<int> order;
+namespace {
+
+void sortedPositions(const SpectrumRecord& r, std::vector<int>& order) {
+  order.clear();
   order.reserve(r.peaks.size());
   for (size_t i = 0; i < r.peaks.size(); ++i)
     if (!std::isnan(r.peaks[i].peak_mz)) order.push_back(static_cast<int>(i));
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     return r.peaks[static_cast<size_t>(a)].peak_mz < r.peaks[static_cast<size_t>(b)].peak_mz;
   });
+}
+
+}  // namespace
+
+std::vector<int> sortPeaksByMz(const SpectrumRecord& r) {
+  std::vector<int> order;
+  sortedPositions(r, order);
   return order;
+}
+
+void fillPeakMzOrder(const SpectrumRecord& r, MzOrder& order) {
+  sortedPositions(r, order.pos);
+  order.mz.clear();
+  order.mz.reserve(order.pos.size());
+  for (int pos : order.pos) order.mz.push_back(r.peaks[static_cast<size_t>(pos)].peak_mz);
 }
 
 MzOrder peakMzOrder(const SpectrumRecord& r) {
   MzOrder order;
-  order.pos = sortPeaksByMz(r);
-  order.mz.reserve(order.pos.size());
-  for (int pos : order.pos) order.mz.push_back(r.peaks[static_cast<size_t>(pos)].peak_mz);
+  fillPeakMzOrder(r, order);
   return order;
 }
 

@@ -32,6 +32,8 @@ struct MzOrder {
   std::vector<double> mz;
 };
 MzOrder peakMzOrder(const SpectrumRecord& r);
+// The same into an order whose buffers are reused.
+void fillPeakMzOrder(const SpectrumRecord& r, MzOrder& order);
 
 // Calls visit(position, deviation) for every peak within tolerance of T, in peak order.
 template <class Visit>

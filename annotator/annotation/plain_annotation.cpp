@@ -20,8 +20,8 @@ struct PlainMatcher {
   SpectrumRecord& r;
   AnnotatorContext& ctx;
   PlainScratch& s;
-  MzOrder by_mz;
-  std::string name;  // scratch: the name of a matched ion, for the rules that read it
+  const MzOrder& by_mz;
+  std::string& name;
 
   const Fragment& fragment(const IonKind& k) const { return s.ions.fragments[k.fragment]; }
 
@@ -214,7 +214,8 @@ struct PlainMatcher {
   void labelInternalFragments() {
     addPlainInternalFragments(r, ctx, s.ions);
     sortForMatching(s.ions, PlainCode::kInternal);
-    std::vector<int> open_peaks;
+    std::vector<int>& open_peaks = s.open_peaks;
+    open_peaks.clear();
     for (size_t pos = 0; pos < r.peaks.size(); ++pos)
       if (s.labels.empty(pos)) open_peaks.push_back(static_cast<int>(pos));
     if (open_peaks.empty()) return;
@@ -338,7 +339,8 @@ struct PlainMatcher {
 
 int annotatePlainRecord(SpectrumRecord& r, AnnotatorContext& ctx, PlainScratch& s) {
   s.labels.reset(r.peaks.size());
-  PlainMatcher m{r, ctx, s, peakMzOrder(r), {}};
+  fillPeakMzOrder(r, s.by_mz);
+  PlainMatcher m{r, ctx, s, s.by_mz, s.name};
   m.matchIons();
   m.labelReporters();
   m.labelInternalFragments();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "annotation/peak_labels.h"
+#include "annotation/peak_match.h"
 #include "annotation/statistics.h"
 #include "chemistry/isotope_envelope.h"
 #include "ions/plain_ions.h"
@@ -21,6 +22,9 @@ struct PlainScratch {
   PeakLabels labels;
   std::vector<LabelSummary> summaries;
   IsotopeEnvelope envelope;
+  MzOrder by_mz;
+  std::vector<int> open_peaks;
+  std::string name;  // the name of a matched ion, for the rules that read it
 };
 
 // Everything between reading a plain record's peaks and writing it. 0 when the run must stop.

@@ -220,21 +220,21 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
     return text;
   };
   auto count = [&](long long n) { text += std::to_string(n); };
-  field(" Theo_mz", false) += formatFixed(r.theo_precursor_mz, 4);
+  appendFixed(field(" Theo_mz", false), r.theo_precursor_mz, 4);
   // A record of charge 0 has no precursor ion, so no difference to report.
   if (r.precursor_mz != 0.0 && r.abs_charge != 0)
     field(" Theo_mz_diff", false) += ctx.use_ppm ? formatFixed(r.precursor_mz_diff, 1) + "ppm"
                                                  : formatFixed(r.precursor_mz_diff, 2) + "Da";
-  field(" Unassigned_all_", true) += formatFixed(r.unassigned_fraction, 4);
-  field(" Unassigned_", true) += formatFixed(r.top_unassigned_fraction, 4);
+  appendFixed(field(" Unassigned_all_", true), r.unassigned_fraction, 4);
+  appendFixed(field(" Unassigned_", true), r.top_unassigned_fraction, 4);
   field(" num_unassigned_peaks_", true);
   count(r.unassigned_count);
-  field(" max_unassigned_ab_", true) += formatFixed(r.max_unassigned_ratio, 2);
+  appendFixed(field(" max_unassigned_ab_", true), r.max_unassigned_ratio, 2);
   field(" top_20_num_unassigned_peaks_", true);
   count(r.top_unassigned_count);
   text += '/';
   count(static_cast<long long>(top_count));
-  field(" max_ab_for_yb_ions", false) += formatFixed(r.max_by_ratio, 2);
+  appendFixed(field(" max_ab_for_yb_ions", false), r.max_by_ratio, 2);
   for (const auto& [name, n] : {std::pair{" num_Nterm_ions", r.nterm_count},
                                 std::pair{" num_Cterm_ions", r.cterm_count},
                                 std::pair{" num_pos_annotated", r.annotated_positions}}) {

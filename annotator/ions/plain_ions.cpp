@@ -336,7 +336,7 @@ void buildPlainIons(SpectrumRecord& r, AnnotatorContext& ctx, PlainIons& ions) {
   b.backbone();
   b.precursor();
   b.immonium();
-  std::vector<int> max_charge;
+  std::vector<int>& max_charge = ions.max_charge;
   b.parents(max_charge);
   b.tableLosses(ctx.chemistry.single_losses, LossKind::kSingle, PlainCode::kSingleLoss, max_charge);
   b.tableLosses(ctx.chemistry.double_losses, LossKind::kDouble, PlainCode::kDoubleLoss, max_charge);
@@ -357,11 +357,8 @@ void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& 
   // Never the first or the last residue: i = 1 .. L-3 and j = i+1 .. L-2 (0-based). A piece is
   // entered at its first place only; the candidates are collected, then the first of every name
   // kept.
-  struct Piece {
-    int i, j;
-    bool by_position;
-  };
-  std::vector<Piece> pieces;
+  std::vector<InternalPiece>& pieces = ions.pieces;
+  pieces.clear();
   for (int i = 1; i <= length - 3; ++i) {
     int basic = 0;
     for (int j = i; j <= length - 2; ++j) {
@@ -376,20 +373,22 @@ void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& 
       if (by_content || by_position) pieces.push_back({i, j, by_position});
     }
   }
-  std::vector<uint32_t> order(pieces.size());
+  std::vector<uint32_t>& order = ions.piece_order;
+  order.resize(pieces.size());
   std::iota(order.begin(), order.end(), 0u);
   auto name = [&](uint32_t k) {
     return marked.substr(static_cast<size_t>(pieces[k].i), static_cast<size_t>(pieces[k].j - pieces[k].i + 1));
   };
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return name(a) < name(b); });
-  std::vector<bool> first(pieces.size(), false);
+  std::vector<char>& first = ions.first_piece;
+  first.assign(pieces.size(), 0);
   for (size_t k = 0; k < order.size(); ++k)
-    if (k == 0 || name(order[k]) != name(order[k - 1])) first[order[k]] = true;
+    if (k == 0 || name(order[k]) != name(order[k - 1])) first[order[k]] = 1;
 
   std::string stem;
   for (uint32_t k = 0; k < pieces.size(); ++k) {
     if (!first[k]) continue;
-    const Piece& piece = pieces[k];
+    const InternalPiece& piece = pieces[k];
     Composition formula;
     formula.add(chem.hydrogen, r.charge_sign == '-' ? -1 : 1);
     double mass = s * ctx.hydrogen_mass;

@@ -29,11 +29,22 @@ struct Fragment {
   int32_t y_number = 0;     // internal piece admitted by position: the y ion it may be instead
 };
 
+// A candidate internal piece: residues i .. j (0-based), admitted by its position near the
+// C-terminus rather than by its content.
+struct InternalPiece {
+  int i, j;
+  bool by_position;
+};
+
 struct PlainIons {
   std::vector<Fragment> fragments;
   std::string names;  // every fragment's name stem
   std::array<std::vector<TheoreticalIon>, static_cast<size_t>(PlainCode::kCount)> codes;
   std::vector<uint32_t> parents;        // b, p and y fragments in name order
+  std::vector<int> max_charge;          // by fragment: its highest charge
+  std::vector<InternalPiece> pieces;    // scratch of the internal pieces
+  std::vector<uint32_t> piece_order;
+  std::vector<char> first_piece;
   std::string name_scratch[2];          // names compared while sorting
   std::vector<Composition> residue;     // by position: residue and its modifications
   std::vector<double> residue_mass;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -94,6 +95,32 @@ std::string formatFixed(double value, int decimals) {
   std::snprintf(big.data(), big.size(), "%.*f", decimals, value);
   big.resize(static_cast<size_t>(n));
   return big;
+}
+
+void appendFixed(std::string& out, double value, int decimals) {
+  // With up to three decimals the scaled value is exact in long double (53 + 10 bits), so
+  // rounding it to an integer, ties to even, rounds as printf does.
+  static constexpr long double kScale[] = {1.0L, 10.0L, 100.0L, 1000.0L};
+  if (decimals >= 0 && decimals <= 3 && std::isfinite(value) && std::fabs(value) < 1e15) {
+    const long double scaled = std::nearbyintl(static_cast<long double>(value) * kScale[decimals]);
+    auto n = static_cast<unsigned long long>(std::fabs(scaled));
+    char buf[32];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    for (int d = 0; d < decimals; ++d) {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    if (decimals > 0) *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+    if (std::signbit(value)) *--p = '-';
+    out.append(p, static_cast<size_t>(end - p));
+    return;
+  }
+  out += formatFixed(value, decimals);
 }
 
 }  // namespace velmora

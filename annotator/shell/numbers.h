@@ -16,5 +16,7 @@ double leadingDouble(std::string_view text, bool* consumed = nullptr);
 
 // printf-style fixed notation with the given number of decimals ("%.4f" and the like).
 std::string formatFixed(double value, int decimals);
+// The same, appended to `out`.
+void appendFixed(std::string& out, double value, int decimals);
 
 }  // namespace velmora

@@ -64,5 +64,26 @@ TEST(LeadingDouble, RandomDecimalsReadExactly) {
   }
 }
 
+// Deviations and ratios are written with one to three decimals: every value, ties and values
+// just beside them included, must read as printf writes it ("-0.0" for a small negative).
+TEST(AppendFixed, WritesWhatPrintfWrites) {
+  std::mt19937_64 rng(11);
+  std::vector<double> values = {0.0, -0.0, 0.05, 0.15, 0.25, -0.25, 2.5, -0.04, 0.95, 9.95,
+                                99.95, 1e14 + 0.5, 123456.789, -1e-300, 1e16, std::nan("")};
+  for (int i = 0; i < 200000; ++i) {
+    const double scale = std::pow(10.0, static_cast<double>(rng() % 9) - 3.0);
+    values.push_back((static_cast<double>(rng() % 2000001) - 1e6) / 1e3 * scale);
+    values.push_back(static_cast<double>(static_cast<int64_t>(rng() % 20001) - 10000) / 20.0);
+  }
+  char expected[128];
+  for (const double v : values)
+    for (int decimals = 0; decimals <= 4; ++decimals) {
+      std::snprintf(expected, sizeof expected, "%.*f", decimals, v);
+      std::string written = "x";
+      appendFixed(written, v, decimals);
+      ASSERT_EQ(written, std::string("x") + expected) << decimals;
+    }
+}
+
 }  // namespace
 }  // namespace velmora
