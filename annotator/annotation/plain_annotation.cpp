@@ -103,20 +103,64 @@ struct PlainMatcher {
     return false;
   }
 
+  // The matches of one code's ions in walking order: ascending m/z, then name, each ion's
+  // peaks in peak order. Only the matches are ordered (far fewer than the ions); of an ion
+  // entered twice (same m/z and name) the entry made last stands for both.
+  void walkingOrder(PlainCode code) {
+    const std::vector<TheoreticalIon>& ions = s.ions.code(code);
+    std::vector<IonMatch>& matches = s.matches;
+    std::string& a_name = s.ions.name_scratch[0];
+    std::string& b_name = s.ions.name_scratch[1];
+    auto compare_names = [&](const IonKind& a, const IonKind& b) {
+      a_name.clear();
+      b_name.clear();
+      s.ions.appendName(a_name, a);
+      s.ions.appendName(b_name, b);
+      return a_name.compare(b_name);
+    };
+    std::stable_sort(matches.begin(), matches.end(), [&](const IonMatch& a, const IonMatch& b) {
+      if (a.ion == b.ion) return false;
+      const TheoreticalIon& x = ions[a.ion];
+      const TheoreticalIon& y = ions[b.ion];
+      if (x.mz != y.mz) return x.mz < y.mz;
+      if (const int c = compare_names(x.kind, y.kind); c != 0) return c < 0;
+      return a.ion < b.ion;
+    });
+    size_t kept = 0;
+    for (size_t i = 0; i < matches.size();) {
+      size_t j = i + 1;
+      const TheoreticalIon& ion = ions[matches[i].ion];
+      while (j < matches.size() && ions[matches[j].ion].mz == ion.mz &&
+             (matches[j].ion == matches[i].ion ||
+              compare_names(ions[matches[j].ion].kind, ion.kind) == 0))
+        ++j;
+      const uint32_t last = matches[j - 1].ion;
+      for (size_t k = i; k < j; ++k)
+        if (matches[k].ion == last) matches[kept++] = matches[k];
+      i = j;
+    }
+    matches.resize(kept);
+  }
+
   template <class Accept, class After>
   void matchCode(PlainCode code, bool precursor_rule, Accept&& accept, After&& after) {
-    sortForMatching(s.ions, code);
-    for (const TheoreticalIon& ion : s.ions.code(code)) {
-      bool checked = false, accepted = false;
-      forEachMatchingPeak(by_mz, ctx, ion.mz, [&](int pos, double d) {
-        if (!checked) {
-          accepted = accept(ion);
-          checked = true;
-        }
-        if (!accepted) return;
-        label(static_cast<size_t>(pos), ion, d, precursor_rule);
-        after(ion, static_cast<size_t>(pos));
-      });
+    const std::vector<TheoreticalIon>& ions = s.ions.code(code);
+    s.matches.clear();
+    for (uint32_t i = 0; i < ions.size(); ++i)
+      forEachMatchingPeak(by_mz, ctx, ions[i].mz,
+                          [&](int pos, double d) { s.matches.push_back({i, pos, d}); });
+    walkingOrder(code);
+    uint32_t decided = UINT32_MAX;
+    bool accepted = false;
+    for (const IonMatch& m : s.matches) {
+      const TheoreticalIon& ion = ions[m.ion];
+      if (m.ion != decided) {
+        accepted = accept(ion);
+        decided = m.ion;
+      }
+      if (!accepted) continue;
+      label(static_cast<size_t>(m.pos), ion, m.d, precursor_rule);
+      after(ion, static_cast<size_t>(m.pos));
     }
   }
 
@@ -213,7 +257,6 @@ struct PlainMatcher {
   // pass are internal ones, so that set does not change while it runs).
   void labelInternalFragments() {
     addPlainInternalFragments(r, ctx, s.ions);
-    sortForMatching(s.ions, PlainCode::kInternal);
     std::vector<int>& open_peaks = s.open_peaks;
     open_peaks.clear();
     for (size_t pos = 0; pos < r.peaks.size(); ++pos)
@@ -225,7 +268,10 @@ struct PlainMatcher {
     for (size_t k = 1; ascending && k < open_peaks.size(); ++k)
       ascending = r.peaks[static_cast<size_t>(open_peaks[k - 1])].peak_mz <=
                   r.peaks[static_cast<size_t>(open_peaks[k])].peak_mz;
-    for (const TheoreticalIon& ion : s.ions.code(PlainCode::kInternal)) {
+    const std::vector<TheoreticalIon>& ions = s.ions.code(PlainCode::kInternal);
+    s.matches.clear();
+    for (uint32_t i = 0; i < ions.size(); ++i) {
+      const TheoreticalIon& ion = ions[i];
       // A piece that reaches the C-terminal end may be the y ion of the same residues instead;
       // a y ion seen more than half as intense explains the peak better.
       const int y_number = fragment(ion.kind).y_number;
@@ -242,15 +288,17 @@ struct PlainMatcher {
                                 open_peaks.begin());
       }
       for (; k < open_peaks.size(); ++k) {
-        const size_t pos = static_cast<size_t>(open_peaks[k]);
-        const Peak& peak = r.peaks[pos];
+        const int pos = open_peaks[k];
+        const Peak& peak = r.peaks[static_cast<size_t>(pos)];
         const double d = deviation(ctx, peak.peak_mz, ion.mz);
         if (d > ctx.tolerance) break;
         if (!withinTolerance(ctx, d)) continue;
         if (y_intensity != 0 && y_intensity < 2 * peak.peak_intensity) continue;
-        label(pos, ion, d, false);
+        s.matches.push_back({i, pos, d});
       }
     }
+    walkingOrder(PlainCode::kInternal);
+    for (const IonMatch& m : s.matches) label(static_cast<size_t>(m.pos), ions[m.ion], m.d, false);
   }
 
   // The isotope peaks of every labelled ion: searched upwards from its peak, one isotope after

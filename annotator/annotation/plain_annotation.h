@@ -16,6 +16,13 @@ namespace velmora {
 struct AnnotatorContext;
 struct SpectrumRecord;
 
+// A peak within tolerance of an ion: the ion's place among its code's ions.
+struct IonMatch {
+  uint32_t ion;
+  int pos;
+  double d;
+};
+
 // What a plain record's annotation works in, reused from record to record.
 struct PlainScratch {
   PlainIons ions;
@@ -23,6 +30,7 @@ struct PlainScratch {
   std::vector<LabelSummary> summaries;
   IsotopeEnvelope envelope;
   MzOrder by_mz;
+  std::vector<IonMatch> matches;
   std::vector<int> open_peaks;
   std::string name;  // the name of a matched ion, for the rules that read it
 };
