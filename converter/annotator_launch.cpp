@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "program_location.h"
 #include "text_fields.h"
 
 extern char** environ;
@@ -25,20 +26,6 @@ bool isExecutableFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-std::string ownDirectory() {
-  std::vector<char> buffer(4096);
-  while (true) {
-    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (length < 0) return {};
-    if (static_cast<std::size_t>(length) < buffer.size()) {
-      std::string path(buffer.data(), static_cast<std::size_t>(length));
-      std::size_t slash = path.rfind('/');
-      return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    }
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 }  // namespace
 
 std::string annotatedPathFor(const std::string& output_path) {
@@ -49,8 +36,9 @@ std::string annotatedPathFor(const std::string& output_path) {
 }
 
 std::string findAnnotator() {
-  const std::string beside = ownDirectory() + kAnnotatorName;
-  if (!ownDirectory().empty() && isExecutableFile(beside)) return beside;
+  const std::string own_directory = programDirectory();
+  if (!own_directory.empty() && isExecutableFile(own_directory + kAnnotatorName))
+    return own_directory + kAnnotatorName;
   const char* search_path = std::getenv("PATH");
   if (search_path == nullptr) return {};
   for (const std::string& directory : splitText(search_path, ':')) {
@@ -69,6 +57,7 @@ int launchAnnotator(ConverterJob& job) {
     return 1;
   }
   std::vector<std::string> arguments = {program, job.output_path, job.annotated_path};
+  arguments.insert(arguments.end(), job.annotator_options.begin(), job.annotator_options.end());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -82,9 +71,21 @@ int launchAnnotator(ConverterJob& job) {
     return 1;
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno == EINTR) continue;
+    *job.console << "Velmora could not be waited for (" << std::strerror(errno) << "); "
+                 << job.annotated_path << " may not be complete.\n";
+    return 0;
   }
-  return 1;
+  // The annotator's exit status is 1 after a successful run.
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 1) return 1;
+  *job.console << "Velmora failed on " << job.output_path;
+  if (WIFEXITED(status))
+    *job.console << " with exit status " << WEXITSTATUS(status) << " (1 is success)";
+  else if (WIFSIGNALED(status))
+    *job.console << ", stopped by signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status)) << ")";
+  *job.console << "; " << job.annotated_path << " is not a complete annotation.\n";
+  return 0;
 }
 
 }  // namespace trascon

@@ -15,6 +15,8 @@ std::string annotatedPathFor(const std::string& output_path);
 // empty when neither exists.
 std::string findAnnotator();
 
+// Starts the annotator on output_path with the -r and -p options and waits for it. 1 when it
+// succeeded or could not be started at all (the converted file stands), 0 after it failed.
 int launchAnnotator(ConverterJob& job);
 
 }  // namespace trascon

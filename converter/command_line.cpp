@@ -23,6 +23,15 @@ void readArguments(ConverterJob& job, int argc, const char* const* argv) {
       if (std::string(argv[i]) == "annotation") job.annotate = 1;
     }
     if (argument == "annotation") job.annotate = 1;
+    // The annotator's tolerance and silence options, with their values, go to its command line.
+    if (argument == "-r" || argument == "-p") {
+      if (i + 1 >= argc) {
+        job.argument_error = "Option " + argument + " needs a value, as in -r 0.4Da, -r 10ppm or -p n.";
+        return;
+      }
+      job.annotator_options.push_back(argument);
+      job.annotator_options.push_back(argv[++i]);
+    }
   }
 }
 
@@ -49,7 +58,8 @@ bool fileExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-int trasconMain(int argc, const char* const* argv, std::istream& input, std::ostream& console) {
+int trasconMain(int argc, const char* const* argv, std::istream& input, std::ostream& console,
+                const std::string& data_directory) {
   if (argc < 3) {
     printUsage(console);
     waitForKey(input);
@@ -57,7 +67,12 @@ int trasconMain(int argc, const char* const* argv, std::istream& input, std::ost
   }
   ConverterJob job;
   job.console = &console;
+  job.data_directory = data_directory;
   readArguments(job, argc, argv);
+  if (!job.argument_error.empty()) {
+    console << job.argument_error << "\n";
+    return 0;
+  }
   const bool found = fileExists(job.input_path);
   if (!found) console << job.input_path << " not found.\n";
   if (job.engine.empty()) {

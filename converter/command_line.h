@@ -3,6 +3,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 
 #include "converter_job.h"
 
@@ -16,7 +17,9 @@ void waitForKey(std::istream& input);
 // Whether the path names an existing file (not a directory), without opening it.
 bool fileExists(const std::string& path);
 
-// The whole program; returns its exit status (1 after a completed run, else 0).
-int trasconMain(int argc, const char* const* argv, std::istream& input, std::ostream& console);
+// The whole program; returns its exit status (1 after a completed run, else 0). The data
+// directory is the installed data folder.
+int trasconMain(int argc, const char* const* argv, std::istream& input, std::ostream& console,
+                const std::string& data_directory = "");
 
 }  // namespace trascon

@@ -4,7 +4,8 @@
 
 namespace trascon {
 
-// Time stamps, name tables, spectrum index, conversion, and the annotator when asked.
+// Time stamps, name tables, spectrum index, conversion, its report, and the annotator when
+// asked. 0 when a step failed, no record was written or the annotator failed.
 int runConversion(ConverterJob& job);
 
 }  // namespace trascon

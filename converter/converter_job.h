@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "conversion_counts.h"
+#include "mass_modifications.h"
+
 namespace trascon {
 
 struct ConverterJob {
@@ -16,6 +19,12 @@ struct ConverterJob {
   std::string engine;  // "pglyco", "msfragger" or empty
   double score_threshold = 0;
   int annotate = 0;
+  // -r and -p with their values, handed on to the annotator.
+  std::vector<std::string> annotator_options;
+  // A keyword that lacks its value; the run stops before converting.
+  std::string argument_error;
+  // The installed data folder, where trascon_mods.txt is looked for after the working directory.
+  std::string data_directory;
 
   // Paths derived during the run.
   std::string mgf_directory;
@@ -31,6 +40,8 @@ struct ConverterJob {
   // Only one MGF file is open at a time, so any number of raw files can be indexed.
   std::ifstream spectrum_stream;
   std::string spectrum_stream_path;
+  // Every MGF file the index tried, in the order tried.
+  std::vector<MgfFileLookup> mgf_files_looked_for;
 
   // Name tables.
   std::map<std::string, std::string> pglyco_glycan_codes;
@@ -40,9 +51,18 @@ struct ConverterJob {
   std::map<std::string, std::string> msfragger_glycan_units;
   std::map<int, std::string> glycan_order;
   int glycan_order_count = 0;
+  // Modifications by mass: the user's rows are tried before the built-in ones.
+  std::vector<MassModification> user_mass_mods;
+  std::vector<MassModification> builtin_mass_mods;
+  // Monoisotopic mass of each annotator glycan unit.
+  std::map<std::string, double> glycan_unit_masses;
 
   // Glycan unit codes of the pGlyco header, by position in its list.
   std::map<int, std::string> glycan_units_by_column;
+
+  // What became of the rows, and the modifications no table maps.
+  ConversionCounts counts;
+  UnknownModifications unknown_mods;
 
   // Where the converter's messages go; the console unless a test redirects them.
   std::ostream* console = &std::cout;

@@ -67,12 +67,16 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
     job.mgf_suffixes = {{0, ".mgf"}, {1, "_calibrated.mgf"}};
   job.scan_file.clear();
   job.scan_position.clear();
+  job.mgf_files_looked_for.clear();
 
   for (const auto& [name, raw] : job.raw_file_index) {
     const std::string prefix = "TITLE=" + name + ".";
     for (const auto& [suffix, ending] : job.mgf_suffixes) {
-      LineReader reader(job.mgf_directory + name + ending);
+      MgfFileLookup& lookup = job.mgf_files_looked_for.emplace_back();
+      lookup.path = job.mgf_directory + name + ending;
+      LineReader reader(lookup.path);
       if (!reader.isOpen()) continue;
+      lookup.spectra = 0;
       std::string line;
       while (reader.next(line)) {
         // The scan number follows a prefix that opens the line; elsewhere it is not a title.
@@ -80,6 +84,7 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
         long long scan = leadingInteger(std::string_view(line).substr(prefix.size()));
         job.scan_file[raw][scan] = suffix;
         job.scan_position[raw][scan] = reader.position();
+        ++lookup.spectra;
       }
     }
   }

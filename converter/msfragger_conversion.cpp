@@ -3,8 +3,10 @@
 #include <map>
 #include <vector>
 
+#include "assigned_modifications.h"
 #include "column_map.h"
 #include "conversion_files.h"
+#include "conversion_report.h"
 #include "line_reader.h"
 #include "mgf_index.h"
 #include "msp_output.h"
@@ -49,9 +51,9 @@ bool namesGlycanUnit(const ConverterJob& job, const std::string& text) {
   return false;
 }
 
-// One glycan group per entry that holds a unit count in parentheses.
+// One glycan group per entry that holds a unit count in parentheses, and the mass of each.
 void addGlycanGroups(const ConverterJob& job, const std::string& text, long long site,
-                     std::vector<std::string>& groups) {
+                     std::vector<std::string>& groups, std::vector<double>& masses) {
   for (const std::string& entry : splitText(text, ',')) {
     if (!contains(entry, "(") || !contains(entry, ")")) continue;
     std::map<std::string, long long> composition;
@@ -65,7 +67,13 @@ void addGlycanGroups(const ConverterJob& job, const std::string& text, long long
       // A unit counted zero times is absent; written without a count it would read as one.
       if (count > 0) composition[unit->second] = count;
     }
+    double mass = 0;
+    for (const auto& [code, count] : composition) {
+      auto unit_mass = job.glycan_unit_masses.find(code);
+      if (unit_mass != job.glycan_unit_masses.end()) mass += static_cast<double>(count) * unit_mass->second;
+    }
     groups.push_back(formatGlycanGroup(job, site, composition));
+    masses.push_back(mass);
   }
 }
 
@@ -77,40 +85,31 @@ std::string msfraggerOutputPath(const std::string& input_path) {
   return input_path + ".msp";
 }
 
-std::string msfraggerModText(const ConverterJob& job, const std::string& peptide,
-                             const std::string& assigned, const std::string& observed,
-                             const std::string& total_glycan,
-                             std::vector<std::string>* left_out) {
-  std::vector<std::string> groups;
-  for (const std::string& entry : splitText(removeChar(assigned, ' '), ',')) {
-    for (const auto& [pattern, written] : job.msfragger_fixed_mods) {
-      if (!contains(entry, pattern)) continue;
-      const long long position = leadingInteger(entry) - 1;
-      if (position < 0 || position >= static_cast<long long>(peptide.size()) ||
-          peptide[static_cast<std::size_t>(position)] != written[0]) {
-        if (left_out) left_out->push_back(entry);
-        continue;
-      }
-      groups.push_back(formatModGroup(position, written));
-    }
-  }
-
+MSFraggerModText msfraggerModText(const ConverterJob& job, const std::string& peptide,
+                                  const std::string& assigned, const std::string& observed,
+                                  const std::string& total_glycan) {
+  std::vector<std::string> later_groups;
+  std::vector<double> glycan_masses;
   const std::string observed_text = removeChar(observed, ' ');
   const std::string glycan_text = total_glycan.empty() ? observed_text : removeChar(total_glycan, ' ');
   const std::size_t first_n = peptide.find('N');
   if (!glycan_text.empty() && namesGlycanUnit(job, glycan_text) && first_n != std::string::npos) {
-    addGlycanGroups(job, glycan_text, static_cast<long long>(first_n), groups);
+    addGlycanGroups(job, glycan_text, static_cast<long long>(first_n), later_groups, glycan_masses);
   } else if (!observed_text.empty() && !contains(observed_text, "Label:")) {
     for (const std::string& entry : splitText(observed_text, ',')) {
       for (const auto& [pattern, written] : job.msfragger_substitutions) {
         if (!contains(entry, pattern)) continue;
         std::size_t residue = peptide.find(written[0]);
         if (residue != std::string::npos)
-          groups.push_back(formatModGroup(static_cast<long long>(residue), written));
+          later_groups.push_back(formatModGroup(static_cast<long long>(residue), written));
       }
     }
   }
-  return formatModText(groups);
+
+  AssignedMods assigned_mods = translateAssignedMods(job, peptide, assigned, glycan_masses);
+  std::vector<std::string> groups = std::move(assigned_mods.groups);
+  groups.insert(groups.end(), later_groups.begin(), later_groups.end());
+  return {formatModText(groups), std::move(assigned_mods.off_residue), std::move(assigned_mods.unknown)};
 }
 
 int convertMSFragger(ConverterJob& job) {
@@ -124,20 +123,30 @@ int convertMSFragger(ConverterJob& job) {
     return 0;
   }
   const MSFraggerColumns col = resolveMSFraggerColumns(header);
+  job.counts = {};
+  job.unknown_mods.clear();
 
   bool charge_zero_reported = false;
   long long line_number = 1;
   std::string line;
   while (table.next(line)) {
     ++line_number;
+    if (line.empty()) continue;
+    ++job.counts.rows;
     const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
     const std::string& spectrum_name = cell(fields, col.spectrum);
     const std::size_t dot = spectrum_name.find('.');
     const std::string raw_file = spectrum_name.substr(0, dot);
     const long long scan =
         dot == std::string::npos ? 0 : leadingInteger(std::string_view(spectrum_name).substr(dot + 1));
-    if (!isIndexed(job, raw_file, scan)) continue;
-    if (job.score_threshold > leadingDecimal(cell(fields, col.score))) continue;
+    if (!isIndexed(job, raw_file, scan)) {
+      ++job.counts.no_spectrum;
+      continue;
+    }
+    if (job.score_threshold > leadingDecimal(cell(fields, col.score))) {
+      ++job.counts.below_threshold;
+      continue;
+    }
 
     const std::string& charge = cell(fields, col.charge);
     const std::string& observed = cell(fields, col.observed_mods);
@@ -153,20 +162,33 @@ int convertMSFragger(ConverterJob& job) {
     }
 
     const std::string& peptide = cell(fields, col.peptide);
-    std::vector<std::string> left_out;
-    const std::string mod_text = msfraggerModText(job, peptide, cell(fields, col.assigned_mods), observed,
-                                                  cell(fields, col.total_glycan), &left_out);
-    for (const std::string& entry : left_out)
-      *job.console << rowName(line_number, spectrum_name) << ": modification " << entry
-                   << " names no residue of " << peptide << " and is left out.\n";
+    MSFraggerModText mods = msfraggerModText(job, peptide, cell(fields, col.assigned_mods), observed,
+                                             cell(fields, col.total_glycan));
 
     IndexedSpectrum spectrum = readIndexedSpectrum(job, raw_file, scan, Engine::MSFragger);
-    if (!spectrum.complete) continue;
+    if (!spectrum.complete) {
+      ++job.counts.incomplete_spectrum;
+      continue;
+    }
+    // A record without one of its modifications would be a wrong library entry.
+    noteUnknownModifications(job, mods.unknown, line_number);
+    for (const std::string& entry : mods.off_residue)
+      *job.console << rowName(line_number, spectrum_name) << ": modification " << entry
+                   << " names no residue of " << peptide << "; the row is not written.\n";
+    if (!mods.off_residue.empty()) {
+      ++job.counts.modification_off_residue;
+      continue;
+    }
+    if (!mods.unknown.empty()) {
+      ++job.counts.unknown_modification;
+      continue;
+    }
     reportDroppedPeakLines(job, line_number, spectrum_name, spectrum);
 
     MspRecord record;
-    record.name_line = peptide + "/" + charge + "_" + mod_text;
-    record.comment_line = "Parent=" + formatGeneral(precursor) + " Calculated_M/Z=" + cell(fields, col.calculated_mz) +
+    record.name_line = peptide + "/" + charge + "_" + mods.text;
+    record.comment_line = "Parent=" + formatPrecursorMz(precursor) +
+                          " Calculated_M/Z=" + cell(fields, col.calculated_mz) +
                           " Delta_Mass=" + cell(fields, col.delta_mass) + " scan=" + std::to_string(scan) +
                           spectrum.pepmass_text + " RT=" + cell(fields, col.retention) + " Proteins=\"" +
                           cell(fields, col.protein) + "\" Hyperscore=" + cell(fields, col.score) +
@@ -178,6 +200,7 @@ int convertMSFragger(ConverterJob& job) {
     record.peak_text = std::move(spectrum.peak_text);
     if (!output.write(record)) break;
   }
+  job.counts.records = output.recordCount();
   return finishConversion(job, output, table);
 }
 

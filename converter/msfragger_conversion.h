@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion_counts.h"
 #include "converter_job.h"
 
 namespace trascon {
@@ -11,14 +12,18 @@ namespace trascon {
 // input_path with a final ".tsv" replaced by ".msp", or ".msp" appended.
 std::string msfraggerOutputPath(const std::string& input_path);
 
+struct MSFraggerModText {
+  std::string text;
+  // Assigned entries that would make the record wrong: a row with any of them is not written.
+  std::vector<std::string> off_residue;
+  std::vector<UnknownModification> unknown;
+};
+
 // Modification text of one row from its peptide, assigned and observed modifications and
-// total glycan composition (empty when the table has no such column). An assigned entry whose
-// position is not a residue of the peptide of the entry's kind is left out (the annotator
-// would refuse the whole library for it) and added to `left_out` when given.
-std::string msfraggerModText(const ConverterJob& job, const std::string& peptide,
-                             const std::string& assigned, const std::string& observed,
-                             const std::string& total_glycan,
-                             std::vector<std::string>* left_out = nullptr);
+// total glycan composition (empty when the table has no such column).
+MSFraggerModText msfraggerModText(const ConverterJob& job, const std::string& peptide,
+                                  const std::string& assigned, const std::string& observed,
+                                  const std::string& total_glycan);
 
 int convertMSFragger(ConverterJob& job);
 

@@ -3,8 +3,9 @@
 namespace trascon {
 
 int loadNameTables(ConverterJob& job) {
+  // pGlyco3 writes N-glycolylneuraminic acid as "G" in its header, older versions as "Sg".
   job.pglyco_glycan_codes = {{"N", "G"},   {"H", "H"},   {"F", "F"},   {"A", "S"},  {"P", "P"},
-                             {"Sg", "Sg"}, {"pH", "Po"}, {"sH", "So"}, {"Na", "Na"}};
+                             {"Sg", "Sg"}, {"G", "Sg"},  {"pH", "Po"}, {"sH", "So"}, {"Na", "Na"}};
   job.pglyco_mod_names = {{"Carbamidomethyl", "CAM"}, {"Gln->pyro-Glu", "Pyro-glu"}};
   job.msfragger_fixed_mods = {{"C(57.02", "C,CAM"}, {"M(15.99", "M,Oxidation"}};
   job.msfragger_substitutions = {{"Asn->Asp(", "N,Asn->Asp"},
@@ -19,6 +20,11 @@ int loadNameTables(ConverterJob& job) {
   job.glycan_order = {{0, "G"}, {1, "H"}, {2, "F"}, {3, "S"}, {4, "Sg"},
                       {5, "P"}, {6, "Na"}, {7, "So"}, {8, "Po"}};
   job.glycan_order_count = static_cast<int>(job.glycan_order.size());
+  // Monoisotopic unit masses: an assigned mass shift on the glycosylated N equals their sum.
+  job.glycan_unit_masses = {{"G", 203.079373}, {"H", 162.052824}, {"F", 146.057909},
+                            {"S", 291.095417}, {"Sg", 307.090331}, {"P", 132.042259},
+                            {"Na", 21.981943}, {"So", 79.956815},  {"Po", 79.966331}};
+  job.builtin_mass_mods = builtinMassModifications();
   return 1;
 }
 

@@ -89,17 +89,29 @@ int convertPGlyco(ConverterJob& job) {
     return 0;
   }
 
+  job.counts = {};
   long long line_number = 1;
   std::string line;
   while (table.next(line)) {
     ++line_number;
+    if (line.empty()) continue;
+    ++job.counts.rows;
     const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
-    if (leadingInteger(cell(fields, col.rank)) != 1) continue;
+    if (leadingInteger(cell(fields, col.rank)) != 1) {
+      ++job.counts.not_rank_one;
+      continue;
+    }
     const long long scan = leadingInteger(cell(fields, col.scan));
     const std::string& spectrum_name = cell(fields, col.spectrum);
     const std::string raw_file = spectrum_name.substr(0, spectrum_name.find('.'));
-    if (!isIndexed(job, raw_file, scan)) continue;
-    if (job.score_threshold > leadingDecimal(cell(fields, col.total_score))) continue;
+    if (!isIndexed(job, raw_file, scan)) {
+      ++job.counts.no_spectrum;
+      continue;
+    }
+    if (job.score_threshold > leadingDecimal(cell(fields, col.total_score))) {
+      ++job.counts.below_threshold;
+      continue;
+    }
 
     std::string peptide = cell(fields, col.peptide);
     for (char& residue : peptide)
@@ -109,6 +121,7 @@ int convertPGlyco(ConverterJob& job) {
     if (site < 0 || site >= static_cast<long long>(peptide.size()) || peptide[site] != 'N') {
       *job.console << rowName(line_number, spectrum_name) << " skipped: glycosylation site "
                    << cell(fields, col.site) << " is not an N of " << peptide << ".\n";
+      ++job.counts.site_not_n;
       continue;
     }
 
@@ -148,7 +161,10 @@ int convertPGlyco(ConverterJob& job) {
     for (const auto& [position, group] : groups) written.push_back(group);
 
     IndexedSpectrum spectrum = readIndexedSpectrum(job, raw_file, scan, Engine::PGlyco);
-    if (!spectrum.complete) continue;
+    if (!spectrum.complete) {
+      ++job.counts.incomplete_spectrum;
+      continue;
+    }
     reportDroppedPeakLines(job, line_number, spectrum_name, spectrum);
 
     MspRecord record;
@@ -164,6 +180,7 @@ int convertPGlyco(ConverterJob& job) {
     record.peak_text = std::move(spectrum.peak_text);
     if (!output.write(record)) break;
   }
+  job.counts.records = output.recordCount();
   return finishConversion(job, output, table);
 }
 

@@ -1,7 +1,6 @@
 #include "text_fields.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace trascon {
 
@@ -73,10 +72,18 @@ double leadingDecimal(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::string formatGeneral(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%g", value);
-  return buffer;
+std::string formatPrecursorMz(double value) {
+  // Room for the 309 integer digits of the largest double.
+  char buffer[400];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  if (ec != std::errc()) return "0";
+  std::string text(buffer, end);
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos) return text;  // inf or nan
+  std::size_t keep = text.size();
+  while (keep > point + 5 && text[keep - 1] == '0') --keep;
+  text.resize(keep);
+  return text;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }

@@ -19,8 +19,9 @@ const std::string& fieldAt(const std::vector<std::string>& fields, std::size_t i
 long long leadingInteger(std::string_view text);
 // Longest leading decimal number (sign, digits, point, exponent); 0 when none.
 double leadingDecimal(std::string_view text);
-// General format with six significant digits, as printf's %g.
-std::string formatGeneral(double value);
+// Fixed notation with six decimals, trailing zeros dropped down to four: a library search with
+// a tight precursor tolerance needs the decimals that six significant digits would cut.
+std::string formatPrecursorMz(double value);
 
 bool startsWith(std::string_view text, std::string_view prefix);
 bool contains(std::string_view text, std::string_view part);

@@ -63,6 +63,12 @@ constexpr Row kModifications[] = {
     {"H", "C6H10O5"}, {"G", "C8H13NO5"}, {"F", "C6H10O4"}, {"S", "C11H17NO8"},
     {"Sg", "C11H17NO9"}, {"P", "C5H8O4"}, {"Na", "H-1Na"}, {"So", "SO3"}, {"Po", "HO3P"},
     {"water-loss", "H-2O-1"}, {"ammonia-loss", "H-3N-1"},
+    // PSI-MS (Unimod) names that search engines and public libraries write, with Unimod's
+    // compositions; TMT6plex and iTRAQ4plex are the label groups of TMT and iTRAQ.
+    {"Gln->pyro-Glu", "H-3N-1"}, {"Glu->pyro-Glu", "H-2O-1"}, {"Deamidated", "H-1N-1O"},
+    {"Methyl", "CH2"}, {"Dimethyl", "C2H4"}, {"Trimethyl", "C3H6"}, {"GlyGly", "C4H6N2O2"},
+    {"Amidated", "HNO-1"}, {"Cation:Na", "H-1Na"}, {"Propionamide", "C3H5NO"},
+    {"TMT6plex", "Zy"}, {"iTRAQ4plex", "Zz"},
 };
 
 // Immonium and side-chain fragments (singly charged ions), by residue and variant.

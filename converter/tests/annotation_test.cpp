@@ -6,8 +6,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <filesystem>
+#include <regex>
 
+#include "mass_modifications.h"
 #include "real_data.h"
 
 extern char** environ;
@@ -17,15 +20,18 @@ namespace {
 
 using testing::ScratchDir;
 
-// Runs a program in a working directory with empty standard input; returns its exit status.
-int runProgram(std::vector<std::string> arguments, const std::string& working_directory) {
+// Runs a program in a working directory with empty standard input and its standard output in
+// console.txt there; returns its exit status.
+int runProgram(std::vector<std::string> arguments, const ScratchDir& dir) {
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  const std::string console = dir.file("console.txt");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
+  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t child = 0;
   const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -35,19 +41,44 @@ int runProgram(std::vector<std::string> arguments, const std::string& working_di
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The annotator's data files in the working directory, with the substitutions Trascon writes.
-void prepareAnnotatorData(const ScratchDir& dir) {
+// The annotator's data files in the working directory, with the substitutions Trascon writes
+// and the formulas of the table's own modifications.
+void prepareAnnotatorData(const ScratchDir& dir, const std::string& formulas = "") {
   std::filesystem::copy_file(std::string(VELMORA_DATA_DIR) + "/element_mw.txt", dir.path() / "element_mw.txt");
-  dir.write("mod_added.txt", "Asn->Asp\tH-1N-1O\nGln->Lys\tCH4O-1\nGlu->Met\tH2O-2S\nPro->Val\tH2\n");
+  dir.write("mod_added.txt", "Asn->Asp\tH-1N-1O\nGln->Lys\tCH4O-1\nGlu->Met\tH2O-2S\nPro->Val\tH2\n" + formulas);
 }
 
-void expectAnnotated(const ScratchDir& dir, const std::string& table, const std::string& keyword,
-                     const std::string& msp, const std::string& annotated) {
-  ASSERT_EQ(runProgram({TRASCON_EXE, table, keyword, "annotation"}, dir.path().string()), 1);
+void expectAnnotated(const ScratchDir& dir, const std::vector<std::string>& command, const std::string& msp,
+                     const std::string& annotated) {
+  ASSERT_EQ(runProgram(command, dir), 1) << testing::readFile(dir.file("console.txt"));
   const long long records = testing::countRecords(testing::readFile(msp));
   EXPECT_GT(records, 0);
   ASSERT_TRUE(std::filesystem::exists(annotated)) << "Velmora wrote no " << annotated;
   EXPECT_EQ(testing::countRecords(testing::readFile(annotated)), records);
+}
+
+// Velmora's precursor warnings, each with the line of the converted file it names.
+std::vector<std::pair<long long, std::string>> precursorWarnings(const std::string& console) {
+  std::vector<std::pair<long long, std::string>> warnings;
+  const std::regex warning(R"(! line ([0-9]+): theoretical m/z=.* is too big for .*)");
+  std::istringstream in(console);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, warning)) warnings.emplace_back(std::stoll(m[1]), line);
+  }
+  return warnings;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> all;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) all.push_back(line);
+  return all;
+}
+
+double field(const std::string& comment, const std::string& key) {
+  const std::size_t at = comment.find(" " + key + "=");
+  return at == std::string::npos ? NAN : std::atof(comment.c_str() + at + key.size() + 2);
 }
 
 TEST(TrasconAnnotation, ConvertedFixturesPassTheFormatCheckAndAreAnnotated) {
@@ -57,37 +88,136 @@ TEST(TrasconAnnotation, ConvertedFixturesPassTheFormatCheckAndAreAnnotated) {
     const char* keyword;
     const char* output;
   } cases[] = {{"msfragger", "psm.tsv", "MSFragger", "psm"},
+               {"msfragger-mods", "psm.tsv", "MSFragger", "psm"},
                {"pglyco", "pGlycoDB-GP-FDR-Pro-Quant-Site.txt", "pGlyco", "pGlycoDB-GP-FDR-Pro-Quant-Site"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.table);
+    SCOPED_TRACE(c.folder);
     ScratchDir dir;
     dir.copyFixtures(c.folder);
     prepareAnnotatorData(dir);
-    expectAnnotated(dir, dir.file(c.table), c.keyword, dir.file(std::string(c.output) + ".msp"),
-                    dir.file(std::string(c.output) + "_annotated.msp"));
+    expectAnnotated(dir, {TRASCON_EXE, dir.file(c.table), c.keyword, "annotation"},
+                    dir.file(std::string(c.output) + ".msp"), dir.file(std::string(c.output) + "_annotated.msp"));
   }
+}
+
+TEST(TrasconAnnotation, NamedModificationsGiveTheTablesPrecursorMass) {
+  // The fixture's calculated m/z were computed from Unimod masses: a name that Velmora reads
+  // with another formula would show as a precursor warning.
+  ScratchDir dir;
+  dir.copyFixtures("msfragger-mods");
+  prepareAnnotatorData(dir);
+  expectAnnotated(dir, {TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation"}, dir.file("psm.msp"),
+                  dir.file("psm_annotated.msp"));
+  EXPECT_TRUE(precursorWarnings(testing::readFile(dir.file("console.txt"))).empty())
+      << testing::readFile(dir.file("console.txt"));
+}
+
+// Monoisotopic residue masses, for peptides whose calculated m/z a test computes itself.
+double residueMass(char residue) {
+  static const std::map<char, double> masses = {
+      {'A', 71.037114},  {'C', 103.009185}, {'D', 115.026943}, {'E', 129.042593}, {'F', 147.068414},
+      {'G', 57.021464},  {'H', 137.058912}, {'I', 113.084064}, {'K', 128.094963}, {'L', 113.084064},
+      {'M', 131.040485}, {'N', 114.042927}, {'P', 97.052764},  {'Q', 128.058578}, {'R', 156.101111},
+      {'S', 87.032028},  {'T', 101.047679}, {'V', 99.068414},  {'W', 186.079313}, {'Y', 163.06332}};
+  return masses.at(residue);
+}
+
+TEST(TrasconAnnotation, EveryBuiltInModificationIsKnownToVelmoraWithItsMass) {
+  // One row per built-in row and residue, the residue at its site of a short peptide.
+  std::string table =
+      "Spectrum\tSpectrum File\tPeptide\tModified Peptide\tPeptide Length\tCharge\tRetention\tObserved Mass\t"
+      "Calibrated Observed Mass\tObserved M/Z\tCalibrated Observed M/Z\tCalculated Peptide Mass\tCalculated M/Z\t"
+      "Delta Mass\tExpectation\tHyperscore\tNextscore\tPeptideProphet Probability\tNumber of Enzymatic Termini\t"
+      "Number of Missed Cleavages\tProtein Start\tProtein End\tIntensity\tAssigned Modifications\t"
+      "Observed Modifications\tIs Unique\tProtein\n";
+  std::string mgf;
+  int scan = 0;
+  for (const MassModification& row : builtinMassModifications()) {
+    for (char residue : row.residues.empty() ? std::string("A") : row.residues) {
+      std::string peptide = "GA" + std::string(1, residue) + "LK";
+      char mass_text[32];
+      std::snprintf(mass_text, sizeof mass_text, "%.4f", row.mass);
+      std::string entry = "3" + std::string(1, residue) + "(" + mass_text + ")";
+      if (row.site == ModSite::NTerm) {
+        peptide = std::string(1, residue) + "GALK";
+        entry = std::string("N-term(") + mass_text + ")";
+      } else if (row.site == ModSite::CTerm) {
+        peptide = "GAL" + std::string(1, residue == 'A' ? 'K' : residue);
+        entry = std::string("C-term(") + mass_text + ")";
+      }
+      double mass = 18.010565 + row.mass;
+      for (char c : peptide) mass += residueMass(c);
+      char mz[32];
+      std::snprintf(mz, sizeof mz, "%.4f", (mass + 2 * 1.007276) / 2);
+      ++scan;
+      const std::string title = "run3." + std::to_string(scan) + "." + std::to_string(scan) + ".2";
+      table += testing::tableRow(27, {{0, title}, {2, peptide}, {5, "2"}, {12, mz}, {13, "0"}, {15, "20"},
+                                      {23, entry}}) + "\n";
+      mgf += "BEGIN IONS\nTITLE=" + title + "\nPEPMASS=" + mz + "\n147.1128 100.0\n" + "END IONS\n";
+    }
+  }
+  ScratchDir dir;
+  dir.write("psm.tsv", table);
+  dir.write("run3_calibrated.mgf", mgf);
+  prepareAnnotatorData(dir);
+  expectAnnotated(dir, {TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation"}, dir.file("psm.msp"),
+                  dir.file("psm_annotated.msp"));
+  EXPECT_EQ(testing::countRecords(testing::readFile(dir.file("psm.msp"))), scan);
+  const std::string console = testing::readFile(dir.file("console.txt"));
+  EXPECT_TRUE(precursorWarnings(console).empty()) << console;
+}
+
+TEST(TrasconAnnotation, FailedAnnotationGivesTrasconAFailureStatus) {
+  // Without the substitution in mod_added.txt Velmora refuses the library.
+  ScratchDir dir;
+  dir.copyFixtures("msfragger");
+  std::filesystem::copy_file(std::string(VELMORA_DATA_DIR) + "/element_mw.txt", dir.path() / "element_mw.txt");
+  dir.write("mod_added.txt", "");
+  EXPECT_EQ(runProgram({TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation"}, dir), 0);
+  EXPECT_NE(testing::readFile(dir.file("console.txt"))
+                .find("Velmora failed on " + dir.file("psm.msp") + " with exit status 0 (1 is success); "),
+            std::string::npos)
+      << testing::readFile(dir.file("console.txt"));
+}
+
+TEST(TrasconAnnotation, ToleranceAndSilenceReachVelmora) {
+  ScratchDir dir;
+  dir.copyFixtures("msfragger");
+  prepareAnnotatorData(dir);
+  expectAnnotated(dir, {TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation", "-r", "0.4Da", "-p", "n"},
+                  dir.file("psm.msp"), dir.file("psm_annotated.msp"));
+  EXPECT_NE(testing::readFile(dir.file("psm_annotated.msp")).find(" Unassigned_all_0.4Da="), std::string::npos);
+  EXPECT_EQ(testing::readFile(dir.file("console.txt")).find("Read formula:"), std::string::npos);
 }
 
 class TrasconRealAnnotation : public ::testing::TestWithParam<testing::RealTable> {};
 
-TEST_P(TrasconRealAnnotation, ConvertedRealTableIsAnnotated) {
+TEST_P(TrasconRealAnnotation, ConvertedRealTableIsAnnotatedWithItsModifications) {
   if (!testing::sharedDataPresent()) GTEST_SKIP() << "real data not present";
   const testing::RealTable& table = GetParam();
   ScratchDir dir;
-  prepareAnnotatorData(dir);
+  prepareAnnotatorData(dir, table.mod_added);
   const std::string input = testing::linkRealTable(dir, table);
   const std::string stem = input.substr(0, input.rfind('.'));
-  expectAnnotated(dir, input, table.keyword, stem + ".msp", stem + "_annotated.msp");
+  expectAnnotated(dir, {TRASCON_EXE, input, table.keyword, "annotation"}, stem + ".msp", stem + "_annotated.msp");
+  if (std::string(table.keyword) != "MSFragger") return;
+
+  // Every modification is placed: Velmora's precursor m/z is the table's calculated one, and a
+  // precursor warning comes only from the observed mass shift that Parent= carries.
+  for (const std::string& line : lines(testing::readFile(stem + "_annotated.msp"))) {
+    if (line.rfind("Comments: ", 0) == 0) {
+      EXPECT_NEAR(field(line, "Theo_mz"), field(line, "Calculated_M/Z"), 5e-4) << line;
+    }
+  }
+  const std::vector<std::string> converted = lines(testing::readFile(stem + ".msp"));
+  for (const auto& [number, warning] : precursorWarnings(testing::readFile(dir.file("console.txt")))) {
+    ASSERT_LE(number, static_cast<long long>(converted.size())) << warning;
+    const std::string& comment = converted[static_cast<std::size_t>(number - 1)];
+    EXPECT_GT(std::fabs(field(comment, "Parent") - field(comment, "Calculated_M/Z")), 1e-3) << warning;
+  }
 }
 
-std::vector<testing::RealTable> convertibleTables() {
-  std::vector<testing::RealTable> tables;
-  for (const testing::RealTable& table : testing::realTables())
-    if (table.result == 1) tables.push_back(table);
-  return tables;
-}
-
-INSTANTIATE_TEST_SUITE_P(Tables, TrasconRealAnnotation, ::testing::ValuesIn(convertibleTables()),
+INSTANTIATE_TEST_SUITE_P(Tables, TrasconRealAnnotation, ::testing::ValuesIn(testing::realTables()),
                          [](const ::testing::TestParamInfo<testing::RealTable>& info) {
                            std::string name = info.param.table;
                            for (char& c : name)

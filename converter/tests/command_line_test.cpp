@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "annotator_launch.h"
@@ -20,6 +21,7 @@ struct ArgumentCase {
   std::string engine;
   double threshold;
   int annotate;
+  std::vector<std::string> annotator_options = {};
 };
 
 class TrasconArguments : public ::testing::TestWithParam<ArgumentCase> {};
@@ -34,6 +36,8 @@ TEST_P(TrasconArguments, KeywordsSetTheJob) {
   EXPECT_EQ(job.engine, c.engine);
   EXPECT_DOUBLE_EQ(job.score_threshold, c.threshold);
   EXPECT_EQ(job.annotate, c.annotate);
+  EXPECT_EQ(job.annotator_options, c.annotator_options);
+  EXPECT_EQ(job.argument_error, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,7 +48,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{{"MSFragger", "score", "5.5x", "annotation"}, "msfragger", 5.5, 1},
                       ArgumentCase{{"score", "pGlyco"}, "", 0, 0},  // the value is consumed
                       ArgumentCase{{"pGlyco", "score", "annotation"}, "pglyco", 0, 1},
-                      ArgumentCase{{"pGlyco", "score"}, "pglyco", 0, 0}));
+                      ArgumentCase{{"pGlyco", "score"}, "pglyco", 0, 0},
+                      ArgumentCase{{"MSFragger", "annotation", "-r", "0.4Da", "-p", "n"}, "msfragger", 0, 1,
+                                   {"-r", "0.4Da", "-p", "n"}},
+                      ArgumentCase{{"-r", "annotation", "MSFragger"}, "msfragger", 0, 0, {"-r", "annotation"}}));
+
+TEST(TrasconCommandLine, AnnotatorOptionWithoutItsValueEndsWithStatusZero) {
+  ScratchDir dir;
+  const std::string table = dir.write("psm.tsv", "Spectrum\n");
+  for (const char* option : {"-r", "-p"}) {
+    std::istringstream input;
+    std::ostringstream console;
+    const char* argv[] = {"Trascon", table.c_str(), "MSFragger", "annotation", option};
+    EXPECT_EQ(trasconMain(5, argv, input, console), 0);
+    EXPECT_EQ(console.str(), std::string("Option ") + option + " needs a value, as in -r 0.4Da, -r 10ppm or -p n.\n");
+  }
+}
 
 TEST(TrasconCommandLine, UsageWaitsForOneKeyAndEndOfInputCounts) {
   for (const char* input_text : {"", "xy"}) {
@@ -109,24 +128,84 @@ TEST(TrasconCommandLine, TimestampHasTheCalendarForm) {
                                           "[0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}\n\n")));
 }
 
-// A stand-in annotator that records the arguments it was started with.
-std::string fakeAnnotator(const ScratchDir& dir) {
-  const std::string script = dir.write("fake-annotator", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n");
+// A stand-in annotator that records the arguments it was started with, then runs the given
+// shell command (by default it ends with the annotator's success status, 1).
+std::string fakeAnnotator(const ScratchDir& dir, const std::string& ending = "exit 1") {
+  const std::string script =
+      dir.write("fake-annotator", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/args\"\n" + ending + "\n");
   chmod(script.c_str(), 0755);
   return script;
 }
 
-TEST(TrasconCommandLine, AnnotationStartsTheAnnotatorOnTheWrittenFile) {
-  ScratchDir dir;
-  dir.copyFixtures("msfragger");
-  std::ostringstream console;
-  ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
-  job.annotate = 1;
-  job.annotator_program = fakeAnnotator(dir);
-  EXPECT_EQ(runConversion(job), 1);
-  EXPECT_EQ(job.annotated_path, dir.file("psm_annotated.msp"));
-  EXPECT_EQ(testing::readFile(dir.file("args")), dir.file("psm.msp") + "\n" + dir.file("psm_annotated.msp") + "\n");
-  EXPECT_NE(console.str().find("~~~~Finished converting "), std::string::npos);
+TEST(TrasconCommandLine, AnnotationStartsTheAnnotatorOnTheWrittenFileAndFailsWhenItFails) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* ending;  // of the stand-in annotator
+    int status;
+    const char* after_paths;  // the arguments after the two paths, or how the annotator failed
+  } cases[] = {{{}, "exit 1", 1, ""},
+               {{"-r", "0.4Da", "-p", "n"}, "exit 1", 1, "-r\n0.4Da\n-p\nn\n"},
+               {{}, "exit 0", 0, " with exit status 0 (1 is success)"},
+               {{}, "exit 255", 0, " with exit status 255 (1 is success)"},
+               {{}, "kill -KILL $$", 0, ", stopped by signal 9 (Killed)"}};
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.copyFixtures("msfragger");
+    std::ostringstream console;
+    ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+    job.annotate = 1;
+    job.annotator_options = c.options;
+    job.annotator_program = fakeAnnotator(dir, c.ending);
+    EXPECT_EQ(runConversion(job), c.status);
+    EXPECT_EQ(job.annotated_path, dir.file("psm_annotated.msp"));
+    EXPECT_NE(console.str().find("~~~~Finished converting "), std::string::npos);
+    if (c.status == 1)
+      EXPECT_EQ(testing::readFile(dir.file("args")),
+                dir.file("psm.msp") + "\n" + dir.file("psm_annotated.msp") + "\n" + c.after_paths);
+    else
+      EXPECT_NE(console.str().find("\nVelmora failed on " + dir.file("psm.msp") + c.after_paths + "; " +
+                                   dir.file("psm_annotated.msp") + " is not a complete annotation.\n"),
+                std::string::npos)
+          << console.str();
+  }
+}
+
+TEST(TrasconCommandLine, ConversionWithoutRecordsFailsSayingWhyAndNamingTheMgfFiles) {
+  const std::string fixture = testing::readFile(testing::fixturePath("msfragger/psm.tsv"));
+  const std::string table_header = fixture.substr(0, fixture.find('\n') + 1);
+  const std::string row = testing::tableRow(27, {{0, "run1.7.7.2"}, {2, "PEPK"}, {5, "2"}, {15, "4"}}) + "\n";
+  const std::string mgf = "BEGIN IONS\nTITLE=run1.7.7.2\nPEPMASS=300.0\n100.0 1.0\nEND IONS\n";
+  struct Case {
+    std::string table, mgf, expected;
+  } cases[] = {
+      {table_header + row, "",
+       "so the conversion failed: no row could be converted.\nRecords written: 0 of 1 row, to @psm.msp.\n"
+       "Rows not written: 1\n  1: spectrum not in the MGF files\nMGF files looked for:\n"
+       "  @run1.mgf: not found\n  @run1_calibrated.mgf: not found\n"},
+      {table_header + row, mgf,
+       "so the conversion failed: no row could be converted.\nRecords written: 0 of 1 row, to @psm.msp.\n"
+       "Rows not written: 1\n  1: score below the threshold 4.5\nMGF files looked for:\n"
+       "  @run1.mgf: not found\n  @run1_calibrated.mgf: 1 spectrum\n"},
+      {table_header, "",
+       "so the conversion failed: the table has no rows after its header.\n"
+       "No MGF file was looked for, as no row names a raw file.\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("psm.tsv", c.table);
+    if (!c.mgf.empty()) dir.write("run1_calibrated.mgf", c.mgf);
+    std::ostringstream console;
+    ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+    job.score_threshold = 4.5;
+    job.annotate = 1;
+    job.annotator_program = fakeAnnotator(dir);
+    EXPECT_EQ(runConversion(job), 0);
+    std::string expected = "No record was written to @psm.msp, " + c.expected;
+    for (std::size_t at; (at = expected.find('@')) != std::string::npos;) expected.replace(at, 1, dir.file(""));
+    const std::string text = console.str();
+    EXPECT_EQ(text.substr(text.find("No record")), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("args")));  // the annotator was not started
+  }
 }
 
 TEST(TrasconCommandLine, AnnotatorThatCannotStartIsReportedOnceAndTheRunStillSucceeds) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "conversion_run.h"
 #include "mgf_index.h"
 #include "msfragger_conversion.h"
 #include "name_tables.h"
@@ -51,6 +52,58 @@ TEST(TrasconMSFragger, FixtureConvertsToTheExpectedLibrary) {
   EXPECT_EQ(console.str(), "");
 }
 
+TEST(TrasconMSFragger, CommonModificationsAreNamedAndARowWithAnUnknownMassIsNotWritten) {
+  ScratchDir dir;
+  dir.copyFixtures("msfragger-mods");
+  std::ostringstream console;
+  ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+  ASSERT_EQ(runConversion(job), 1) << console.str();
+  std::vector<std::string> names;
+  std::istringstream msp(testing::readFile(job.output_path));
+  for (std::string line; std::getline(msp, line);)
+    if (line.rfind("Name: ", 0) == 0) names.push_back(line.substr(6));
+  EXPECT_EQ(names, (std::vector<std::string>{"SAMPLEK/2_1(0,S,Acetyl)", "GASPEPK/2_1(2,S,Phospho)",
+                                             "LLTPEGK/2_1(2,T,Phospho)", "AVYDEK/2_1(2,Y,Phospho)",
+                                             "LNGSDEK/2_1(1,N,Deamidated)", "AQLEGK/2_1(1,Q,Deamidated)",
+                                             "QLEGTK/2_1(0,Q,Gln->pyro-Glu)", "EVLTGK/2_1(0,E,Glu->pyro-Glu)",
+                                             "TLSDYK/3_2(0,T,TMT6plex)(5,K,TMT6plex)",
+                                             "MCDEK/2_3(0,M,Oxidation)(1,C,CAM)(0,M,Acetyl)",
+                                             "LVFGK/2_1(4,K,Amidated)"}));
+  EXPECT_NE(console.str().find(
+                "\nUnknown modification 305.0682 on C (as 2C(305.0682) on line 11): 1 row not written. To convert "
+                "such rows, add the line 305.0682<TAB>C<TAB><name> to trascon_mods.txt and give Velmora the name "
+                "with its formula in mod_added.txt.\n"
+                "Records written: 11 of 12 rows, to " + job.output_path + ".\n"
+                "Rows not written: 1\n"
+                "  1: a modification that no table maps\n~~~~Finished converting "),
+            std::string::npos)
+      << console.str();
+}
+
+TEST(TrasconMSFragger, UserModificationsNameWhatTheBuiltInTableDoesNotAndAFaultyFileStopsTheRun) {
+  ScratchDir dir;
+  dir.copyFixtures("msfragger-mods");
+  std::ostringstream console;
+  ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+  job.data_directory = dir.path().string();  // the installed folder, looked in after the working directory
+  dir.write("trascon_mods.txt", "# lab modifications\n305.0682\tC\tGlutathione\n");
+  ASSERT_EQ(runConversion(job), 1) << console.str();
+  EXPECT_NE(testing::readFile(job.output_path).find("Name: ACDLK/2_1(1,C,Glutathione)\n"), std::string::npos);
+  EXPECT_NE(console.str().find("Modifications by mass from " + dir.file("trascon_mods.txt") +
+                               " (1 row) are tried before the built-in table.\n"),
+            std::string::npos);
+
+  dir.write("trascon_mods.txt", "305.0682\tC\n");
+  std::ostringstream faulty_console;
+  ConverterJob faulty = testing::makeJob(dir.file("psm.tsv"), "msfragger", faulty_console);
+  faulty.data_directory = dir.path().string();
+  EXPECT_EQ(runConversion(faulty), 0);
+  EXPECT_NE(faulty_console.str().find(dir.file("trascon_mods.txt") + " line 1: expected a mass, a tab, the "
+                                      "residues, a tab and a name (305.0682\tC).\n"),
+            std::string::npos);
+  EXPECT_EQ(faulty_console.str().find("~~~~Finished"), std::string::npos);
+}
+
 TEST(TrasconMSFragger, ModificationTextFromAssignedObservedAndGlycanColumns) {
   ConverterJob job;
   loadNameTables(job);
@@ -62,8 +115,8 @@ TEST(TrasconMSFragger, ModificationTextFromAssignedObservedAndGlycanColumns) {
     const char* expected;
   } cases[] = {
       {"MPEPCK", "5C(57.0215), 1M(15.9949)", "", "", "2(4,C,CAM)(0,M,Oxidation)"},
-      {"PEPTCK", "5C(57.0215),N-term(42.0106)", "", "", "1(4,C,CAM)"},
-      {"PEPTCK", "N-term(42.0106)", "", "", "0"},
+      {"PEPTCK", "5C(57.0215),N-term(42.0106)", "", "", "2(4,C,CAM)(0,P,Acetyl)"},
+      {"PEPTCK", "N-term(42.0106)", "", "", "1(0,P,Acetyl)"},
       {"PEPNGTK", "", "HexNAc(4)Hex(5)", "", "1(3,N,G:G4H5)"},
       {"PEPNGTK", "", "HexNAc(2.5)dHex(0)", "", "1(3,N,G:G)"},  // a dotted count is one, a zero count none
       {"PEPTGTK", "", "HexNAc(4)Hex(5)", "", "0"},                // no N: no glycan, no substitution
@@ -75,7 +128,8 @@ TEST(TrasconMSFragger, ModificationTextFromAssignedObservedAndGlycanColumns) {
        "2(3,C,CAM)(2,N,G:G4H5S2)"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(msfraggerModText(job, c.peptide, c.assigned, c.observed, c.total_glycan), c.expected) << c.observed;
+    EXPECT_EQ(msfraggerModText(job, c.peptide, c.assigned, c.observed, c.total_glycan).text, c.expected)
+        << c.observed;
 }
 
 TEST(TrasconMSFragger, ThresholdKeepsEqualScoresAndDropsLowerOnes) {
@@ -101,14 +155,15 @@ TEST(TrasconMSFragger, MassShiftUsesTheChargeAndChargeZeroIsReportedOnce) {
   ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
   ASSERT_EQ(convert(job), 1);
   const std::string msp = testing::readFile(job.output_path);
-  EXPECT_NE(msp.find("Name: PEPTIDEK/2_0\nComments: Parent=501.25 "), std::string::npos);
-  EXPECT_NE(msp.find("Name: PEPTIDEK/0_0\nComments: Parent=500.25 "), std::string::npos);
-  EXPECT_NE(msp.find("Name: PEPTIDEK/x_0\nComments: Parent=500.25 "), std::string::npos);
+  EXPECT_NE(msp.find("Name: PEPTIDEK/2_0\nComments: Parent=501.2500 "), std::string::npos);
+  EXPECT_NE(msp.find("Name: PEPTIDEK/0_0\nComments: Parent=500.2500 "), std::string::npos);
+  EXPECT_NE(msp.find("Name: PEPTIDEK/x_0\nComments: Parent=500.2500 "), std::string::npos);
   EXPECT_EQ(console.str(), "Rows with charge 0 get the calculated m/z as Parent=, without the mass shift.\n");
 }
 
-TEST(TrasconMSFragger, ModificationsOffTheirResidueAreLeftOutWithALine) {
-  // The annotator refuses a whole library for one group off its residue, so such entries go.
+TEST(TrasconMSFragger, ModificationsOffTheirResidueKeepTheRowOutWithALine) {
+  // Written without them the record would be wrong, and with them the annotator would refuse
+  // the whole library.
   ScratchDir dir;
   dir.write("run1_calibrated.mgf", mgfFor({4}));
   const std::string row = testing::tableRow(
@@ -118,12 +173,12 @@ TEST(TrasconMSFragger, ModificationsOffTheirResidueAreLeftOutWithALine) {
   std::ostringstream console;
   ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
   ASSERT_EQ(convert(job), 1);
-  EXPECT_NE(testing::readFile(job.output_path).find("Name: PEPTCMK/2_2(4,C,CAM)(5,M,Oxidation)\n"),
-            std::string::npos);
+  EXPECT_EQ(testing::readFile(job.output_path), "");
+  EXPECT_EQ(job.counts.modification_off_residue, 1);
   EXPECT_EQ(console.str(),
-            "line 2 (run1.4.4.2): modification 0C(57.0215) names no residue of PEPTCMK and is left out.\n"
-            "line 2 (run1.4.4.2): modification 4M(15.9949) names no residue of PEPTCMK and is left out.\n"
-            "line 2 (run1.4.4.2): modification 99C(57.0215) names no residue of PEPTCMK and is left out.\n");
+            "line 2 (run1.4.4.2): modification 0C(57.0215) names no residue of PEPTCMK; the row is not written.\n"
+            "line 2 (run1.4.4.2): modification 4M(15.9949) names no residue of PEPTCMK; the row is not written.\n"
+            "line 2 (run1.4.4.2): modification 99C(57.0215) names no residue of PEPTCMK; the row is not written.\n");
 }
 
 TEST(TrasconMSFragger, PeakLinesTheAnnotatorCannotReadAreLeftOutWithALine) {
@@ -176,7 +231,8 @@ TEST(TrasconMSFragger, ShortRowsReadMissingColumnsAsEmpty) {
   std::ostringstream console;
   ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
   ASSERT_EQ(convert(job), 1);
-  EXPECT_EQ(testing::readFile(job.output_path).rfind("Name: PEPK/2_0\nComments: Parent=0 Calculated_M/Z= ", 0), 0u);
+  EXPECT_EQ(testing::readFile(job.output_path).rfind("Name: PEPK/2_0\nComments: Parent=0.0000 Calculated_M/Z= ", 0),
+            0u);
 }
 
 TEST(TrasconMSFragger, WrongHeaderLeavesAnEmptyOutput) {

@@ -131,10 +131,15 @@ TEST(TrasconPGlyco, RowsWithoutAUsableSiteAndModsWithoutResidueOrNameAreLeftOut)
 }
 
 TEST(TrasconPGlyco, HeaderMustNameKnownGlycanUnits) {
-  Converted unknown = convertRows(header("Glycan(N,H,G)") + row({}));
+  Converted unknown = convertRows(header("Glycan(N,H,X)") + row({}));
   EXPECT_EQ(unknown.result, 0);
-  EXPECT_EQ(unknown.console, "Gnot found\n");
+  EXPECT_EQ(unknown.console, "Xnot found\n");
   EXPECT_TRUE(unknown.names.empty());
+
+  // pGlyco3 names N-glycolylneuraminic acid "G".
+  Converted neugc = convertRows(header("Glycan(H,N,A,G,F)") + row(Row{{"glycan", "5 4 1 2 0"}}));
+  EXPECT_EQ(neugc.result, 1);
+  EXPECT_EQ(neugc.names, std::vector<std::string>{"ALCNGTK/3_1(3,N,G:G4H5SSg2)"});
 
   Converted wrong = convertRows(header("Composition") + row({}));
   EXPECT_EQ(wrong.result, 0);

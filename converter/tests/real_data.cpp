@@ -5,18 +5,23 @@
 
 namespace trascon::testing {
 
+// The iodination of the fpics table on H and Y, once and twice, and a Y modification of
+// 317.1198 Da that its source does not name; C16H19N3O2S is a composition of that mass.
+constexpr const char* kFpicsMods = "125.8966\tHY\tIodo\n251.7933\tHY\tDiiodo\n317.1198\tY\tMass317\n";
+constexpr const char* kFpicsFormulas = "Iodo\tIH-1\nDiiodo\tI2H-2\nMass317\tC16H19N3O2S\n";
+
 const std::vector<RealTable>& realTables() {
   // Companion spectra leave out every 50th row and cut some spectra short, so fewer records
-  // than rows; pGlyco rows sharing a scan share a spectrum. The NeuGc table names the unit "G".
+  // than rows; pGlyco rows sharing a scan share a spectrum.
   static const std::vector<RealTable> tables = {
-      {"fpics-iodination", "psm.tsv", "MSFragger", 1, 4043},
-      {"psm_utils", "fragpipe.psm.tsv", "MSFragger", 1, 4},
-      {"glyread", "msfragger_glyco_H_1_psm.tsv", "MSFragger", 1, 9},
-      {"glyread", "msfragger_glyco_H_2_psm.tsv", "MSFragger", 1, 9},
-      {"glyread", "msfragger_glyco_H_3_psm.tsv", "MSFragger", 1, 9},
-      {"glyread", "pglyco3-result.txt", "pGlyco", 1, 6},
-      {"glyread", "pglyco3-LFQ-result.txt", "pGlyco", 1, 18},
-      {"glyread", "pglyco3-result-neu5gc.txt", "pGlyco", 0, 0},
+      {"fpics-iodination", "psm.tsv", "MSFragger", 4043, kFpicsMods, kFpicsFormulas},
+      {"psm_utils", "fragpipe.psm.tsv", "MSFragger", 4, "", ""},
+      {"glyread", "msfragger_glyco_H_1_psm.tsv", "MSFragger", 9, "", ""},
+      {"glyread", "msfragger_glyco_H_2_psm.tsv", "MSFragger", 9, "", ""},
+      {"glyread", "msfragger_glyco_H_3_psm.tsv", "MSFragger", 9, "", ""},
+      {"glyread", "pglyco3-result.txt", "pGlyco", 6, "", ""},
+      {"glyread", "pglyco3-LFQ-result.txt", "pGlyco", 18, "", ""},
+      {"glyread", "pglyco3-result-neu5gc.txt", "pGlyco", 6, "", ""},
   };
   return tables;
 }
@@ -35,6 +40,7 @@ std::string linkRealTable(const ScratchDir& dir, const RealTable& table) {
   for (const auto& entry : fs::directory_iterator(sharedDataPath(std::string("companions/") + table.folder)))
     if (entry.path().extension() == ".mgf")
       fs::create_symlink(fs::absolute(entry.path()), dir.path() / entry.path().filename());
+  if (*table.user_mods != '\0') dir.write("trascon_mods.txt", table.user_mods);
   return dir.file(table.table);
 }
 

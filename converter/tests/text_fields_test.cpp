@@ -23,11 +23,15 @@ TEST(TrasconTextFields, LeadingDecimalReadsLongestNumber) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(leadingDecimal(c.text), c.value) << c.text;
 }
 
-TEST(TrasconTextFields, GeneralFormatKeepsSixSignificantDigits) {
-  EXPECT_EQ(formatGeneral(1442.90653), "1442.91");
-  EXPECT_EQ(formatGeneral(368.6621), "368.662");
-  EXPECT_EQ(formatGeneral(500.0), "500");
-  EXPECT_EQ(formatGeneral(1234567.0), "1.23457e+06");
+TEST(TrasconTextFields, PrecursorMzKeepsFourToSixDecimals) {
+  // Six significant digits would cut 1005.9628 to 1005.96, 5 ppm off.
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {{1005.9628, "1005.9628"}, {1442.9065333333, "1442.906533"}, {368.6621, "368.6621"},
+               {500.0, "500.0000"},      {1006.4645000000001, "1006.4645"}, {1234567.0, "1234567.0000"},
+               {0.0, "0.0000"},          {-0.25, "-0.2500"}};
+  for (const Case& c : cases) EXPECT_EQ(formatPrecursorMz(c.value), c.text) << c.value;
 }
 
 TEST(TrasconTextFields, SplittingKeepsEmptyFieldsButNotATrailingEntry) {

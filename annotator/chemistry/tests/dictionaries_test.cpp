@@ -41,7 +41,7 @@ TEST(Dictionaries, ShippedTablesHaveEveryBuiltInRow) {
   testing::loadShippedDictionaries(ctx);
   ASSERT_EQ(ctx.ok, 1);
   EXPECT_EQ(ctx.residue_formulas.size(), 20u);
-  EXPECT_EQ(ctx.mod_formulas.size(), 137u);
+  EXPECT_EQ(ctx.mod_formulas.size(), 149u);
   EXPECT_EQ(ctx.glycan_unit_formulas.size(), 9u);
   EXPECT_EQ(ctx.glycan_code_count, 9);
   EXPECT_EQ(ctx.tracked_mod_patterns.size(), 8u);
@@ -83,7 +83,7 @@ TEST(Dictionaries, ModAddedRowsFollowTheFileRules) {
 TEST(Dictionaries, EmptyModAddedLoadsNothing) {
   LoadRun run(Files{{"mod_added.txt", ""}});
   EXPECT_EQ(run.result, 1);
-  EXPECT_EQ(run.ctx.mod_formulas.size(), 137u);
+  EXPECT_EQ(run.ctx.mod_formulas.size(), 149u);
 }
 
 TEST(Dictionaries, MissingModAddedFailsTheLoad) {
