@@ -54,8 +54,16 @@ void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, doub
                             : ctx.tolerance;
   half = half * 1.000001 + 1e-9;
   const double lo = theoretical - half, hi = theoretical + half;
-  const size_t first =
-      static_cast<size_t>(std::lower_bound(order.mz.begin(), order.mz.end(), lo) - order.mz.begin());
+  // Branch-free lower bound: the searches of a record's ions hit random places.
+  const double* base = order.mz.data();
+  size_t n = order.mz.size();
+  while (n > 1) {
+    const size_t half = n / 2;
+    base = base[half - 1] < lo ? base + half : base;
+    n -= half;
+  }
+  const size_t first = static_cast<size_t>(base - order.mz.data()) +
+                       (!order.mz.empty() && *base < lo ? 1 : 0);
   size_t last = first;
   while (last < order.mz.size() && order.mz[last] <= hi) ++last;
   if (last == first) return;

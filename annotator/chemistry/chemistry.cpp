@@ -13,6 +13,8 @@ LossRow lossRow(AnnotatorContext& ctx, const std::string& formula, const std::st
   row.formula = compositionOf(ctx, formula);
   row.mass = compositionMass(row.formula, ctx.symbols);
   row.label = label;
+  for (int id = 0; id < row.formula.width; ++id)
+    if (row.formula.counts[id] < 0) row.removes.push_back(id);
   return row;
 }
 

@@ -20,6 +20,7 @@ struct LossRow {
   Composition formula;
   double mass = 0.0;
   std::string label;
+  std::vector<int> removes;  // symbol ids of the negative counts
 };
 
 // How often a modification's own loss may be taken from a parent ion.

@@ -14,8 +14,19 @@ namespace {
 
 bool isBasic(char c) { return c == 'H' || c == 'K' || c == 'R'; }
 
-// Whether a + b + h hydrogens (h on symbol `hydrogen`) has a negative count.
-bool sumHasNegative(const Composition& a, const Composition& b, int hydrogen, int h) {
+// Whether a + loss + h hydrogens (h on symbol `hydrogen`) has a negative count. A parent
+// without negative counts can only go negative where the loss removes atoms.
+bool sumHasNegative(const Composition& a, const LossRow& loss, bool a_non_negative, int hydrogen,
+                    int h) {
+  const Composition& b = loss.formula;
+  if (a_non_negative && h >= 0) {
+    for (int i : loss.removes) {
+      int64_t n = static_cast<int64_t>(a.counts[i]) + b.counts[i];
+      if (i == hydrogen) n += h;
+      if (n < 0) return true;
+    }
+    return false;
+  }
   const int width = std::max(a.width, b.width);
   for (int i = 0; i < width; ++i) {
     int64_t n = static_cast<int64_t>(a.counts[i]) + b.counts[i];
@@ -183,10 +194,11 @@ struct Builder {
                    const std::vector<int>& max_charge) {
     for (uint32_t p : ions.parents) {
       const Fragment& f = ions.fragments[p];
+      const bool non_negative = !f.formula.hasNegative();
       for (uint16_t row = 0; row < rows.size(); ++row) {
         const LossRow& loss = rows[row];
         for (int z = 1; z <= max_charge[p]; ++z) {
-          if (sumHasNegative(f.formula, loss.formula, chem.hydrogen, chargeH(z))) continue;
+          if (sumHasNegative(f.formula, loss, non_negative, chem.hydrogen, chargeH(z))) continue;
           enter(code, loss.mass / z + parentMz(f, z),
                 IonKind{f.family, kind, 0, 0, row, static_cast<int16_t>(z), p});
         }
@@ -241,7 +253,8 @@ struct Builder {
         const Fragment& f = ions.fragments[p];
         if (f.family != IonFamily::kPrecursor) continue;
         for (int z = 1; z <= max_charge[p]; ++z) {
-          if (sumHasNegative(f.formula, loss.formula, chem.hydrogen, chargeH(z))) continue;
+          if (sumHasNegative(f.formula, loss, !f.formula.hasNegative(), chem.hydrogen, chargeH(z)))
+            continue;
           enter(PlainCode::kSingleLoss, parentMz(f, z) + loss.mass / z,
                 IonKind{f.family, LossKind::kLabelGroup, key_index, 1, row, static_cast<int16_t>(z), p});
         }

@@ -43,7 +43,7 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
   }
   const std::string_view peptide = name_line.substr(6, slash - 6);
   for (char c : peptide) {
-    if (!ctx.residue_formulas.count(std::string(1, c))) {
+    if (!ctx.chemistry.has_residue[static_cast<unsigned char>(c)]) {
       ctx.message_builder << "! line " << n << " " << name_line << ": " << c << " is not an aa.\n";
       report(ctx);
     }
@@ -172,7 +172,7 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
       } else {
         state.glycan_names[name] = m;
       }
-    } else if (!ctx.mod_formulas.count(name)) {
+    } else if (!ctx.chemistry.mod(name)) {
       ctx.message_builder << "! line " << m << ": mod " << name << " in " << mods << " unknown.\n";
       report(ctx);
     }

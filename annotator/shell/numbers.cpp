@@ -98,12 +98,28 @@ std::string formatFixed(double value, int decimals) {
 }
 
 void appendFixed(std::string& out, double value, int decimals) {
-  // With up to three decimals the scaled value is exact in long double (53 + 10 bits), so
-  // rounding it to an integer, ties to even, rounds as printf does.
-  static constexpr long double kScale[] = {1.0L, 10.0L, 100.0L, 1000.0L};
+  // value = m 2^e exactly; with up to three decimals m 10^decimals fits in 64 bits, so the
+  // scaled value is rounded to an integer exactly, ties to even, as printf rounds.
+  static constexpr uint64_t kScale[] = {1, 10, 100, 1000};
   if (decimals >= 0 && decimals <= 3 && std::isfinite(value) && std::fabs(value) < 1e15) {
-    const long double scaled = std::nearbyintl(static_cast<long double>(value) * kScale[decimals]);
-    auto n = static_cast<unsigned long long>(std::fabs(scaled));
+    int e = 0;
+    const double fraction = std::frexp(std::fabs(value), &e);  // value = fraction 2^e
+    const auto m = static_cast<uint64_t>(std::ldexp(fraction, 53));  // value = m 2^(e-53)
+    const uint64_t scaled = m * kScale[decimals];
+    const int shift = 53 - e;
+    uint64_t n;
+    if (value == 0.0) {
+      n = 0;
+    } else if (shift <= 0) {
+      n = scaled << -shift;  // below 1e15 x 1000: no overflow
+    } else if (shift >= 64) {
+      n = 0;  // below half a unit of the last decimal
+    } else {
+      n = scaled >> shift;
+      const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
+      const uint64_t half = uint64_t{1} << (shift - 1);
+      if (rest > half || (rest == half && (n & 1))) ++n;
+    }
     char buf[32];
     char* end = buf + sizeof buf;
     char* p = end;
