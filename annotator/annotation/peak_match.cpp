@@ -31,6 +31,21 @@ void fillPeakMzOrder(const SpectrumRecord& r, MzOrder& order) {
   order.mz.clear();
   order.mz.reserve(order.pos.size());
   for (int pos : order.pos) order.mz.push_back(r.peaks[static_cast<size_t>(pos)].peak_mz);
+  // About one peak per bucket. The bucket of an m/z never decreases with it, so every peak
+  // before bucket_start[b] lies below any m/z of bucket b.
+  order.bucket_start.clear();
+  if (order.mz.empty()) return;
+  const double range = order.mz.back() - order.mz.front();
+  const size_t buckets = order.mz.size() + 1;
+  if (!std::isfinite(range) || !(range > 0.0)) return;
+  order.low = order.mz.front();
+  order.scale = static_cast<double>(buckets) / range;
+  order.bucket_start.assign(buckets + 1, static_cast<uint32_t>(order.mz.size()));
+  size_t b = 0;
+  for (size_t i = 0; i < order.mz.size(); ++i) {
+    const size_t at = order.bucketOf(order.mz[i]);
+    while (b <= at) order.bucket_start[b++] = static_cast<uint32_t>(i);
+  }
 }
 
 MzOrder peakMzOrder(const SpectrumRecord& r) {

@@ -30,6 +30,23 @@ std::vector<int> sortPeaksByMz(const SpectrumRecord& r);
 struct MzOrder {
   std::vector<int> pos;
   std::vector<double> mz;
+  // Buckets of equal width over the m/z range: bucket_start[b] is the first peak whose bucket
+  // is b or higher, so a search starts next to its answer.
+  std::vector<uint32_t> bucket_start;
+  double low = 0.0, scale = 0.0;
+
+  size_t bucketOf(double x) const {
+    const double b = (x - low) * scale;
+    if (!(b > 0.0)) return 0;
+    const double last = static_cast<double>(bucket_start.size() - 1);
+    return b >= last ? bucket_start.size() - 1 : static_cast<size_t>(b);
+  }
+  // The first peak (in m/z order) whose m/z is not below x.
+  size_t lowerBound(double x) const {
+    size_t i = bucket_start.empty() ? 0 : bucket_start[bucketOf(x)];
+    while (i < mz.size() && mz[i] < x) ++i;
+    return i;
+  }
 };
 MzOrder peakMzOrder(const SpectrumRecord& r);
 // The same into an order whose buffers are reused.
@@ -54,16 +71,7 @@ void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, doub
                             : ctx.tolerance;
   half = half * 1.000001 + 1e-9;
   const double lo = theoretical - half, hi = theoretical + half;
-  // Branch-free lower bound: the searches of a record's ions hit random places.
-  const double* base = order.mz.data();
-  size_t n = order.mz.size();
-  while (n > 1) {
-    const size_t half = n / 2;
-    base = base[half - 1] < lo ? base + half : base;
-    n -= half;
-  }
-  const size_t first = static_cast<size_t>(base - order.mz.data()) +
-                       (!order.mz.empty() && *base < lo ? 1 : 0);
+  const size_t first = order.lowerBound(lo);
   size_t last = first;
   while (last < order.mz.size() && order.mz[last] <= hi) ++last;
   if (last == first) return;

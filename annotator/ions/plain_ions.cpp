@@ -78,12 +78,13 @@ struct Builder {
       const auto letter = static_cast<unsigned char>(r.sequence[static_cast<size_t>(i)]);
       Composition c;
       if (chem.has_residue[letter]) c = chem.residue[letter];
-      if (auto mods = r.mod_names_by_pos.find(i); mods != r.mod_names_by_pos.end())
-        for (const auto& [k, name] : mods->second) {
-          (void)k;
-          if (const Composition* m = chem.mod(name)) c += *m;
-        }
       ions.residue[static_cast<size_t>(i)] = c;
+    }
+    // A residue carries its modifications (an unknown name adds nothing).
+    for (const ModificationItem& item : ions.mods.items)
+      if (const Composition* m = chem.mod(item.name)) ions.residue[static_cast<size_t>(item.position)] += *m;
+    for (int i = 0; i < r.length; ++i) {
+      const Composition& c = ions.residue[static_cast<size_t>(i)];
       ions.residue_mass[static_cast<size_t>(i)] = compositionMass(c, ctx.symbols);
     }
   }
@@ -151,11 +152,11 @@ struct Builder {
     for (int i = 1; i <= r.length; ++i) {
       const char letter = r.sequence[static_cast<size_t>(i - 1)];
       // The immonium ions of carbamidomethylated cysteine and of oxidised methionine.
-      if (letter == 'C' && !cam_done && r.carbamidomethyl_positions.count(i)) {
+      if (letter == 'C' && !cam_done && ions.mods.carbamidomethyl[static_cast<size_t>(i)]) {
         if (chem.has_cam_ion) singlyCharged("ICCAM", chem.carbamidomethyl_cysteine);
         cam_done = true;
       }
-      if (letter == 'M' && !oxidised_done && r.oxidised_met_positions.count(i)) {
+      if (letter == 'M' && !oxidised_done && ions.mods.oxidised_met[static_cast<size_t>(i)]) {
         if (chem.has_oxidised_met_ion) singlyCharged("IMC", chem.oxidised_methionine);
         oxidised_done = true;
       }
@@ -207,11 +208,10 @@ struct Builder {
   }
 
   int sitesWithin(const std::string& key, const Fragment& f) const {
-    const auto& table = f.family == IonFamily::kY ? r.mod_sites_in_suffix : r.mod_sites_in_prefix;
-    auto by_key = table.find(key);
-    if (by_key == table.end()) return 0;
-    auto count = by_key->second.find(f.number);
-    return count == by_key->second.end() ? 0 : count->second;
+    const TrackedSites* t = ions.mods.find(key);
+    if (!t) return 0;
+    const std::vector<int>& counts = f.family == IonFamily::kY ? t->in_suffix : t->in_prefix;
+    return f.number >= 1 && static_cast<size_t>(f.number) < counts.size() ? counts[static_cast<size_t>(f.number)] : 0;
   }
 
   // Ions that lost the modification group j = 1 .. n times (n: every site for the precursor up
@@ -265,8 +265,8 @@ struct Builder {
   void modLosses(const std::vector<int>& max_charge) {
     for (uint8_t k = 0; k < chem.mod_losses.size(); ++k) {
       const ModLossKey& key = chem.mod_losses[k];
-      auto count = r.mod_site_count.find(key.key);
-      const int sites = count == r.mod_site_count.end() ? 0 : count->second;
+      const TrackedSites* t = ions.mods.find(key.key);
+      const int sites = t ? t->sites : 0;
       if (sites == 0) continue;
       switch (key.rule) {
         case ModLossRule::kOnce:
@@ -365,7 +365,7 @@ void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& 
   if (length < 4) return;
   const double s = r.charge_sign == '-' ? -1.0 : 1.0;
   const Chemistry& chem = ctx.chemistry;
-  const std::string_view marked = r.marked_sequence;
+  const std::string_view marked = ions.mods.marked;
 
   // Never the first or the last residue: i = 1 .. L-3 and j = i+1 .. L-2 (0-based). A piece is
   // entered at its first place only; the candidates are collected, then the first of every name

@@ -13,6 +13,7 @@
 #include "chemistry/chemistry.h"
 #include "chemistry/composition.h"
 #include "ions/ion_kind.h"
+#include "ions/modification_sites.h"
 
 namespace velmora {
 
@@ -37,6 +38,7 @@ struct InternalPiece {
 };
 
 struct PlainIons {
+  ModificationSites mods;
   std::vector<Fragment> fragments;
   std::string names;  // every fragment's name stem
   std::array<std::vector<TheoreticalIon>, static_cast<size_t>(PlainCode::kCount)> codes;

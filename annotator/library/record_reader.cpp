@@ -115,14 +115,16 @@ void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord
 
 int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& lines,
                    size_t peak_start, PlainScratch& plain) {
-  if (!prepareCharge(r, ctx) || !parseModifications(r, ctx)) return 0;
+  if (!prepareCharge(r, ctx)) return 0;
+  r.is_glycopeptide = has(r.mods, "G:") ? 1 : 0;
   if (!r.is_glycopeptide) {
+    if (!readModificationSites(r, ctx, plain.ions.mods)) return 0;
     buildPlainIons(r, ctx, plain.ions);
     readRecordPeaks(lines, peak_start, r);
     resetObservedIons(r);
     return annotatePlainRecord(r, ctx, plain);
   }
-  if (!buildGlycopeptideIons(r, ctx)) return 0;
+  if (!parseModifications(r, ctx) || !buildGlycopeptideIons(r, ctx)) return 0;
   for (int i = 1; i <= r.glycan_composition_count; ++i)
     if (!enumerateGlycanSubcompositions(r, ctx, i)) return 0;
   if (!addGlycanFragments(r, ctx)) return 0;

@@ -1,0 +1,108 @@
+#include "ions/modification_sites.h"
+
+#include <cctype>
+
+#include "library/spectrum_record.h"
+#include "shell/context.h"
+#include "shell/numbers.h"
+
+namespace velmora {
+
+namespace {
+
+bool contains(std::string_view text, std::string_view what) {
+  return text.find(what) != std::string_view::npos;
+}
+
+// The items of a modification text: split at '/' when it holds one, else at '(', else the whole
+// text is one item; empty pieces are passed over.
+template <class Visit>
+void forEachItem(std::string_view mods, Visit&& visit) {
+  const char separator = contains(mods, "/") ? '/' : contains(mods, "(") ? '(' : '\0';
+  if (separator == '\0') {
+    if (!mods.empty()) visit(mods);
+    return;
+  }
+  size_t i = 0;
+  while (i <= mods.size()) {
+    size_t j = mods.find(separator, i);
+    if (j == std::string_view::npos) j = mods.size();
+    if (j > i) visit(mods.substr(i, j - i));
+    i = j + 1;
+  }
+}
+
+void countTracked(const SpectrumRecord& r, std::string_view key, std::string_view pattern,
+                  TrackedSites& t) {
+  const int length = r.length;
+  t.sites = 0;
+  t.in_prefix.assign(static_cast<size_t>(length) + 1, 0);
+  t.in_suffix.assign(static_cast<size_t>(length) + 1, 0);
+  forEachItem(r.mods, [&](std::string_view segment) {
+    if (!contains(segment, pattern)) return;
+    const long long p = leadingInt(segment);
+    if (p < 0 || p >= length) return;
+    const char residue = r.sequence[static_cast<size_t>(p)];
+    if (key == "Phospho" && residue != 'S' && residue != 'T') return;
+    if (key == "Sulfo" && residue != 'S' && residue != 'T' && residue != 'Y') return;
+    t.sites += 1;
+    // A site at 1-based position s from the N-terminus is inside every prefix of s residues
+    // or more; counted from the C-terminus likewise for the suffixes.
+    t.in_prefix[static_cast<size_t>(p) + 1] += 1;
+    t.in_suffix[static_cast<size_t>(length - p)] += 1;
+  });
+  for (int i = 1; i <= length; ++i) {
+    t.in_prefix[static_cast<size_t>(i)] += t.in_prefix[static_cast<size_t>(i - 1)];
+    t.in_suffix[static_cast<size_t>(i)] += t.in_suffix[static_cast<size_t>(i - 1)];
+  }
+}
+
+}  // namespace
+
+int readModificationSites(const SpectrumRecord& r, AnnotatorContext& ctx, ModificationSites& m) {
+  const int length = r.length;
+  m.items.clear();
+  m.marked = r.sequence;
+  m.carbamidomethyl.assign(static_cast<size_t>(length) + 1, 0);
+  m.oxidised_met.assign(static_cast<size_t>(length) + 1, 0);
+  forEachItem(r.mods, [&](std::string_view item) {
+    if (item.find(',') == std::string_view::npos) return;
+    const long long p = leadingInt(item);
+    if (p < 0 || p >= length) {
+      ctx.message_builder << "! line " << r.comment_line_number << ": mod " << item
+                          << " names a position outside " << r.sequence << ".\n";
+      logFailure(ctx, "");
+      return;
+    }
+    const int pos = static_cast<int>(p);
+    char& marked = m.marked[static_cast<size_t>(pos)];
+    if (std::isupper(static_cast<unsigned char>(marked)))
+      marked = static_cast<char>(std::tolower(static_cast<unsigned char>(marked)));
+    std::string_view name = item.substr(0, item.find(')'));
+    name = name.substr(name.rfind(',') + 1);
+    m.items.push_back({pos, name});
+    // The residues that give the modified immonium ions ICCAM and IMC.
+    const char residue = r.sequence[static_cast<size_t>(pos)];
+    if (residue == 'C' && (name == "CAM" || name == "Carbamidomethyl"))
+      m.carbamidomethyl[static_cast<size_t>(pos) + 1] = 1;
+    if (residue == 'M' && name == "Oxidation") m.oxidised_met[static_cast<size_t>(pos) + 1] = 1;
+    if (!ctx.chemistry.mod(name)) logFailure(ctx, "! mod_formula " + std::string(name) + " not found.\n");
+  });
+  if (!ctx.ok) return 0;
+
+  m.tracked_keys.clear();
+  if (leadingInt(r.mods) == 0) return 1;
+  size_t k = 0;
+  for (const auto& [key, pattern] : ctx.tracked_mod_patterns) {
+    if (m.tracked.size() <= k) m.tracked.emplace_back();
+    m.tracked_keys.push_back(key);
+    TrackedSites& t = m.tracked[k++];
+    t.sites = 0;
+    t.in_prefix.clear();
+    t.in_suffix.clear();
+    if (contains(r.mods, pattern)) countTracked(r, key, pattern, t);
+  }
+  return 1;
+}
+
+}  // namespace velmora
