@@ -93,8 +93,13 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
   return appendStatistics(r, ctx, summaries);
 }
 
-int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
-                     const std::vector<LabelSummary>& summaries) {
+namespace {
+
+using TopPeaks = std::vector<std::pair<int64_t, int32_t>>;  // intensity, peak index
+
+// The counted peaks' intensity and the share of it left unassigned; returns the highest
+// distinct intensities, descending, at most 20.
+TopPeaks unassignedShares(SpectrumRecord& r, const std::vector<LabelSummary>& summaries) {
   r.total_intensity = 1;
   r.top_total_intensity = 1;
   r.unassigned_fraction = 0.0;
@@ -136,8 +141,13 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
       if (top.size() > kTopPeaks) top.pop_back();
     }
   }
+  return top;
+}
+
+// The same shares among the peaks whose intensity is one of the top ones.
+void topPeakShares(SpectrumRecord& r, const std::vector<LabelSummary>& summaries,
+                   const TopPeaks& top) {
   // `top` holds the highest distinct intensities, descending.
-  const size_t top_count = top.size();
   if (!top.empty()) r.max_intensity = top.front().first;
   r.max_unassigned_ratio = ratioTo(r.max_unassigned_ratio, r.max_intensity);
   auto in_top = [&](int64_t intensity) {
@@ -164,6 +174,15 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
   r.top_total_intensity = top_total.value;
   r.top_unassigned_fraction = top_total.fraction(top_unassigned_sum);
 
+}
+
+// Which b and y numbers were seen, as the three coverage strings (a 1 or 0 per residue, a
+// blank after every ten), and the counts behind them.
+struct Coverage {
+  std::string nterm, cterm, seq;
+};
+
+Coverage terminalCoverage(SpectrumRecord& r, const std::vector<LabelSummary>& summaries) {
   // Terminal fragments seen, by number; only numbers 1 .. length are ever read.
   const int length = r.length;
   std::vector<char> nterm_seen(static_cast<size_t>(length) + 1, 0);
@@ -209,10 +228,16 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
   nterm += '"';
   cterm += '"';
   seq += '"';
+  return {std::move(nterm), std::move(cterm), std::move(seq)};
+}
 
+// The statistics as they are written into the Comment line.
+std::string commentText(const SpectrumRecord& r, const AnnotatorContext& ctx, size_t top_count,
+                        const Coverage& coverage) {
+  const int length = r.length;
   const std::string key = toleranceKey(ctx);
   std::string text;
-  text.reserve(400 + 3 * nterm.size());
+  text.reserve(400 + 3 * coverage.nterm.size());
   auto field = [&](const char* name, bool keyed) -> std::string& {
     text += name;
     if (keyed) text += key;
@@ -243,10 +268,21 @@ int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
     text += '/';
     count(length);
   }
-  field(" Nterm_annotated", false) += nterm;
-  field(" Cterm_annotated", false) += cterm;
-  field(" Seq_annotated", false) += seq;
+  field(" Nterm_annotated", false) += coverage.nterm;
+  field(" Cterm_annotated", false) += coverage.cterm;
+  field(" Seq_annotated", false) += coverage.seq;
 
+  return text;
+}
+
+}  // namespace
+
+int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
+                     const std::vector<LabelSummary>& summaries) {
+  const TopPeaks top = unassignedShares(r, summaries);
+  topPeakShares(r, summaries, top);
+  const Coverage coverage = terminalCoverage(r, summaries);
+  std::string text = commentText(r, ctx, top.size(), coverage);
   if (r.comment_line_index == 0) {
     // A record without a Comment line gets one, written right after its Name line. Without
     // modifications in its Name line it was read as unmodified, and says so, so that the

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "library/record_fields.h"
 #include "library/spectrum_record.h"
 #include "shell/context.h"
 #include "shell/numbers.h"
@@ -14,31 +15,13 @@ bool contains(std::string_view text, std::string_view what) {
   return text.find(what) != std::string_view::npos;
 }
 
-// The items of a modification text: split at '/' when it holds one, else at '(', else the whole
-// text is one item; empty pieces are passed over.
-template <class Visit>
-void forEachItem(std::string_view mods, Visit&& visit) {
-  const char separator = contains(mods, "/") ? '/' : contains(mods, "(") ? '(' : '\0';
-  if (separator == '\0') {
-    if (!mods.empty()) visit(mods);
-    return;
-  }
-  size_t i = 0;
-  while (i <= mods.size()) {
-    size_t j = mods.find(separator, i);
-    if (j == std::string_view::npos) j = mods.size();
-    if (j > i) visit(mods.substr(i, j - i));
-    i = j + 1;
-  }
-}
-
 void countTracked(const SpectrumRecord& r, std::string_view key, std::string_view pattern,
                   TrackedSites& t) {
   const int length = r.length;
   t.sites = 0;
   t.in_prefix.assign(static_cast<size_t>(length) + 1, 0);
   t.in_suffix.assign(static_cast<size_t>(length) + 1, 0);
-  forEachItem(r.mods, [&](std::string_view segment) {
+  forEachModItem(r.mods, [&](std::string_view segment) {
     if (!contains(segment, pattern)) return;
     const long long p = leadingInt(segment);
     if (p < 0 || p >= length) return;
@@ -65,7 +48,7 @@ int readModificationSites(const SpectrumRecord& r, AnnotatorContext& ctx, Modifi
   m.marked = r.sequence;
   m.carbamidomethyl.assign(static_cast<size_t>(length) + 1, 0);
   m.oxidised_met.assign(static_cast<size_t>(length) + 1, 0);
-  forEachItem(r.mods, [&](std::string_view item) {
+  forEachModItem(r.mods, [&](std::string_view item) {
     if (item.find(',') == std::string_view::npos) return;
     const long long p = leadingInt(item);
     if (p < 0 || p >= length) {
@@ -78,8 +61,7 @@ int readModificationSites(const SpectrumRecord& r, AnnotatorContext& ctx, Modifi
     char& marked = m.marked[static_cast<size_t>(pos)];
     if (std::isupper(static_cast<unsigned char>(marked)))
       marked = static_cast<char>(std::tolower(static_cast<unsigned char>(marked)));
-    std::string_view name = item.substr(0, item.find(')'));
-    name = name.substr(name.rfind(',') + 1);
+    const std::string_view name = modItemName(item);
     m.items.push_back({pos, name});
     // The residues that give the modified immonium ions ICCAM and IMC.
     const char residue = r.sequence[static_cast<size_t>(pos)];

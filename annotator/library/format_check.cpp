@@ -31,8 +31,8 @@ struct CheckState {
 
 void report(AnnotatorContext& ctx) { logFailure(ctx, ""); }
 
-// Residues, modification text and items of one record; false when the record is faulty.
-bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& state) {
+// The Name line: "/" before the charge, residue letters, and the sizes the annotator takes.
+bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record) {
   const std::string_view name_line = record.lines[0].text;
   const int n = record.lines[0].number;
   const size_t slash = name_line.find('/');
@@ -77,7 +77,13 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
     report(ctx);
     return false;
   }
+  return true;
+}
 
+// The "Num peaks: " line and the peak lines after it, up to the first empty line.
+bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
+  const std::string_view name_line = record.lines[0].text;
+  const int n = record.lines[0].number;
   // Every record needs its "Num peaks: " line before the next record starts.
   bool has_num_peaks = false;
   for (const auto& l : record.lines)
@@ -113,7 +119,15 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
       return false;
     }
   }
+  return true;
+}
 
+// The modification text (from the Name line or the Comment line's Mods=) and its items: each
+// position inside the peptide on the residue it names, each name known, glycans noted.
+bool checkModifications(AnnotatorContext& ctx, const RecordLines& record, CheckState& state) {
+  const std::string_view name_line = record.lines[0].text;
+  const std::string_view peptide = name_line.substr(6, name_line.find('/') - 6);
+  const int n = record.lines[0].number;
   std::string mods;
   int m = n;
   const size_t underscore = name_line.find('_');
@@ -141,15 +155,14 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
     return false;
   }
   if (leadingInt(mods) == 0) return true;
-  const bool slash_form = mods.find('/') != std::string::npos;
-  if (!slash_form && mods.find('(') == std::string::npos) {
+  const char separator = modSeparator(mods);
+  if (separator == '\0') {
     ctx.message_builder << "! line " << m << " " << name_line << ": wrong format without ( or /\n";
     report(ctx);
     return false;
   }
-  const char separator = slash_form ? '/' : '(';
-  for (const std::string& item : splitModItems(mods, separator)) {
-    if (item.find(',') == std::string::npos) continue;
+  forEachModItem(mods, [&](std::string_view item) {
+    if (item.find(',') == std::string_view::npos) return;
     const long long p = leadingInt(item);
     const size_t last_comma = item.rfind(',');
     const char letter = last_comma > 0 ? item[last_comma - 1] : '\0';
@@ -162,22 +175,27 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
                           << " do not match sequence.\n";
       report(ctx);
     }
-    std::string name = item.substr(last_comma + 1);
-    if (size_t close = name.find(')'); close != std::string::npos) name.resize(close);
+    const std::string_view name = modItemName(item);
     if (startsWith(name, "G:")) {
       if (name.size() - 2 > kMaxGlycanLength) {
         ctx.message_builder << "! line " << m << ": glycan " << name.substr(0, 40)
                             << "... has more than " << kMaxGlycanLength << " characters.\n";
         report(ctx);
       } else {
-        state.glycan_names[name] = m;
+        state.glycan_names[std::string(name)] = m;
       }
     } else if (!ctx.chemistry.mod(name)) {
       ctx.message_builder << "! line " << m << ": mod " << name << " in " << mods << " unknown.\n";
       report(ctx);
     }
-  }
+  });
   return ctx.ok != 0;
+}
+
+// One record; false when it is faulty.
+bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& state) {
+  return checkNameLine(ctx, record) && checkPeakLines(ctx, record) &&
+         checkModifications(ctx, record, state);
 }
 
 }  // namespace

@@ -28,7 +28,13 @@ std::vector<std::string> splitModItems(std::string_view mods, char separator) {
 }
 
 namespace {
-bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// Blanks, tabs and carriage returns separate the fields of a peak line.
+struct SeparatorTable {
+  bool is[256] = {};
+  constexpr SeparatorTable() { is[' '] = is['\t'] = is['\r'] = true; }
+};
+constexpr SeparatorTable kSeparators;
+inline bool isSeparator(char c) { return kSeparators.is[static_cast<unsigned char>(c)]; }
 }  // namespace
 
 std::string_view fromSecondToken(std::string_view line) {

@@ -17,6 +17,37 @@ bool modsFromComment(std::string_view comment, std::string& mods);
 // The items of a modification text split at the separator; empty segments are skipped.
 std::vector<std::string> splitModItems(std::string_view mods, char separator);
 
+// The separator of a modification text's items: '/' when it holds one ("2/1,C,CAM/5,M,Ox"),
+// else '(' ("2(1,C,CAM)(5,M,Ox)"), else none (the whole text is one item).
+inline char modSeparator(std::string_view mods) {
+  return mods.find('/') != std::string_view::npos   ? '/'
+         : mods.find('(') != std::string_view::npos ? '('
+                                                    : '\0';
+}
+
+// Calls visit(item) for every item of a modification text in order, empty pieces passed over.
+template <class Visit>
+void forEachModItem(std::string_view mods, Visit&& visit) {
+  const char separator = modSeparator(mods);
+  if (separator == '\0') {
+    if (!mods.empty()) visit(mods);
+    return;
+  }
+  size_t i = 0;
+  while (i <= mods.size()) {
+    size_t j = mods.find(separator, i);
+    if (j == std::string_view::npos) j = mods.size();
+    if (j > i) visit(mods.substr(i, j - i));
+    i = j + 1;
+  }
+}
+
+// The modification name of an item "position,residue,name" (a closing bracket ends it).
+inline std::string_view modItemName(std::string_view item) {
+  const std::string_view named = item.substr(0, item.find(')'));
+  return named.substr(named.rfind(',') + 1);
+}
+
 // True when the line starts with a number and its second blank- or tab-separated token does too.
 bool peakLineHasTwoNumbers(std::string_view line);
 
