@@ -14,13 +14,12 @@ namespace velmora {
 
 // P - T in Da, ((P - T) / T) x 1000000 in ppm.
 inline double deviation(const AnnotatorContext& ctx, double observed, double theoretical) {
-  const double d = observed - theoretical;
-  return ctx.use_ppm ? (d / theoretical) * ctx.ppm_scale : d;
+  return ctx.window().deviation(observed, theoretical);
 }
 
 // A NaN deviation never matches.
 inline bool withinTolerance(const AnnotatorContext& ctx, double d) {
-  return std::fabs(d) <= ctx.tolerance;
+  return ctx.window().accepts(d);
 }
 
 // Positions (into record.peaks) of the peaks ordered by m/z, NaN m/z left out.
@@ -65,11 +64,9 @@ std::string deviationText(const AnnotatorContext& ctx, double d);
 template <class Visit>
 void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, double theoretical,
                          Visit&& visit) {
-  if (!(std::fabs(ctx.tolerance) < 1e300) || std::isnan(theoretical)) return;
-  // A generous window around T; the exact test below decides.
-  double half = ctx.use_ppm ? std::fabs(theoretical) * ctx.tolerance / ctx.ppm_scale
-                            : ctx.tolerance;
-  half = half * 1.000001 + 1e-9;
+  const Tolerance tolerance = ctx.window();
+  if (!tolerance.searchable() || std::isnan(theoretical)) return;
+  const double half = tolerance.searchHalfWidth(theoretical);
   const double lo = theoretical - half, hi = theoretical + half;
   const size_t first = order.lowerBound(lo);
   size_t last = first;
@@ -93,8 +90,8 @@ void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, doub
   }
   std::sort(begin, end, [](const Hit& a, const Hit& b) { return a.pos < b.pos; });
   for (Hit* h = begin; h != end; ++h) {
-    const double d = deviation(ctx, h->mz, theoretical);
-    if (withinTolerance(ctx, d)) visit(h->pos, d);
+    const double d = tolerance.deviation(h->mz, theoretical);
+    if (tolerance.accepts(d)) visit(h->pos, d);
   }
 }
 

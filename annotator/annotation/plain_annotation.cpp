@@ -278,9 +278,7 @@ struct PlainMatcher {
       const int64_t y_intensity = y_number ? r.observed_flags.get(Series::kY, 1, y_number) : 0;
       size_t k = 0;
       if (ascending && ion.mz > 0.0) {
-        double half = ctx.use_ppm ? ion.mz * ctx.tolerance / ctx.ppm_scale : ctx.tolerance;
-        half = half * 1.000001 + 1e-9;
-        const double low = ion.mz - half;
+        const double low = ion.mz - ctx.window().searchHalfWidth(ion.mz);
         k = static_cast<size_t>(std::partition_point(open_peaks.begin(), open_peaks.end(),
                                                      [&](int pos) {
                                                        return r.peaks[static_cast<size_t>(pos)].peak_mz < low;

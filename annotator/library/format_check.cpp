@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ions/glycan_name.h"
+#include "library/glycan_name.h"
 #include "library/library_text.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"

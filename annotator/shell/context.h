@@ -1,7 +1,7 @@
 #pragma once
-// The annotator's one state object for a whole run: settings, mass constants, run status,
-// diagnostic log and every dictionary. Filled at start, read-only while records are annotated
-// (apart from the glycan rows of mod_formulas and the formula caches).
+// The state of a whole run in three parts: the settings, the loaded tables and the
+// diagnostics. Filled at start; while records are annotated only the diagnostics change
+// (and, on the glycopeptide path, the glycan rows of mod_formulas and the formula cache).
 
 #include <cstdint>
 #include <map>
@@ -14,22 +14,19 @@
 #include "chemistry/composition.h"
 #include "chemistry/element_table.h"
 #include "chemistry/isotope_envelope.h"
+#include "core/tolerance.h"
 
 namespace velmora {
 
-struct AnnotatorContext {
+// What the command line and the fixed constants set: read-only once the run starts.
+struct RunSettings {
   std::string input_path;
   std::string output_path;
-  std::string log;
-  std::ostringstream message_builder;
-  std::string message_text;
-  std::string line;
-  std::string line_buffer;
-  int32_t ok = 1;
   int32_t verbose = 1;
   int32_t ppm_scale = 1000000;
   std::string tolerance_unit = "ppm";
   double tolerance = 20.0;
+  int32_t use_ppm = 1;
   double isotope_ratio_limit = 0.0;
   double minus_co_plus_h = 0.0;
   double water_mass = 0.0;
@@ -38,11 +35,15 @@ struct AnnotatorContext {
   double hydrogen_mass = 0.0;
   double co_mass = 0.0;
   double electron_mass = 0.0;
-  double table_hydrogen_mass = 0.0;
-  int32_t line_number = 0;
-  int32_t use_ppm = 1;
+  // Folder of the installed data files, looked in when the working directory lacks one.
+  std::string data_directory;
 
-  // Dictionaries.
+  Tolerance window() const { return Tolerance{tolerance, use_ppm != 0, static_cast<double>(ppm_scale)}; }
+};
+
+// Every dictionary, as loaded from the built-in tables and the data files. Filled before the
+// first record; the annotation of plain records reads only `chemistry`, which is const then.
+struct LoadedTables {
   std::map<std::string, std::string> residue_formulas;
   std::map<std::string, std::string> mod_formulas;
   std::map<std::string, std::string> glycan_unit_formulas;
@@ -56,6 +57,7 @@ struct AnnotatorContext {
   std::map<std::string, double> itraq_reporters;
   std::map<std::string, double> itraq_reporters_h;
   ElementTable elements;
+  double table_hydrogen_mass = 0.0;  // row-0 mass of H in the element table
   std::map<int32_t, std::string> glycan_codes;
   int32_t glycan_code_count = 0;
   std::map<std::string, std::string> oxonium_formulas;
@@ -65,20 +67,27 @@ struct AnnotatorContext {
   int32_t ion_type_count = 0;
   std::map<std::string, std::string> y_ion_labels;
 
-  int32_t current_ion_code = 0;
-
   // Formula texts as compositions: the symbol registry and a cache of parsed texts.
   SymbolRegistry symbols;
   std::unordered_map<std::string, Composition> composition_cache;
   IsotopeCalculator isotope_calculator;
-
   int hydrogen_symbol = -1;  // registry id of "H", for the charge hydrogens
 
   // Every table as compositions, made once the dictionaries are loaded.
   Chemistry chemistry;
+};
 
-  // Folder of the installed data files, looked in when the working directory lacks one.
-  std::string data_directory;
+// The run's status and its diagnostic log (printed once at the end).
+struct Diagnostics {
+  std::string log;
+  std::ostringstream message_builder;
+  std::string message_text;
+  int32_t ok = 1;
+  int32_t line_number = 0;
+};
+
+struct AnnotatorContext : RunSettings, LoadedTables, Diagnostics {
+  int32_t current_ion_code = 0;  // the glycopeptide generators' current ion-type code
 };
 
 // Appends a diagnostic to the log through the message builder.

@@ -1,4 +1,4 @@
-#include "ions/glycan_name.h"
+#include "library/glycan_name.h"
 
 #include "chemistry/formula.h"
 #include "shell/context.h"
