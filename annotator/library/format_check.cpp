@@ -182,7 +182,7 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
 
 }  // namespace
 
-int checkLibraryFormat(AnnotatorContext& ctx) {
+int checkLibraryFormat(AnnotatorContext& ctx, long long* records) {
   if (ctx.verbose) std::fputs("Check format:", stdout);
   std::ifstream in(ctx.input_path);
   if (!in.is_open()) {
@@ -192,8 +192,12 @@ int checkLibraryFormat(AnnotatorContext& ctx) {
   LibraryScanner scanner(in);
   RecordLines record;
   CheckState state;
-  while (scanner.next(record))
+  long long count = 0;
+  while (scanner.next(record)) {
+    ++count;
     if (!checkRecord(ctx, record, state)) break;
+  }
+  if (records) *records = count;
   in.close();
   for (const auto& [name, line] : state.glycan_names) {
     (void)line;

@@ -6,6 +6,7 @@ namespace velmora {
 
 struct AnnotatorContext;
 
-int checkLibraryFormat(AnnotatorContext& ctx);
+// `records` (optional) receives the number of records read, the faulty one included.
+int checkLibraryFormat(AnnotatorContext& ctx, long long* records = nullptr);
 
 }  // namespace velmora

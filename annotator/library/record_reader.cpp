@@ -21,6 +21,7 @@
 #include "ions/reporter_ions.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
+#include "library/record_tally.h"
 #include "library/spectrum_record.h"
 #include "shell/context.h"
 #include "shell/numbers.h"
@@ -161,7 +162,7 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
   return 1;
 }
 
-int annotateLibrary(AnnotatorContext& ctx) {
+int annotateLibrary(AnnotatorContext& ctx, const RecordWritten& on_written) {
   if (ctx.verbose) std::fputs("Annotate spectra:", stdout);
   std::fflush(stdout);
   ctx.line_number = 0;
@@ -195,6 +196,7 @@ int annotateLibrary(AnnotatorContext& ctx) {
       return 0;
     }
     if (!writeRecord(record, ctx)) return 0;
+    if (on_written) on_written(tallyRecord(record));
   }
   ctx.line_number = scanner.linesRead();
   if (!ctx.ok) return 0;

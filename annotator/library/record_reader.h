@@ -3,14 +3,19 @@
 // ions of each record and appends the annotated record to the output.
 
 #include <cstddef>
+#include <functional>
 
 namespace velmora {
 
 struct AnnotatorContext;
 struct RecordLines;
 struct SpectrumRecord;
+struct RecordTally;
 
-int annotateLibrary(AnnotatorContext& ctx);
+// Told about every record once it is written (the progress line and the closing summary).
+using RecordWritten = std::function<void(const RecordTally&)>;
+
+int annotateLibrary(AnnotatorContext& ctx, const RecordWritten& on_written = {});
 
 // Fills a record from its lines: header fields, header lines and peaks.
 void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorContext& ctx,

@@ -1,0 +1,19 @@
+#pragma once
+// The counts of one annotated record that the closing summary adds up over the library.
+
+#include <cstdint>
+
+namespace velmora {
+
+struct SpectrumRecord;
+
+struct RecordTally {
+  int64_t peaks = 0;
+  int64_t assigned_peaks = 0;  // peaks that got at least one label in this run
+  double intensity = 0.0;      // of all peaks, each as stored (its integer part)
+  double assigned_intensity = 0.0;
+};
+
+RecordTally tallyRecord(const SpectrumRecord& r);
+
+}  // namespace velmora
