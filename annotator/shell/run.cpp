@@ -68,6 +68,8 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
   const int annotated = annotateLibrary(ctx, [&](const RecordTally& record) {
     addRecord(report, record);
     advanceProgress(progress, report.records_annotated);
+    // Removed before the stage prints its "done".
+    if (report.records_annotated == report.records_read) clearProgress(progress);
   });
   clearProgress(progress);
   return annotated;
