@@ -4,7 +4,8 @@
 
 namespace trascon {
 
-// Time stamps, name tables, spectrum index, conversion, and the annotator when asked.
-int runConversion(ConverterJob& job);
+// Time stamps, name tables, spectrum index, conversion, and the annotator when asked. With
+// `show_progress` the rows converted are shown on standard error (a terminal).
+int runConversion(ConverterJob& job, bool show_progress = false);
 
 }  // namespace trascon

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -48,6 +49,8 @@ struct ConverterJob {
   std::ostream* console = &std::cout;
   // When set, the annotator is started from this path instead of being looked up.
   std::string annotator_program;
+  // When set, told the number of table rows read so far after each row (the row progress).
+  std::function<void(long long rows)> on_row;
 };
 
 }  // namespace trascon

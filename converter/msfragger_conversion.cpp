@@ -130,6 +130,7 @@ int convertMSFragger(ConverterJob& job) {
   std::string line;
   while (table.next(line)) {
     ++line_number;
+    if (job.on_row) job.on_row(line_number - 1);
     const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
     const std::string& spectrum_name = cell(fields, col.spectrum);
     const std::size_t dot = spectrum_name.find('.');

@@ -93,6 +93,7 @@ int convertPGlyco(ConverterJob& job) {
   std::string line;
   while (table.next(line)) {
     ++line_number;
+    if (job.on_row) job.on_row(line_number - 1);
     const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
     if (leadingInteger(cell(fields, col.rank)) != 1) continue;
     const long long scan = leadingInteger(cell(fields, col.scan));

@@ -2,38 +2,15 @@
 // checks and annotates the converted library.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 
 #include "real_data.h"
 
-extern char** environ;
-
 namespace trascon {
 namespace {
 
+using testing::runProgram;
 using testing::ScratchDir;
-
-// Runs a program in a working directory with empty standard input; returns its exit status.
-int runProgram(std::vector<std::string> arguments, const std::string& working_directory) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  pid_t child = 0;
-  const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The annotator's data files in the working directory, with the substitutions Trascon writes.
 void prepareAnnotatorData(const ScratchDir& dir) {
@@ -43,7 +20,7 @@ void prepareAnnotatorData(const ScratchDir& dir) {
 
 void expectAnnotated(const ScratchDir& dir, const std::string& table, const std::string& keyword,
                      const std::string& msp, const std::string& annotated) {
-  ASSERT_EQ(runProgram({TRASCON_EXE, table, keyword, "annotation"}, dir.path().string()), 1);
+  ASSERT_EQ(runProgram({TRASCON_EXE, table, keyword, "annotation"}, dir.path().string()).status, 1);
   const long long records = testing::countRecords(testing::readFile(msp));
   EXPECT_GT(records, 0);
   ASSERT_TRUE(std::filesystem::exists(annotated)) << "Velmora wrote no " << annotated;
@@ -66,6 +43,45 @@ TEST(TrasconAnnotation, ConvertedFixturesPassTheFormatCheckAndAreAnnotated) {
     expectAnnotated(dir, dir.file(c.table), c.keyword, dir.file(std::string(c.output) + ".msp"),
                     dir.file(std::string(c.output) + "_annotated.msp"));
   }
+}
+
+TEST(TrasconAnnotation, LaunchHoldsUnderPosixStatuses) {
+  // Velmora, started by Trascon, inherits VELMORA_EXIT_CODES and so answers in posix statuses
+  // too; Trascon's own status follows its setting.
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> environment;
+    int status;
+  } cases[] = {
+      {{}, {}, 1},
+      {{"--exit-codes=posix"}, {}, 0},
+      {{}, {"VELMORA_EXIT_CODES=posix"}, 0},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.copyFixtures("msfragger");
+    prepareAnnotatorData(dir);
+    std::vector<std::string> arguments = {TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const testing::ProgramRun run = runProgram(arguments, dir.path().string(), c.environment);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    const long long records = testing::countRecords(testing::readFile(dir.file("psm_annotated.msp")));
+    EXPECT_GT(records, 0);
+    EXPECT_EQ(records, testing::countRecords(testing::readFile(dir.file("psm.msp"))));
+  }
+  // A failure and a usage error start no annotator.
+  ScratchDir dir;
+  const testing::ProgramRun missing =
+      runProgram({TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation", "--exit-codes=posix"},
+                 dir.path().string());
+  EXPECT_EQ(missing.status, 1);
+  dir.copyFixtures("msfragger");
+  const testing::ProgramRun usage = runProgram(
+      {TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation", "score"}, dir.path().string(),
+      {"VELMORA_EXIT_CODES=posix"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("psm_annotated.msp")));
 }
 
 class TrasconRealAnnotation : public ::testing::TestWithParam<testing::RealTable> {};
