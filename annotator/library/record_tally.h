@@ -10,7 +10,7 @@ struct SpectrumRecord;
 struct RecordTally {
   int64_t peaks = 0;
   int64_t assigned_peaks = 0;  // peaks that got at least one label in this run
-  double intensity = 0.0;      // of all peaks, each as stored (its integer part)
+  double intensity = 0.0;      // of all peaks, each its integer part (the stored value less one)
   double assigned_intensity = 0.0;
 };
 
