@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "exit_status.h"
 #include "program_location.h"
 #include "text_fields.h"
 
@@ -77,11 +78,14 @@ int launchAnnotator(ConverterJob& job) {
                  << job.annotated_path << " may not be complete.\n";
     return 0;
   }
-  // The annotator's exit status is 1 after a successful run.
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 1) return 1;
+  // The annotator's exit status is 1 after a successful run, or 0 when VELMORA_EXIT_CODES, which
+  // it inherits with the rest of the environment, asks for the shell convention. Trascon's own
+  // --exit-codes=posix is not handed on and so does not change it.
+  const int success = posixStatusesRequested(std::getenv("VELMORA_EXIT_CODES")) ? 0 : 1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == success) return 1;
   *job.console << "Velmora failed on " << job.output_path;
   if (WIFEXITED(status))
-    *job.console << " with exit status " << WEXITSTATUS(status) << " (1 is success)";
+    *job.console << " with exit status " << WEXITSTATUS(status) << " (" << success << " is success)";
   else if (WIFSIGNALED(status))
     *job.console << ", stopped by signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status)) << ")";
   *job.console << "; " << job.annotated_path << " is not a complete annotation.\n";

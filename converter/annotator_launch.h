@@ -17,6 +17,8 @@ std::string findAnnotator();
 
 // Starts the annotator on output_path with the -r and -p options and waits for it. 1 when it
 // succeeded or could not be started at all (the converted file stands), 0 after it failed.
+// Its status is read by the convention it uses: posix (0 is success) when VELMORA_EXIT_CODES,
+// which it inherits, is "posix", else its own (1 is success).
 int launchAnnotator(ConverterJob& job);
 
 }  // namespace trascon

@@ -2,41 +2,96 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
+#include "build_version.h"
 #include "conversion_run.h"
+#include "exit_status.h"
 #include "text_fields.h"
 
 namespace trascon {
 
-void readArguments(ConverterJob& job, int argc, const char* const* argv) {
-  if (argc < 2) return;
-  job.input_path = argv[1];
-  for (int i = 2; i < argc; ++i) {
+namespace {
+
+constexpr std::string_view kPosixStatuses = "--exit-codes=posix";
+constexpr const char* kKeywords =
+    "MSFragger, msfragger, pGlyco, pglyco, score <threshold>, annotation, -r <tolerance>, "
+    "-p n, --exit-codes=posix, -h (--help) and -V (--version)";
+
+bool isHelp(std::string_view a) { return a == "-h" || a == "--help"; }
+bool isVersion(std::string_view a) { return a == "-V" || a == "--version"; }
+
+// The whole value is one decimal number: the leading part alone would take "5,5" for 5.
+bool isNumber(const std::string& value) {
+  if (value.empty() || value.find_first_of("xX") != std::string::npos) return false;
+  if (value.find_first_of("+-.0123456789") != 0) return false;
+  char* end = nullptr;
+  const double number = std::strtod(value.c_str(), &end);
+  return *end == '\0' && std::isfinite(number);
+}
+
+}  // namespace
+
+ArgumentResult readArguments(ConverterJob& job, int argc, const char* const* argv,
+                             TrasconOptions& options, std::string& error) {
+  int words = 0;  // arguments other than the status option
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == kPosixStatuses)
+      options.posix_statuses = true;
+    else
+      ++words;
+  }
+  for (int i = 1; i < argc; ++i)
+    if (isHelp(argv[i])) return ArgumentResult::kHelp;
+  for (int i = 1; i < argc; ++i)
+    if (isVersion(argv[i])) return ArgumentResult::kVersion;
+  if (words < 2) return ArgumentResult::kUsage;
+
+  bool have_input = false;
+  for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "pGlyco" || argument == "pglyco") job.engine = "pglyco";
-    if (argument == "MSFragger" || argument == "msfragger") job.engine = "msfragger";
-    if (argument == "score" && i + 1 < argc) {
-      // The value is consumed, but is still looked at as a keyword below.
-      ++i;
-      job.score_threshold = leadingDecimal(argv[i]);
-      if (std::string(argv[i]) == "annotation") job.annotate = 1;
-    }
-    if (argument == "annotation") job.annotate = 1;
-    // The annotator's tolerance and silence options, with their values, go to its command line.
-    if (argument == "-r" || argument == "-p") {
+    if (argument == kPosixStatuses) continue;
+    if (!have_input && (argument.size() < 2 || argument[0] != '-')) {
+      job.input_path = argument;
+      have_input = true;
+    } else if (argument == "pGlyco" || argument == "pglyco") {
+      job.engine = "pglyco";
+    } else if (argument == "MSFragger" || argument == "msfragger") {
+      job.engine = "msfragger";
+    } else if (argument == "annotation") {
+      job.annotate = 1;
+    } else if (argument == "-r" || argument == "-p") {
+      // The annotator's tolerance and silence options, with their values, go to its command
+      // line; Velmora judges the values.
       if (i + 1 >= argc) {
-        job.argument_error = "Option " + argument + " needs a value, as in -r 0.4Da, -r 10ppm or -p n.";
-        return;
+        error = "Trascon: option " + argument + " needs a value, as in -r 0.4Da, -r 10ppm or -p n.";
+        return ArgumentResult::kBadArgument;
       }
       job.annotator_options.push_back(argument);
       job.annotator_options.push_back(argv[++i]);
+    } else if (argument == "score") {
+      if (i + 1 >= argc || !isNumber(argv[i + 1])) {
+        error = "Trascon: score needs a number after it, as in score 5 or score 12.5" +
+                (i + 1 < argc ? " (not \"" + std::string(argv[i + 1]) + "\")." : std::string("."));
+        return ArgumentResult::kBadArgument;
+      }
+      job.score_threshold = leadingDecimal(argv[++i]);
+    } else {
+      error = "Trascon: unknown " + std::string(argument[0] == '-' ? "option" : "keyword") +
+              " \"" + argument + "\"; the keywords are " + kKeywords +
+              ", compared exactly, case included.";
+      return ArgumentResult::kBadArgument;
     }
   }
+  if (!have_input) return ArgumentResult::kUsage;
+  return ArgumentResult::kRun;
 }
 
 void printUsage(std::ostream& console) {
-  console << "Trascon 1.0"
+  console << "Trascon " TRASCON_VERSION
           << " converts the tsv and calibrated mgf files from MSFragger and txt and mgf from pGlyco searching "
              "to an msp file respectively. "
           << "It also annotates spectra in the converted msp file.\n\n"
@@ -51,6 +106,40 @@ void printUsage(std::ostream& console) {
   console.flush();
 }
 
+void printHelp(std::ostream& console) {
+  console << "Trascon converts search results with their MGF spectra into an MSP library and can "
+             "start Velmora on it.\n"
+             "\n"
+             "usage: Trascon <result table> <engine> [score <threshold>] [annotation] [options]\n"
+             "\n"
+             "  MSFragger, msfragger  the table is an MSFragger psm.tsv\n"
+             "  pGlyco, pglyco        the table is a pGlyco result table\n"
+             "  score <threshold>     keep the rows whose Hyperscore or TotalScore reaches it\n"
+             "  annotation            start Velmora on the converted file "
+             "(<name>_annotated.msp)\n"
+             "  -r <tolerance>        with annotation: Velmora's tolerance (-r 0.4Da, -r 10ppm)\n"
+             "  -p n                  with annotation: Velmora prints no progress or messages\n"
+             "  --exit-codes=posix    exit status 0 on success, 1 on failure, 2 on a usage error\n"
+             "  -h, --help            this text\n"
+             "  -V, --version         the program's version and revision\n"
+             "\n"
+             "The MGF files lie in the table's folder. Exit status: 1 after a completed run, 0\n"
+             "otherwise; with --exit-codes=posix or the environment variable\n"
+             "VELMORA_EXIT_CODES=posix, 0, 1 and 2 as shells expect.\n"
+             "\n"
+             "examples:\n"
+             "  Trascon results/psm.tsv MSFragger\n"
+             "  Trascon results/pGlycoDB-GP-FDR-Pro-Quant-Site.txt pGlyco score 5\n"
+             "  Trascon results/psm.tsv MSFragger score 5 annotation --exit-codes=posix || exit 1\n";
+  console.flush();
+}
+
+std::string versionText() {
+  std::string text = "Trascon " TRASCON_VERSION;
+  if (*TRASCON_GIT_REVISION) text += " (revision " TRASCON_GIT_REVISION ")";
+  return text;
+}
+
 void waitForKey(std::istream& input) { input.get(); }
 
 bool fileExists(const std::string& path) {
@@ -58,29 +147,42 @@ bool fileExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
-int trasconMain(int argc, const char* const* argv, std::istream& input, std::ostream& console,
+int trasconMain(int argc, const char* const* argv, const TrasconConsole& console,
                 const std::string& data_directory) {
-  if (argc < 3) {
-    printUsage(console);
-    waitForKey(input);
-    return 0;
-  }
+  TrasconOptions options;
+  options.posix_statuses = posixStatusesRequested(std::getenv("VELMORA_EXIT_CODES"));
   ConverterJob job;
-  job.console = &console;
+  job.console = &console.out;
   job.data_directory = data_directory;
-  readArguments(job, argc, argv);
-  if (!job.argument_error.empty()) {
-    console << job.argument_error << "\n";
-    return 0;
+  std::string error;
+  switch (readArguments(job, argc, argv, options, error)) {
+    case ArgumentResult::kHelp:
+      printHelp(console.out);
+      return 0;
+    case ArgumentResult::kVersion:
+      console.out << versionText() << "\n";
+      return 0;
+    case ArgumentResult::kUsage:
+      printUsage(console.out);
+      waitForKey(console.input);
+      return exitStatus(Outcome::kUsageError, options.posix_statuses);
+    case ArgumentResult::kBadArgument:
+      console.out.flush();
+      console.diagnostics << error << "\n";
+      console.diagnostics.flush();
+      return exitStatus(Outcome::kUsageError, options.posix_statuses);
+    case ArgumentResult::kRun:
+      break;
   }
   const bool found = fileExists(job.input_path);
-  if (!found) console << job.input_path << " not found.\n";
+  if (!found) console.out << job.input_path << " not found.\n";
   if (job.engine.empty()) {
-    console << "No search engine entered.\n";
-    return 0;
+    console.out << "No search engine entered.\n";
+    return exitStatus(Outcome::kUsageError, options.posix_statuses);
   }
-  if (!found) return 0;
-  return runConversion(job);
+  if (!found) return exitStatus(Outcome::kFailure, options.posix_statuses);
+  const int converted = runConversion(job, console.progress);
+  return exitStatus(converted ? Outcome::kSuccess : Outcome::kFailure, options.posix_statuses);
 }
 
 }  // namespace trascon

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -21,8 +22,6 @@ struct ConverterJob {
   int annotate = 0;
   // -r and -p with their values, handed on to the annotator.
   std::vector<std::string> annotator_options;
-  // A keyword that lacks its value; the run stops before converting.
-  std::string argument_error;
   // The installed data folder, where trascon_mods.txt is looked for after the working directory.
   std::string data_directory;
 
@@ -68,6 +67,8 @@ struct ConverterJob {
   std::ostream* console = &std::cout;
   // When set, the annotator is started from this path instead of being looked up.
   std::string annotator_program;
+  // When set, told the number of table rows read so far after each row (the row progress).
+  std::function<void(long long rows)> on_row;
 };
 
 }  // namespace trascon

@@ -94,6 +94,7 @@ int convertPGlyco(ConverterJob& job) {
   std::string line;
   while (table.next(line)) {
     ++line_number;
+    if (job.on_row) job.on_row(line_number - 1);
     if (line.empty()) continue;
     ++job.counts.rows;
     const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');

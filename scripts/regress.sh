@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Byte-for-byte regression of Velmora: builds a base revision and the working tree and compares
-# their exit status, console text (run times masked) and output file on the golden cases, the
-# real libraries under ../shared/data (20 ppm and -r 0.4Da) and generated plain and glycopeptide
-# libraries (both tolerances).
+# their exit status, the engine's console text (run times masked) and output file on the golden
+# cases, the real libraries under ../shared/data (20 ppm and -r 0.4Da) and generated plain and
+# glycopeptide libraries (both tolerances).
 #
 #   scripts/regress.sh [--base REV] [--work BIN_DIR] [--quick] [--keep]
 #
@@ -57,6 +57,27 @@ failed=0 count=0
 
 mask_times() { sed -E 's/(Started|Finished) at [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]{2} [0-9:]{8} [0-9]{4}/\1 at <time>/'; }
 
+# The console as the engine makes it, alike for programs with and without the shell's own
+# texts: the tolerance in the banner and the closing summary are left out (with the line end
+# put before the summary when a stage stopped on its title), and the diagnostics are the full
+# log file where there is one (the console cuts a long kind short), else standard error.
+# engine_console DIR ARGS...
+engine_console() {
+  local dir=$1 silent=0 previous=""
+  shift
+  for a in "$@"; do
+    [ "$previous" = "-p" ] && [ "$a" = n ] && silent=1
+    previous=$a
+  done
+  perl -0777 -pe 's/^(Velmora v[^:\n]*: )Tolerance: [^\n]*/$1/m; s/^Summary: .*\z//ms; s/:\n\z/:/' \
+    <"$dir/stdout.raw"
+  if [ -f "$dir/output.msp.log" ]; then
+    [ $silent -eq 1 ] || cat "$dir/output.msp.log"
+  else
+    cat "$dir/stderr.raw"
+  fi
+}
+
 # run_side SIDE BIN CASE INPUT MOD_ADDED ARGS...
 run_side() {
   local side=$1 bin=$2 name=$3 input=$4 mods=$5
@@ -66,9 +87,9 @@ run_side() {
   ln -s "$input" "$dir/input.msp"
   [ -n "$mods" ] && cp "$mods" "$dir/mod_added.txt"
   local status=0
-  (cd "$dir" && "$bin/Velmora" input.msp output.msp "$@" >console.raw 2>&1) || status=$?
+  (cd "$dir" && "$bin/Velmora" input.msp output.msp "$@" >stdout.raw 2>stderr.raw) || status=$?
   echo "$status" >"$dir/status"
-  mask_times <"$dir/console.raw" >"$dir/console.txt"
+  engine_console "$dir" "$@" | mask_times >"$dir/console.txt"
   [ -f "$dir/output.msp" ] || : >"$dir/no-output"
 }
 

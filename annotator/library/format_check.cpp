@@ -200,7 +200,7 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
 
 }  // namespace
 
-int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library) {
+int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, long long* records) {
   if (ctx.verbose) std::fputs("Check format:", stdout);
   if (!library.open(ctx.input_path)) {
     logFailure(ctx, "! " + ctx.input_path + " can not open.\n");
@@ -209,8 +209,12 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library) {
   LibraryScanner scanner(library.text());
   RecordLines record;
   CheckState state;
-  while (scanner.next(record))
+  long long count = 0;
+  while (scanner.next(record)) {
+    ++count;
     if (!checkRecord(ctx, record, state)) break;
+  }
+  if (records) *records = count;
   for (const auto& [name, line] : state.glycan_names) {
     (void)line;
     checkGlycanName(name, ctx);

@@ -7,7 +7,8 @@ namespace velmora {
 struct AnnotatorContext;
 class LibraryText;
 
-// Reads the input library into `library` (read once, for the annotation too) and checks it.
-int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library);
+// Reads the input library into `library` (read once, for the annotation too) and checks it;
+// `records` (optional) receives the number of records read, the faulty one included.
+int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, long long* records = nullptr);
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "annotation/internal_labels.h"
 #include "annotation/isotope_labels.h"
 #include "annotation/plain_annotation.h"
+#include "annotation/record_tally.h"
 #include "annotation/record_writer.h"
 #include "annotation/statistics.h"
 #include "ions/glycan_fragments.h"
@@ -148,7 +149,8 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
   return 1;
 }
 
-int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library) {
+int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
+                    const RecordWritten& on_written) {
   if (ctx.verbose) std::fputs("Annotate spectra:", stdout);
   std::fflush(stdout);
   ctx.line_number = 0;
@@ -178,7 +180,9 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library) {
       ctx.ok = 0;
       return 0;
     }
-    if (!out.write(record, ctx, record.is_glycopeptide ? nullptr : &plain)) return 0;
+    const PlainScratch* typed = record.is_glycopeptide ? nullptr : &plain;
+    if (!out.write(record, ctx, typed)) return 0;
+    if (on_written) on_written(tallyRecord(record, typed));
   }
   if (!out.close(ctx)) return 0;
   ctx.line_number = scanner.linesRead();

@@ -3,6 +3,7 @@
 // ions of each record and appends the annotated record to the output.
 
 #include <cstddef>
+#include <functional>
 
 namespace velmora {
 
@@ -11,8 +12,13 @@ struct PlainScratch;
 class LibraryText;
 struct RecordLines;
 struct SpectrumRecord;
+struct RecordTally;
 
-int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library);
+// Told about every record once it is written (the progress line and the closing summary).
+using RecordWritten = std::function<void(const RecordTally&)>;
+
+int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
+                    const RecordWritten& on_written = {});
 
 // Fills a record from its lines: header fields, header lines and peaks.
 void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorContext& ctx,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "shell/context.h"
 
@@ -16,51 +17,130 @@ const char* usageText() {
          "for silent processing\n";
 }
 
-namespace {
-bool endsWithFirst(const std::string& value, const std::string& unit) {
-  const size_t at = value.find(unit);
-  return at != std::string::npos && at + unit.size() == value.size();
+const char* helpText() {
+  return "Velmora annotates the spectra of an MSP library and writes an annotated copy of it.\n"
+         "\n"
+         "usage: Velmora <input.msp> <output.msp> [options]\n"
+         "\n"
+         "  -r <tolerance>      matching tolerance, a number directly followed by Da or ppm "
+         "(default 20ppm)\n"
+         "  -p n                silent: only the banner; no messages, progress or summary\n"
+         "  --exit-codes=posix  exit status 0 on success, 1 on failure, 2 on a usage error\n"
+         "  -h, --help          this text\n"
+         "  -V, --version       the program's version and revision\n"
+         "\n"
+         "Exit status: 1 on success, 0 on failure, 255 on a usage error; with --exit-codes=posix\n"
+         "or the environment variable VELMORA_EXIT_CODES=posix, 0, 1 and 2 as shells expect.\n"
+         "Diagnostics go to standard error when it is not the file of standard output, and all of\n"
+         "them into <output.msp>.log, with -p n as well.\n"
+         "\n"
+         "examples:\n"
+         "  Velmora lib/human.msp out/human_annotated.msp\n"
+         "  Velmora lib/iontrap.msp out/iontrap_annotated.msp -r 0.4Da\n"
+         "  Velmora lib/orbitrap.msp out/orbitrap_annotated.msp -r 10ppm -p n\n"
+         "  VELMORA_EXIT_CODES=posix Velmora lib/human.msp out/human.msp || exit 1\n"
+         "  in a makefile:  %_annotated.msp: %.msp ; Velmora $< $@ --exit-codes=posix -p n\n";
 }
+
+namespace {
+
+constexpr std::string_view kPosixStatuses = "--exit-codes=posix";
+constexpr const char* kToleranceForms =
+    "a number of zero or more directly followed by Da or ppm, as in -r 0.4Da or -r 10ppm";
+constexpr const char* kMessageForms = "-p n (silent) or -p y (messages on)";
+
+bool isHelp(const std::string& a) { return a == "-h" || a == "--help"; }
+bool isVersion(const std::string& a) { return a == "-V" || a == "--version"; }
+bool isOption(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
+
+// Digits with at most one decimal point, then exactly "Da" or "ppm". The C conversion alone
+// would also take blanks, signs, exponents, hexadecimal, inf and nan, and stop at any unit.
+bool readTolerance(const std::string& value, double& number, bool& in_da) {
+  size_t i = 0;
+  bool digits = false, point = false;
+  for (; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return false;
+  const std::string_view unit = std::string_view(value).substr(i);
+  if (unit != "Da" && unit != "ppm") return false;
+  in_da = unit == "Da";
+  number = std::strtod(value.substr(0, i).c_str(), nullptr);
+  return std::isfinite(number);
+}
+
 }  // namespace
 
 CommandLineResult readCommandLine(const std::vector<std::string>& args, AnnotatorContext& ctx,
-                                  std::string& error) {
+                                  ShellOptions& options, std::string& error) {
+  for (const std::string& a : args)
+    if (a == kPosixStatuses) options.posix_statuses = true;
+  for (const std::string& a : args)
+    if (isHelp(a)) return CommandLineResult::kHelp;
+  for (const std::string& a : args)
+    if (isVersion(a)) return CommandLineResult::kVersion;
   if (args.size() < 2) return CommandLineResult::kUsage;
-  ctx.input_path = args[0];
-  ctx.output_path = args[1];
-  for (size_t i = 2; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (option != "-r" && option != "-p") continue;
-    if (i + 1 >= args.size()) {
-      error = "Velmora: option " + option + " needs a value.";
-      return CommandLineResult::kBadOption;
-    }
-    const std::string& value = args[++i];
-    if (option == "-p") {
-      if (value == "n") ctx.verbose = 0;
+
+  std::vector<const std::string*> paths;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == kPosixStatuses) continue;
+    if (a == "-r" || a == "-p") {
+      if (i + 1 >= args.size()) {
+        error = "Velmora: option " + a + " needs a value: " +
+                (a == "-r" ? kToleranceForms : kMessageForms) + ".";
+        return CommandLineResult::kBadOption;
+      }
+      const std::string& value = args[++i];
+      if (a == "-p") {
+        if (value != "n" && value != "y") {
+          error = "Velmora: -p \"" + value + "\" is not accepted: " + kMessageForms + ".";
+          return CommandLineResult::kBadOption;
+        }
+        if (value == "n") ctx.verbose = 0;
+        continue;
+      }
+      double number = 0.0;
+      bool in_da = false;
+      if (!readTolerance(value, number, in_da)) {
+        error = "Velmora: -r \"" + value + "\" is not a tolerance: give " + kToleranceForms + ".";
+        return CommandLineResult::kBadOption;
+      }
+      ctx.tolerance = number;
+      // A value in ppm keeps the unit an earlier -r in Da set, as the tolerance always did.
+      if (in_da) {
+        ctx.use_ppm = 0;
+        ctx.tolerance_unit.clear();
+      }
       continue;
     }
-    char* end = nullptr;
-    const double number = std::strtod(value.c_str(), &end);
-    // The C conversion also reads "nan" and "inf", which are no tolerance.
-    if (end == value.c_str() || !std::isfinite(number)) {
-      error = "Velmora: the -r value \"" + value +
-              "\" does not start with a number (examples: -r 0.4Da, -r 10ppm).";
+    if (a.rfind("--exit-codes", 0) == 0) {
+      error = "Velmora: \"" + a + "\" is not accepted; the one form is --exit-codes=posix.";
       return CommandLineResult::kBadOption;
     }
-    if (number < 0) {
-      error = "Velmora: the -r value \"" + value +
-              "\" is negative; a tolerance is zero or more (examples: -r 0.4Da, -r 10ppm).";
+    if (isOption(a)) {
+      error = "Velmora: unknown option \"" + a +
+              "\"; the options are -r <tolerance>, -p n, --exit-codes=posix, -h (--help) and "
+              "-V (--version).";
       return CommandLineResult::kBadOption;
     }
-    if (endsWithFirst(value, "Da")) {
-      ctx.tolerance = number;
-      ctx.use_ppm = 0;
-      ctx.tolerance_unit.clear();
-    } else if (endsWithFirst(value, "ppm")) {
-      ctx.tolerance = number;
+    if (paths.size() == 2) {
+      error = "Velmora: unexpected argument \"" + a +
+              "\"; give the input and the output path, then the options.";
+      return CommandLineResult::kBadOption;
     }
+    paths.push_back(&a);
   }
+  if (paths.size() < 2) return CommandLineResult::kUsage;
+  ctx.input_path = *paths[0];
+  ctx.output_path = *paths[1];
   return CommandLineResult::kRun;
 }
 

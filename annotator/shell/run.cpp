@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "chemistry/builtin_tables.h"
@@ -12,7 +15,14 @@
 #include "library/library_text.h"
 #include "library/record_reader.h"
 #include "shell/command_line.h"
+#include "shell/console_streams.h"
 #include "shell/context.h"
+#include "shell/diagnostic_groups.h"
+#include "shell/exit_status.h"
+#include "shell/log_file.h"
+#include "shell/progress_line.h"
+#include "shell/run_summary.h"
+#include "shell/version.h"
 
 namespace velmora {
 
@@ -42,9 +52,60 @@ void printTime(const char* word) {
   std::printf("\n%s at %s\n", word, buf);
 }
 
+// "20 ppm", "0.4 Da": the tolerance the run matches with.
+std::string toleranceText(const AnnotatorContext& ctx) {
+  char buf[64];
+  const auto end = std::to_chars(buf, buf + sizeof buf, ctx.tolerance).ptr;
+  return std::string(buf, end) + (ctx.use_ppm ? " ppm" : " Da");
+}
+
+int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console) {
+  if (!loadDictionaries(ctx)) return 0;
+  LibraryText library;
+  if (!checkLibraryFormat(ctx, library, &report.records_read)) return 0;
+  // The title annotateLibrary prints, which the line begins with.
+  ProgressLine progress =
+      startProgress("Annotate spectra:", report.records_read,
+                    ctx.verbose && console.error_is_terminal, console.output_shares_terminal);
+  const int annotated = annotateLibrary(ctx, library, [&](const RecordTally& record) {
+    addRecord(report, record);
+    advanceProgress(progress, report.records_annotated);
+    // Removed before the stage prints its "done".
+    if (report.records_annotated == report.records_read) clearProgress(progress);
+  });
+  clearProgress(progress);
+  return annotated;
+}
+
+long long lineCount(const std::string& text) {
+  long long n = 0;
+  for (char c : text) n += c == '\n';
+  return n + (!text.empty() && text.back() != '\n');
+}
+
+// After the run: the diagnostics (cut short by kind when a log file holds them all) and the
+// closing summary, when messages are on.
+void printClosing(const AnnotatorContext& ctx, const RunReport& report,
+                  const ConsoleStreams& console, const std::string& log_path) {
+  if (!ctx.verbose) return;
+  const std::string diagnostics = consoleDiagnostics(ctx.log, log_path);
+  std::fflush(stdout);
+  std::fputs(diagnostics.c_str(), console.diagnostics);
+  std::fflush(console.diagnostics);
+  if (!report.stages_started) return;
+  // A stage that failed leaves its title open on standard output.
+  const bool line_open =
+      !report.finished && (diagnostics.empty() || console.diagnostics != stdout);
+  if (line_open) std::fputc('\n', stdout);
+  std::fputs(summaryText(report, ctx.output_path, fileExists(ctx.output_path), log_path,
+                         lineCount(ctx.log))
+                 .c_str(),
+             stdout);
+}
+
 }  // namespace
 
-int runSequence(AnnotatorContext& ctx) {
+int runSequence(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console) {
   ctx.ok = 1;
   ctx.log.clear();
   if (ctx.verbose)
@@ -53,14 +114,16 @@ int runSequence(AnnotatorContext& ctx) {
   if (sameFile(ctx.input_path, ctx.output_path))
     logFailure(ctx, "! Input and output are the same. Please change the output file.\n");
   if (!ctx.ok) return 0;
-  std::printf("\n%s: ", "Velmora v3.2.6");
+  report.stages_started = true;
+  const auto start = std::chrono::steady_clock::now();
+  std::printf("\n%s: Tolerance: %s", bannerName().c_str(), toleranceText(ctx).c_str());
   if (ctx.verbose) printTime("Started");
   std::fflush(stdout);
   setConstants(ctx);
-  if (!loadDictionaries(ctx)) return 0;
-  LibraryText library;
-  if (!checkLibraryFormat(ctx, library)) return 0;
-  if (!annotateLibrary(ctx, library)) return 0;
+  report.finished = runStages(ctx, report, console) != 0;
+  report.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!report.finished) return 0;
   if (ctx.verbose) printTime("Finished");
   return ctx.ok;
 }
@@ -78,21 +141,32 @@ std::string installedDataDirectory() {
 int velmoraMain(const std::vector<std::string>& args, const std::string& data_directory) {
   AnnotatorContext ctx;
   ctx.data_directory = data_directory;
+  ShellOptions options;
+  options.posix_statuses = posixStatusesRequested(std::getenv("VELMORA_EXIT_CODES"));
+  const ConsoleStreams console = consoleStreams();
   std::string error;
-  switch (readCommandLine(args, ctx, error)) {
+  switch (readCommandLine(args, ctx, options, error)) {
+    case CommandLineResult::kHelp:
+      std::fputs(helpText(), stdout);
+      return 0;
+    case CommandLineResult::kVersion:
+      std::printf("%s\n", versionText().c_str());
+      return 0;
     case CommandLineResult::kUsage:
       std::fputs(usageText(), stdout);
-      return -1;
+      return exitStatus(RunOutcome::kUsageError, options.posix_statuses);
     case CommandLineResult::kBadOption:
-      std::printf("%s\n", error.c_str());
-      return -1;
+      std::fprintf(console.diagnostics, "%s\n", error.c_str());
+      return exitStatus(RunOutcome::kUsageError, options.posix_statuses);
     case CommandLineResult::kRun:
       break;
   }
-  const int status = runSequence(ctx);
-  if (ctx.verbose) std::fputs(ctx.log.c_str(), stdout);
+  RunReport report;
+  const int status = runSequence(ctx, report, console);
+  const std::string log_path = report.stages_started ? writeLogFile(ctx.output_path, ctx.log) : "";
+  printClosing(ctx, report, console, log_path);
   std::fflush(stdout);
-  return status;
+  return exitStatus(status ? RunOutcome::kSuccess : RunOutcome::kFailure, options.posix_statuses);
 }
 
 }  // namespace velmora

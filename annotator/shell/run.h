@@ -7,11 +7,15 @@
 namespace velmora {
 
 struct AnnotatorContext;
+struct ConsoleStreams;
+struct RunReport;
 
 // Runs the stages on a context whose settings are filled; returns 1 on success, 0 on failure.
-int runSequence(AnnotatorContext& ctx);
+// The report gathers the counts of the closing summary; the progress line is drawn when
+// messages are on and standard error is a terminal.
+int runSequence(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console);
 
-// The whole program: arguments (without the program name) to exit status (1, 0 or -1).
+// The whole program: arguments (without the program name) to exit status.
 int velmoraMain(const std::vector<std::string>& args, const std::string& data_directory);
 
 // Folder of the installed data files of the running program (beside bin/, in share/velmora).

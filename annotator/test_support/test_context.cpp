@@ -47,11 +47,9 @@ std::string readFile(const std::filesystem::path& path) {
   return s.str();
 }
 
-int runVelmora(const std::filesystem::path& dir, const std::string& args, std::string& output,
-               const std::string& before) {
-  const std::string command = "cd '" + dir.string() + "' && " +
-                              (before.empty() ? std::string() : before + " && ") +
-                              "'" VELMORA_BINARY "' " + args;
+namespace {
+
+int runCommand(const std::string& command, std::string& output) {
   output.clear();
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return -1;
@@ -62,10 +60,35 @@ int runVelmora(const std::filesystem::path& dir, const std::string& args, std::s
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string velmoraCommand(const std::filesystem::path& dir, const std::string& args,
+                           const std::string& before) {
+  return "cd '" + dir.string() + "' && " + (before.empty() ? std::string() : before + " && ") +
+         "'" VELMORA_BINARY "' " + args;
+}
+
+}  // namespace
+
+int runVelmora(const std::filesystem::path& dir, const std::string& args, std::string& output,
+               const std::string& before) {
+  return runCommand(velmoraCommand(dir, args, before) + " 2>&1", output);
+}
+
+int runVelmoraApart(const std::filesystem::path& dir, const std::string& args, std::string& output,
+                    std::string& errors, const std::string& before) {
+  const std::filesystem::path error_file = dir / ".stderr";
+  const int status =
+      runCommand(velmoraCommand(dir, args, before) + " 2>'" + error_file.string() + "'", output);
+  errors = readFile(error_file);
+  std::filesystem::remove(error_file);
+  return status;
+}
+
 std::string withoutTimes(const std::string& console) {
   static const std::regex stamp("(Started|Finished) at [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]{2} "
                                 "[0-9:]{8} [0-9]{4}");
-  return std::regex_replace(console, stamp, "$1 at <time>");
+  static const std::regex elapsed("\nTime: [^\n]*");
+  return std::regex_replace(std::regex_replace(console, stamp, "$1 at <time>"), elapsed,
+                            "\nTime: <elapsed>");
 }
 
 }  // namespace velmora::testing

@@ -26,12 +26,16 @@ struct TempDir {
 std::string readFile(const std::filesystem::path& path);
 
 // Runs the Velmora binary in `dir` with the arguments; returns its exit status (0..255) and
-// its standard output.
+// its standard output and standard error as one file, as on a console.
 // `before` is a shell command run first in the same shell (a resource limit, say).
 int runVelmora(const std::filesystem::path& dir, const std::string& args, std::string& output,
                const std::string& before = "");
+// Same, with standard error apart from standard output.
+int runVelmoraApart(const std::filesystem::path& dir, const std::string& args, std::string& output,
+                    std::string& errors, const std::string& before = "");
 
-// Replaces the time stamps of the Started/Finished lines by "<time>".
+// Replaces the time stamps of the Started/Finished lines by "<time>" and the figures of the
+// summary's Time line by "<elapsed>".
 std::string withoutTimes(const std::string& console);
 
 }  // namespace velmora::testing

@@ -2,44 +2,19 @@
 // checks and annotates the converted library.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 
 #include "mass_modifications.h"
 #include "real_data.h"
 
-extern char** environ;
-
 namespace trascon {
 namespace {
 
+using testing::runProgram;
 using testing::ScratchDir;
-
-// Runs a program in a working directory with empty standard input and its standard output in
-// console.txt there; returns its exit status.
-int runProgram(std::vector<std::string> arguments, const ScratchDir& dir) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const std::string console = dir.file("console.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t child = 0;
-  const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) < 0) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The annotator's data files in the working directory, with the substitutions Trascon writes
 // and the formulas of the table's own modifications.
@@ -48,13 +23,23 @@ void prepareAnnotatorData(const ScratchDir& dir, const std::string& formulas = "
   dir.write("mod_added.txt", "Asn->Asp\tH-1N-1O\nGln->Lys\tCH4O-1\nGlu->Met\tH2O-2S\nPro->Val\tH2\n" + formulas);
 }
 
-void expectAnnotated(const ScratchDir& dir, const std::vector<std::string>& command, const std::string& msp,
-                     const std::string& annotated) {
-  ASSERT_EQ(runProgram(command, dir), 1) << testing::readFile(dir.file("console.txt"));
+// Runs Trascon with the command and expects Velmora's annotation of every converted record;
+// returns the run.
+testing::ProgramRun expectAnnotated(const ScratchDir& dir, const std::vector<std::string>& command,
+                                    const std::string& msp, const std::string& annotated) {
+  const testing::ProgramRun run = runProgram(command, dir.path().string());
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
   const long long records = testing::countRecords(testing::readFile(msp));
   EXPECT_GT(records, 0);
-  ASSERT_TRUE(std::filesystem::exists(annotated)) << "Velmora wrote no " << annotated;
+  EXPECT_TRUE(std::filesystem::exists(annotated)) << "Velmora wrote no " << annotated;
   EXPECT_EQ(testing::countRecords(testing::readFile(annotated)), records);
+  return run;
+}
+
+// Everything Velmora and Trascon said: both streams and Velmora's full log beside the
+// annotated file, which keeps the messages that the console cuts short.
+std::string messages(const testing::ProgramRun& run, const std::string& annotated) {
+  return run.out + run.err + testing::readFile(annotated + ".log");
 }
 
 // Velmora's precursor warnings, each with the line of the converted file it names.
@@ -106,10 +91,10 @@ TEST(TrasconAnnotation, NamedModificationsGiveTheTablesPrecursorMass) {
   ScratchDir dir;
   dir.copyFixtures("msfragger-mods");
   prepareAnnotatorData(dir);
-  expectAnnotated(dir, {TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation"}, dir.file("psm.msp"),
-                  dir.file("psm_annotated.msp"));
-  EXPECT_TRUE(precursorWarnings(testing::readFile(dir.file("console.txt"))).empty())
-      << testing::readFile(dir.file("console.txt"));
+  const testing::ProgramRun run = expectAnnotated(dir, {TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation"},
+                                                  dir.file("psm.msp"), dir.file("psm_annotated.msp"));
+  const std::string said = messages(run, dir.file("psm_annotated.msp"));
+  EXPECT_TRUE(precursorWarnings(said).empty()) << said;
 }
 
 // Monoisotopic residue masses, for peptides whose calculated m/z a test computes itself.
@@ -160,34 +145,76 @@ TEST(TrasconAnnotation, EveryBuiltInModificationIsKnownToVelmoraWithItsMass) {
   dir.write("psm.tsv", table);
   dir.write("run3_calibrated.mgf", mgf);
   prepareAnnotatorData(dir);
-  expectAnnotated(dir, {TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation"}, dir.file("psm.msp"),
-                  dir.file("psm_annotated.msp"));
+  const testing::ProgramRun run = expectAnnotated(dir, {TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation"},
+                                                  dir.file("psm.msp"), dir.file("psm_annotated.msp"));
   EXPECT_EQ(testing::countRecords(testing::readFile(dir.file("psm.msp"))), scan);
-  const std::string console = testing::readFile(dir.file("console.txt"));
-  EXPECT_TRUE(precursorWarnings(console).empty()) << console;
-}
-
-TEST(TrasconAnnotation, FailedAnnotationGivesTrasconAFailureStatus) {
-  // Without the substitution in mod_added.txt Velmora refuses the library.
-  ScratchDir dir;
-  dir.copyFixtures("msfragger");
-  std::filesystem::copy_file(std::string(VELMORA_DATA_DIR) + "/element_mw.txt", dir.path() / "element_mw.txt");
-  dir.write("mod_added.txt", "");
-  EXPECT_EQ(runProgram({TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation"}, dir), 0);
-  EXPECT_NE(testing::readFile(dir.file("console.txt"))
-                .find("Velmora failed on " + dir.file("psm.msp") + " with exit status 0 (1 is success); "),
-            std::string::npos)
-      << testing::readFile(dir.file("console.txt"));
+  const std::string said = messages(run, dir.file("psm_annotated.msp"));
+  EXPECT_TRUE(precursorWarnings(said).empty()) << said;
 }
 
 TEST(TrasconAnnotation, ToleranceAndSilenceReachVelmora) {
   ScratchDir dir;
   dir.copyFixtures("msfragger");
   prepareAnnotatorData(dir);
-  expectAnnotated(dir, {TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation", "-r", "0.4Da", "-p", "n"},
-                  dir.file("psm.msp"), dir.file("psm_annotated.msp"));
+  const testing::ProgramRun run =
+      expectAnnotated(dir, {TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation", "-r", "0.4Da", "-p", "n"},
+                      dir.file("psm.msp"), dir.file("psm_annotated.msp"));
   EXPECT_NE(testing::readFile(dir.file("psm_annotated.msp")).find(" Unassigned_all_0.4Da="), std::string::npos);
-  EXPECT_EQ(testing::readFile(dir.file("console.txt")).find("Read formula:"), std::string::npos);
+  EXPECT_EQ((run.out + run.err).find("Read formula:"), std::string::npos);
+}
+
+TEST(TrasconAnnotation, VelmorasStatusIsJudgedByItsOwnConvention) {
+  // Velmora, started by Trascon, inherits VELMORA_EXIT_CODES and so answers in posix statuses
+  // too; --exit-codes=posix is Trascon's alone. Trascon's own status follows its setting, and
+  // a failed annotation (without the substitutions in mod_added.txt Velmora refuses the
+  // library) is a failed run.
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> environment;
+    bool refused;
+    int status;
+    const char* failure;  // how Trascon names Velmora's status, when it failed
+  } cases[] = {
+      {{}, {}, false, 1, nullptr},
+      {{}, {}, true, 0, " with exit status 0 (1 is success); "},
+      {{"--exit-codes=posix"}, {}, false, 0, nullptr},
+      {{"--exit-codes=posix"}, {}, true, 1, " with exit status 0 (1 is success); "},
+      {{}, {"VELMORA_EXIT_CODES=posix"}, false, 0, nullptr},
+      {{}, {"VELMORA_EXIT_CODES=posix"}, true, 1, " with exit status 1 (0 is success); "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.options.empty() ? "" : c.options[0]) + (c.environment.empty() ? "" : c.environment[0]) +
+                 (c.refused ? " refused" : " accepted"));
+    ScratchDir dir;
+    dir.copyFixtures("msfragger");
+    prepareAnnotatorData(dir);
+    if (c.refused) dir.write("mod_added.txt", "");
+    std::vector<std::string> arguments = {TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const testing::ProgramRun run = runProgram(arguments, dir.path().string(), c.environment);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    if (c.failure != nullptr) {
+      EXPECT_NE(run.out.find("Velmora failed on " + dir.file("psm.msp") + c.failure), std::string::npos) << run.out;
+      continue;
+    }
+    EXPECT_EQ(run.out.find("Velmora failed"), std::string::npos) << run.out;
+    const long long records = testing::countRecords(testing::readFile(dir.file("psm_annotated.msp")));
+    EXPECT_GT(records, 0);
+    EXPECT_EQ(records, testing::countRecords(testing::readFile(dir.file("psm.msp"))));
+  }
+  // A failure and a usage error start no annotator.
+  ScratchDir dir;
+  const testing::ProgramRun missing =
+      runProgram({TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation", "--exit-codes=posix"},
+                 dir.path().string());
+  EXPECT_EQ(missing.status, 1);
+  dir.copyFixtures("msfragger");
+  const testing::ProgramRun usage = runProgram(
+      {TRASCON_EXE, dir.file("psm.tsv"), "MSFragger", "annotation", "score"}, dir.path().string(),
+      {"VELMORA_EXIT_CODES=posix"});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("psm_annotated.msp")));
 }
 
 class TrasconRealAnnotation : public ::testing::TestWithParam<testing::RealTable> {};
@@ -199,7 +226,8 @@ TEST_P(TrasconRealAnnotation, ConvertedRealTableIsAnnotatedWithItsModifications)
   prepareAnnotatorData(dir, table.mod_added);
   const std::string input = testing::linkRealTable(dir, table);
   const std::string stem = input.substr(0, input.rfind('.'));
-  expectAnnotated(dir, {TRASCON_EXE, input, table.keyword, "annotation"}, stem + ".msp", stem + "_annotated.msp");
+  const testing::ProgramRun run =
+      expectAnnotated(dir, {TRASCON_EXE, input, table.keyword, "annotation"}, stem + ".msp", stem + "_annotated.msp");
   if (std::string(table.keyword) != "MSFragger") return;
 
   // Every modification is placed: Velmora's precursor m/z is the table's calculated one, and a
@@ -210,7 +238,7 @@ TEST_P(TrasconRealAnnotation, ConvertedRealTableIsAnnotatedWithItsModifications)
     }
   }
   const std::vector<std::string> converted = lines(testing::readFile(stem + ".msp"));
-  for (const auto& [number, warning] : precursorWarnings(testing::readFile(dir.file("console.txt")))) {
+  for (const auto& [number, warning] : precursorWarnings(messages(run, stem + "_annotated.msp"))) {
     ASSERT_LE(number, static_cast<long long>(converted.size())) << warning;
     const std::string& comment = converted[static_cast<std::size_t>(number - 1)];
     EXPECT_GT(std::fabs(field(comment, "Parent") - field(comment, "Calculated_M/Z")), 1e-3) << warning;

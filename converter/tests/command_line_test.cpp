@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 
 #include "annotator_launch.h"
@@ -24,44 +26,95 @@ struct ArgumentCase {
   std::vector<std::string> annotator_options = {};
 };
 
+ArgumentResult readAfterInput(const std::vector<const char*>& arguments, ConverterJob& job,
+                              TrasconOptions& options, std::string& error) {
+  std::vector<const char*> argv = {"Trascon", "in.tsv"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return readArguments(job, static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
 class TrasconArguments : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(TrasconArguments, KeywordsSetTheJob) {
   const ArgumentCase& c = GetParam();
-  std::vector<const char*> argv = {"Trascon", "in.tsv"};
-  argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
   ConverterJob job;
-  readArguments(job, static_cast<int>(argv.size()), argv.data());
+  TrasconOptions options;
+  std::string error;
+  EXPECT_EQ(readAfterInput(c.arguments, job, options, error), ArgumentResult::kRun) << error;
   EXPECT_EQ(job.input_path, "in.tsv");
   EXPECT_EQ(job.engine, c.engine);
   EXPECT_DOUBLE_EQ(job.score_threshold, c.threshold);
   EXPECT_EQ(job.annotate, c.annotate);
   EXPECT_EQ(job.annotator_options, c.annotator_options);
-  EXPECT_EQ(job.argument_error, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrasconArguments,
     ::testing::Values(ArgumentCase{{"pGlyco"}, "pglyco", 0, 0}, ArgumentCase{{"msfragger"}, "msfragger", 0, 0},
-                      ArgumentCase{{"PGLYCO"}, "", 0, 0}, ArgumentCase{{"MSFRAGGER", "Annotation"}, "", 0, 0},
                       ArgumentCase{{"pglyco", "MSFragger"}, "msfragger", 0, 0},
-                      ArgumentCase{{"MSFragger", "score", "5.5x", "annotation"}, "msfragger", 5.5, 1},
-                      ArgumentCase{{"score", "pGlyco"}, "", 0, 0},  // the value is consumed
-                      ArgumentCase{{"pGlyco", "score", "annotation"}, "pglyco", 0, 1},
-                      ArgumentCase{{"pGlyco", "score"}, "pglyco", 0, 0},
+                      ArgumentCase{{"MSFragger", "score", "5.5", "annotation"}, "msfragger", 5.5, 1},
+                      ArgumentCase{{"annotation", "score", "-2", "pGlyco"}, "pglyco", -2, 1},
+                      ArgumentCase{{"--exit-codes=posix", "pGlyco"}, "pglyco", 0, 0},
+                      ArgumentCase{{"annotation"}, "", 0, 1},
                       ArgumentCase{{"MSFragger", "annotation", "-r", "0.4Da", "-p", "n"}, "msfragger", 0, 1,
                                    {"-r", "0.4Da", "-p", "n"}},
+                      // the value is taken whole, even a keyword; Velmora judges it
                       ArgumentCase{{"-r", "annotation", "MSFragger"}, "msfragger", 0, 0, {"-r", "annotation"}}));
 
-TEST(TrasconCommandLine, AnnotatorOptionWithoutItsValueEndsWithStatusZero) {
-  ScratchDir dir;
-  const std::string table = dir.write("psm.tsv", "Spectrum\n");
-  for (const char* option : {"-r", "-p"}) {
-    std::istringstream input;
-    std::ostringstream console;
-    const char* argv[] = {"Trascon", table.c_str(), "MSFragger", "annotation", option};
-    EXPECT_EQ(trasconMain(5, argv, input, console), 0);
-    EXPECT_EQ(console.str(), std::string("Option ") + option + " needs a value, as in -r 0.4Da, -r 10ppm or -p n.\n");
+TEST(TrasconCommandLine, FaultyKeywordsAreNamedWithTheAcceptedForms) {
+  const char* keywords = "the keywords are MSFragger, msfragger, pGlyco, pglyco, score <threshold>, "
+                         "annotation, -r <tolerance>, -p n, --exit-codes=posix, -h (--help) and -V (--version), compared "
+                         "exactly, case included.";
+  struct Case {
+    std::vector<const char*> arguments;
+    std::string error;
+  } cases[] = {
+      {{"PGLYCO"}, std::string("Trascon: unknown keyword \"PGLYCO\"; ") + keywords},
+      {{"MSFragger", "Annotation"}, std::string("Trascon: unknown keyword \"Annotation\"; ") + keywords},
+      {{"MSFragger", "-x", "0.4Da"}, std::string("Trascon: unknown option \"-x\"; ") + keywords},
+      {{"MSFragger", "annotation", "-r"}, "Trascon: option -r needs a value, as in -r 0.4Da, -r 10ppm or -p n."},
+      {{"MSFragger", "annotation", "-p"}, "Trascon: option -p needs a value, as in -r 0.4Da, -r 10ppm or -p n."},
+      {{"MSFragger", "other.tsv"}, std::string("Trascon: unknown keyword \"other.tsv\"; ") + keywords},
+      {{"pGlyco", "score"}, "Trascon: score needs a number after it, as in score 5 or score 12.5."},
+      // the next argument is no number: once it was taken as 0, and looked at as a keyword too
+      {{"pGlyco", "score", "annotation"},
+       "Trascon: score needs a number after it, as in score 5 or score 12.5 (not \"annotation\")."},
+      {{"score", "pGlyco"}, "Trascon: score needs a number after it, as in score 5 or score 12.5 (not \"pGlyco\")."},
+      {{"MSFragger", "score", "5,5"}, "Trascon: score needs a number after it, as in score 5 or score 12.5 (not \"5,5\")."},
+      {{"MSFragger", "score", "5.5x"}, "Trascon: score needs a number after it, as in score 5 or score 12.5 (not \"5.5x\")."},
+      {{"MSFragger", "score", "nan"}, "Trascon: score needs a number after it, as in score 5 or score 12.5 (not \"nan\")."},
+      {{"MSFragger", "score", "0x10"}, "Trascon: score needs a number after it, as in score 5 or score 12.5 (not \"0x10\")."},
+  };
+  for (const Case& c : cases) {
+    ConverterJob job;
+    TrasconOptions options;
+    std::string error;
+    EXPECT_EQ(readAfterInput(c.arguments, job, options, error), ArgumentResult::kBadArgument) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(TrasconCommandLine, HelpVersionAndTooFewArguments) {
+  struct Case {
+    std::vector<const char*> argv;
+    ArgumentResult result;
+    bool posix;
+  } cases[] = {
+      {{"Trascon", "--help"}, ArgumentResult::kHelp, false},
+      {{"Trascon", "psm.tsv", "MSFragger", "-h"}, ArgumentResult::kHelp, false},
+      {{"Trascon", "-V"}, ArgumentResult::kVersion, false},
+      {{"Trascon", "--version", "--exit-codes=posix"}, ArgumentResult::kVersion, true},
+      {{"Trascon", "psm.tsv"}, ArgumentResult::kUsage, false},
+      {{"Trascon", "psm.tsv", "--exit-codes=posix"}, ArgumentResult::kUsage, true},
+      {{"Trascon", "--exit-codes=posix", "psm.tsv", "MSFragger"}, ArgumentResult::kRun, true},
+  };
+  for (const Case& c : cases) {
+    ConverterJob job;
+    TrasconOptions options;
+    std::string error;
+    EXPECT_EQ(readArguments(job, static_cast<int>(c.argv.size()), c.argv.data(), options, error), c.result)
+        << c.argv[1];
+    EXPECT_EQ(options.posix_statuses, c.posix) << c.argv[1];
   }
 }
 
@@ -70,7 +123,7 @@ TEST(TrasconCommandLine, UsageWaitsForOneKeyAndEndOfInputCounts) {
     std::istringstream input(input_text);
     std::ostringstream console;
     const char* argv[] = {"Trascon", "psm.tsv"};
-    EXPECT_EQ(trasconMain(2, argv, input, console), 0);
+    EXPECT_EQ(trasconMain(2, argv, {input, console, console}), 0);
     EXPECT_EQ(console.str().rfind("Trascon 1.0 converts the tsv", 0), 0u);
     EXPECT_NE(console.str().find("usage: Trascon [input directory and file name]\n\n"), std::string::npos);
     EXPECT_NE(console.str().find("in one folder respectively\n"), std::string::npos);
@@ -90,15 +143,15 @@ TEST(TrasconCommandLine, MissingInputOrEngineEndsWithStatusZero) {
     std::string expected;
   } cases[] = {
       {absent, "MSFragger", absent + " not found.\n"},
-      {absent, "other", absent + " not found.\nNo search engine entered.\n"},
-      {existing, "other", "No search engine entered.\n"},
+      {absent, "annotation", absent + " not found.\nNo search engine entered.\n"},
+      {existing, "annotation", "No search engine entered.\n"},
       {dir.path().string(), "pGlyco", dir.path().string() + " not found.\n"},  // a directory is no file
   };
   for (const Case& c : cases) {
     std::istringstream input;
     std::ostringstream console;
     const char* argv[] = {"Trascon", c.path.c_str(), c.keyword};
-    EXPECT_EQ(trasconMain(3, argv, input, console), 0);
+    EXPECT_EQ(trasconMain(3, argv, {input, console, console}), 0);
     EXPECT_EQ(console.str(), c.expected);
   }
 }
@@ -137,18 +190,46 @@ std::string fakeAnnotator(const ScratchDir& dir, const std::string& ending = "ex
   return script;
 }
 
+// Sets or clears VELMORA_EXIT_CODES, which the annotator inherits, for one scope.
+class AnnotatorStatusConvention {
+ public:
+  explicit AnnotatorStatusConvention(bool posix) {
+    if (const char* value = std::getenv(kName)) saved_ = value;
+    if (posix)
+      setenv(kName, "posix", 1);
+    else
+      unsetenv(kName);
+  }
+  ~AnnotatorStatusConvention() {
+    if (saved_)
+      setenv(kName, saved_->c_str(), 1);
+    else
+      unsetenv(kName);
+  }
+
+ private:
+  static constexpr const char* kName = "VELMORA_EXIT_CODES";
+  std::optional<std::string> saved_;
+};
+
 TEST(TrasconCommandLine, AnnotationStartsTheAnnotatorOnTheWrittenFileAndFailsWhenItFails) {
   struct Case {
     std::vector<std::string> options;
+    bool posix;          // the annotator answers in posix statuses
     const char* ending;  // of the stand-in annotator
     int status;
     const char* after_paths;  // the arguments after the two paths, or how the annotator failed
-  } cases[] = {{{}, "exit 1", 1, ""},
-               {{"-r", "0.4Da", "-p", "n"}, "exit 1", 1, "-r\n0.4Da\n-p\nn\n"},
-               {{}, "exit 0", 0, " with exit status 0 (1 is success)"},
-               {{}, "exit 255", 0, " with exit status 255 (1 is success)"},
-               {{}, "kill -KILL $$", 0, ", stopped by signal 9 (Killed)"}};
+  } cases[] = {{{}, false, "exit 1", 1, ""},
+               {{"-r", "0.4Da", "-p", "n"}, false, "exit 1", 1, "-r\n0.4Da\n-p\nn\n"},
+               {{}, true, "exit 0", 1, ""},
+               {{}, false, "exit 0", 0, " with exit status 0 (1 is success)"},
+               {{}, true, "exit 1", 0, " with exit status 1 (0 is success)"},
+               {{}, false, "exit 255", 0, " with exit status 255 (1 is success)"},
+               {{}, true, "exit 2", 0, " with exit status 2 (0 is success)"},
+               {{}, false, "kill -KILL $$", 0, ", stopped by signal 9 (Killed)"}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ending) + (c.posix ? " posix" : ""));
+    const AnnotatorStatusConvention convention(c.posix);
     ScratchDir dir;
     dir.copyFixtures("msfragger");
     std::ostringstream console;

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "converter_job.h"
 
@@ -32,6 +33,19 @@ std::string fixturePath(const std::string& relative);
 std::string readFile(const std::string& path);
 // A tab-separated row of the given width, with the listed cells filled in.
 std::string tableRow(int width, const std::map<int, std::string>& cells);
+
+// What a run of a program gave: its exit status (-1 when it did not end normally) and its
+// standard output and standard error.
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program in a working directory with empty standard input, with the environment of
+// the tests less VELMORA_EXIT_CODES and plus the given NAME=value entries.
+ProgramRun runProgram(std::vector<std::string> arguments, const std::string& working_directory,
+                      const std::vector<std::string>& environment = {});
 
 // A job whose messages are collected in the given stream.
 ConverterJob makeJob(const std::string& input_path, const std::string& engine, std::ostringstream& console);

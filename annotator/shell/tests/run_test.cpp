@@ -1,9 +1,11 @@
-// Start-up of the real program: usage texts and statuses, the input and output path checks
-// (including two names of one file), and the usage errors of the options.
+// Start-up of the real program: usage texts, help, version and statuses in both conventions,
+// the input and output path checks (including two names of one file), and the usage errors of
+// the options.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "test_support/test_context.h"
 
@@ -11,6 +13,7 @@ namespace velmora {
 namespace {
 
 using testing::runVelmora;
+using testing::runVelmoraApart;
 using testing::TempDir;
 
 const char* kLibrary = "Name: PEPTIDEK/2\nComment: Mods=0\nNum peaks: 1\n147.1128 1000\n\n";
@@ -58,16 +61,103 @@ TEST(Run, BothPathMessagesCanAppear) {
                  "! Input and output are the same. Please change the output file.\n");
 }
 
-TEST(Run, FaultyOptionsAreUsageErrors) {
+TEST(Run, FaultyOptionsAreUsageErrorsOnStandardError) {
   TempDir dir("run-options");
   dir.write("lib.msp", kLibrary);
-  std::string out;
-  EXPECT_EQ(runVelmora(dir.path, "lib.msp out.msp -r", out), 255);
-  EXPECT_EQ(out, "Velmora: option -r needs a value.\n");
-  EXPECT_EQ(runVelmora(dir.path, "lib.msp out.msp -r ppm20", out), 255);
-  EXPECT_EQ(out, "Velmora: the -r value \"ppm20\" does not start with a number (examples: -r "
-                 "0.4Da, -r 10ppm).\n");
+  const std::string tolerance = "give a number of zero or more directly followed by Da or ppm, "
+                                "as in -r 0.4Da or -r 10ppm.\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"-r", "Velmora: option -r needs a value: a number of zero or more directly followed by "
+             "Da or ppm, as in -r 0.4Da or -r 10ppm.\n"},
+      {"-r ppm20", "Velmora: -r \"ppm20\" is not a tolerance: " + tolerance},
+      // the mistypes that used to run at 20 ppm without a word
+      {"-r 0.4da", "Velmora: -r \"0.4da\" is not a tolerance: " + tolerance},
+      {"-r 10", "Velmora: -r \"10\" is not a tolerance: " + tolerance},
+      {"-r 0.4 Da", "Velmora: -r \"0.4\" is not a tolerance: " + tolerance},
+      {"--tolerance 0.4Da",
+       "Velmora: unknown option \"--tolerance\"; the options are -r <tolerance>, -p n, "
+       "--exit-codes=posix, -h (--help) and -V (--version).\n"},
+      {"-p", "Velmora: option -p needs a value: -p n (silent) or -p y (messages on).\n"},
+      {"-p no", "Velmora: -p \"no\" is not accepted: -p n (silent) or -p y (messages on).\n"},
+      {"--exit-codes=bsd",
+       "Velmora: \"--exit-codes=bsd\" is not accepted; the one form is --exit-codes=posix.\n"},
+      {"more.msp", "Velmora: unexpected argument \"more.msp\"; give the input and the output "
+                   "path, then the options.\n"},
+  };
+  for (const auto& [options, message] : cases) {
+    std::string out, err;
+    EXPECT_EQ(runVelmoraApart(dir.path, std::string("lib.msp out.msp ") + options, out, err), 255)
+        << options;
+    EXPECT_EQ(out, "") << options;
+    EXPECT_EQ(err, message) << options;
+    EXPECT_EQ(runVelmoraApart(dir.path, std::string("lib.msp out.msp --exit-codes=posix ") + options,
+                              out, err),
+              2)
+        << options;
+    EXPECT_EQ(err, message) << options;
+  }
   EXPECT_FALSE(std::filesystem::exists(dir.file("out.msp")));
+}
+
+TEST(Run, HelpListsEveryOptionAndTheStatusesOnStandardOutput) {
+  TempDir dir("run-help");
+  for (const char* option : {"--help", "-h", "in.msp out.msp -r 3 --help --exit-codes=posix"}) {
+    std::string out, err;
+    EXPECT_EQ(runVelmoraApart(dir.path, option, out, err), 0) << option;
+    EXPECT_EQ(err, "") << option;
+    EXPECT_EQ(out.rfind("Velmora annotates the spectra", 0), 0u) << option;
+    for (const char* line : {"\n  -r <tolerance>  ", "\n  -p n  ", "\n  --exit-codes=posix  ",
+                             "\n  -h, --help  ", "\n  -V, --version  ",
+                             "1 on success, 0 on failure, 255 on a usage error",
+                             "VELMORA_EXIT_CODES=posix", "in a makefile:"})
+      EXPECT_NE(out.find(line), std::string::npos) << line;
+    // Unix paths only.
+    EXPECT_EQ(out.find('\\'), std::string::npos);
+    EXPECT_NE(out.find("Velmora lib/iontrap.msp out/iontrap_annotated.msp -r 0.4Da"),
+              std::string::npos);
+  }
+}
+
+TEST(Run, VersionNamesTheProgramVersionAndRevision) {
+  TempDir dir("run-version");
+  // The sources of this build are a checkout when the project folder holds .git.
+  const bool checkout =
+      std::filesystem::exists(std::filesystem::path(VELMORA_DATA_DIR).parent_path() / ".git");
+  for (const char* option : {"--version", "-V"}) {
+    std::string out, err;
+    EXPECT_EQ(runVelmoraApart(dir.path, option, out, err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(std::regex_match(out, std::regex(checkout ? "Velmora 3\\.2\\.6 \\(revision [0-9a-f]{7,40}\\)\n"
+                                                          : "Velmora 3\\.2\\.6\n")))
+        << out;
+  }
+}
+
+TEST(Run, PosixStatusesOnRequestByOptionOrEnvironment) {
+  TempDir dir("run-posix");
+  dir.write("lib.msp", kLibrary);
+  const char* posix_env = "export VELMORA_EXIT_CODES=posix";
+  const char* no_env = "unset VELMORA_EXIT_CODES";
+  struct Case {
+    const char* args;
+    const char* before;
+    int status;
+  } cases[] = {
+      {"lib.msp out.msp", no_env, 1},  // success
+      {"lib.msp out.msp --exit-codes=posix", no_env, 0},
+      {"lib.msp out.msp", posix_env, 0},
+      {"lib.msp out.msp", "export VELMORA_EXIT_CODES=POSIX", 1},  // only the exact word
+      {"absent.msp out.msp", no_env, 0},                           // failure
+      {"--exit-codes=posix absent.msp out.msp", no_env, 1},
+      {"absent.msp out.msp", posix_env, 1},
+      {"lib.msp", no_env, 255},  // usage errors
+      {"lib.msp --exit-codes=posix", no_env, 2},
+      {"lib.msp out.msp -r 10", posix_env, 2},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(runVelmora(dir.path, c.args, out, c.before), c.status) << c.args << " / " << c.before;
+  }
 }
 
 TEST(Run, UnwritableOutputEndsTheRunWithFailure) {

@@ -1,0 +1,21 @@
+#pragma once
+// The counts of one annotated record that the closing summary adds up over the library.
+
+#include <cstdint>
+
+namespace velmora {
+
+struct PlainScratch;
+struct SpectrumRecord;
+
+struct RecordTally {
+  int64_t peaks = 0;
+  int64_t assigned_peaks = 0;  // peaks that got at least one label in this run
+  double intensity = 0.0;      // of all peaks, each its integer part (the stored value less one)
+  double assigned_intensity = 0.0;
+};
+
+// The labels come from `plain` for a record annotated on the plain path.
+RecordTally tallyRecord(const SpectrumRecord& r, const PlainScratch* plain = nullptr);
+
+}  // namespace velmora

@@ -1,0 +1,23 @@
+#pragma once
+// The diagnostic log as the console shows it: a kind of message that came many times (a
+// precursor warning on every record, say) is shown with its count and its first messages only,
+// the full log being in the log file.
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// Messages of one kind shown in full; beyond this the kind is cut short.
+inline constexpr size_t kShownPerKind = 5;
+
+// What makes two messages of one kind: a known kind's description, or else the message
+// without its "! line <n>" location.
+std::string diagnosticKind(std::string_view message);
+
+// The log for the console. With a log file (`log_path` not empty) a kind of more than
+// kShownPerKind messages gets a line with its count before its first message, and its later
+// messages are left out; without one, or with no such kind, the log is returned unchanged.
+std::string consoleDiagnostics(const std::string& log, const std::string& log_path);
+
+}  // namespace velmora

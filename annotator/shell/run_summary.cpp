@@ -1,0 +1,62 @@
+#include "shell/run_summary.h"
+
+#include <cstdio>
+
+#include "shell/progress_line.h"
+
+namespace velmora {
+
+namespace {
+
+std::string percent(double part, double whole) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f %%", whole > 0 ? 100.0 * part / whole : 0.0);
+  return buf;
+}
+
+std::string duration(double seconds) {
+  if (seconds >= 60) return clockText(seconds);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f s", seconds);
+  return buf;
+}
+
+}  // namespace
+
+void addRecord(RunReport& report, const RecordTally& record) {
+  report.records_annotated += 1;
+  report.totals.peaks += record.peaks;
+  report.totals.assigned_peaks += record.assigned_peaks;
+  report.totals.intensity += record.intensity;
+  report.totals.assigned_intensity += record.assigned_intensity;
+}
+
+std::string summaryText(const RunReport& report, const std::string& output_path,
+                        bool output_written, const std::string& log_path, long long log_messages) {
+  const RecordTally& t = report.totals;
+  const long long set_aside = report.records_read > report.records_annotated
+                                  ? report.records_read - report.records_annotated
+                                  : 0;
+  std::string text = "Summary: " + std::to_string(report.records_read) + " records read, " +
+                     std::to_string(report.records_annotated) + " annotated, " +
+                     std::to_string(set_aside) + " set aside\n";
+  text += "Peaks: " + std::to_string(t.peaks);
+  if (t.peaks > 0)
+    text += ", " + std::to_string(t.assigned_peaks) + " of them assigned (" +
+            percent(static_cast<double>(t.assigned_peaks), static_cast<double>(t.peaks)) +
+            "), with " + percent(t.assigned_intensity, t.intensity) + " of the intensity";
+  text += "\nTime: " + duration(report.seconds);
+  if (report.records_annotated > 0 && report.seconds > 0) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, ", %.0f records/s",
+                  static_cast<double>(report.records_annotated) / report.seconds);
+    text += buf;
+  }
+  text += "\nOutput: " + (output_written ? output_path : "none written") + "\n";
+  if (!log_path.empty())
+    text += "Log: " + log_path + " (" + std::to_string(log_messages) +
+            (log_messages == 1 ? " message)\n" : " messages)\n");
+  return text;
+}
+
+}  // namespace velmora

@@ -1,0 +1,26 @@
+#pragma once
+// What a run did, gathered while it runs, and the closing summary made of it.
+
+#include <string>
+
+#include "annotation/record_tally.h"
+
+namespace velmora {
+
+struct RunReport {
+  bool stages_started = false;  // the path checks passed and the banner was printed
+  bool finished = false;        // every stage succeeded
+  long long records_read = 0;   // as counted by the format check
+  long long records_annotated = 0;
+  RecordTally totals;           // over the annotated records
+  double seconds = 0.0;         // from the banner to the end of the last stage run
+};
+
+void addRecord(RunReport& report, const RecordTally& record);
+
+// "Summary: ..." and the lines after it; `output_written` tells whether the output file exists,
+// `log_path` is empty when no log file was written.
+std::string summaryText(const RunReport& report, const std::string& output_path,
+                        bool output_written, const std::string& log_path, long long log_messages);
+
+}  // namespace velmora

@@ -1,0 +1,13 @@
+#pragma once
+// The program's version as the build knows it.
+
+#include <string>
+
+namespace velmora {
+
+// "Velmora v3.2.6", the name and version the banner shows.
+std::string bannerName();
+// "Velmora 3.2.6 (revision 0123abcd4567)", the revision only when built from a git checkout.
+std::string versionText();
+
+}  // namespace velmora
