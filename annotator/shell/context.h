@@ -13,6 +13,7 @@
 #include "chemistry/chemistry.h"
 #include "chemistry/composition.h"
 #include "chemistry/element_table.h"
+#include "chemistry/glyco_chemistry.h"
 #include "chemistry/isotope_envelope.h"
 
 namespace velmora {
@@ -76,6 +77,7 @@ struct AnnotatorContext {
 
   // Every table as compositions, made once the dictionaries are loaded.
   Chemistry chemistry;
+  GlycoChemistry glyco_chemistry;
 
   // Folder of the installed data files, looked in when the working directory lacks one.
   std::string data_directory;
