@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 #include "chemistry/chemistry.h"
 #include "chemistry/glyco_chemistry.h"
@@ -821,6 +823,7 @@ void buildGlycoIons(SpectrumRecord& r, AnnotatorContext& ctx, GlycoIons& g) {
   b.singleLosses();
   b.doubleLosses();
   b.walkOrder();
+  if (getenv("VELMORA_COUNT")) fprintf(stderr, "names %zu ions %zu walk %zu parts %zu formulas %zu\n", g.names.size(), g.ions.size(), g.walk.size(), g.parts.size(), g.formulas.size());
 }
 
 int countGlycanUnits(std::string_view composition) {
