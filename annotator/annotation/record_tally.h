@@ -5,6 +5,7 @@
 
 namespace velmora {
 
+struct GlycoScratch;
 struct PlainScratch;
 struct SpectrumRecord;
 
@@ -15,7 +16,8 @@ struct RecordTally {
   double assigned_intensity = 0.0;
 };
 
-// The labels come from `plain` for a record annotated on the plain path.
-RecordTally tallyRecord(const SpectrumRecord& r, const PlainScratch* plain = nullptr);
+// The labels come from `plain` or `glyco` for a record annotated on that path.
+RecordTally tallyRecord(const SpectrumRecord& r, const PlainScratch* plain = nullptr,
+                        const GlycoScratch* glyco = nullptr);
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "annotation/glyco_annotation.h"
 #include "annotation/plain_annotation.h"
 #include "library/spectrum_record.h"
 #include "shell/context.h"
@@ -35,7 +36,7 @@ void appendCommentLine(std::string& out, const SpectrumRecord& r, std::string_vi
 }  // namespace
 
 void formatRecord(const SpectrumRecord& r, std::string& out, const PlainScratch* plain,
-                  std::string_view unit) {
+                  std::string_view unit, const GlycoScratch* glyco) {
   for (size_t i = 0; i < r.header_lines.size(); ++i) {
     if (static_cast<int>(i) + 1 == r.comment_line_index)
       appendCommentLine(out, r, r.header_lines[i]);
@@ -52,6 +53,10 @@ void formatRecord(const SpectrumRecord& r, std::string& out, const PlainScratch*
     auto labels = [&] {
       if (plain) {
         appendPeakLabels(out, *plain, i, unit);
+        return;
+      }
+      if (glyco) {
+        appendGlycoPeakLabels(out, *glyco, i, unit);
         return;
       }
       const bool unassigned = p.peak_annotation.size() < 2;
@@ -99,9 +104,9 @@ bool OutputLibrary::open(const std::string& path) {
 }
 
 int OutputLibrary::write(const SpectrumRecord& r, AnnotatorContext& ctx,
-                         const PlainScratch* plain) {
+                         const PlainScratch* plain, const GlycoScratch* glyco) {
   buffer_.clear();
-  formatRecord(r, buffer_, plain, ctx.tolerance_unit);
+  formatRecord(r, buffer_, plain, ctx.tolerance_unit, glyco);
   size_t done = 0;
   while (done < buffer_.size()) {
     const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);

@@ -8,14 +8,15 @@
 namespace velmora {
 
 struct AnnotatorContext;
+struct GlycoScratch;
 struct PlainScratch;
 struct SpectrumRecord;
 
 // The record as written: header lines, annotated peak lines, an empty line; appended to `out`.
-// The labels come from `plain` when the record was annotated on the plain path, else from the
-// peaks' annotation texts.
+// The labels come from `plain` or `glyco`, the scratch of the path that annotated the record,
+// else from the peaks' annotation texts.
 void formatRecord(const SpectrumRecord& r, std::string& out, const PlainScratch* plain = nullptr,
-                  std::string_view unit = {});
+                  std::string_view unit = {}, const GlycoScratch* glyco = nullptr);
 std::string formatRecord(const SpectrumRecord& r);
 // The record's Comment line with its statistics, as written.
 std::string writtenCommentLine(const SpectrumRecord& r);
@@ -31,7 +32,8 @@ class OutputLibrary {
 
   bool open(const std::string& path);
   // 0 (with a message in the log) when the record cannot be written.
-  int write(const SpectrumRecord& r, AnnotatorContext& ctx, const PlainScratch* plain = nullptr);
+  int write(const SpectrumRecord& r, AnnotatorContext& ctx, const PlainScratch* plain = nullptr,
+            const GlycoScratch* glyco = nullptr);
   // 0 (with a message in the log) when the file cannot be closed cleanly.
   int close(AnnotatorContext& ctx);
 

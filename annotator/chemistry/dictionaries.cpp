@@ -9,6 +9,7 @@
 
 #include "chemistry/builtin_tables.h"
 #include "chemistry/chemistry.h"
+#include "chemistry/glyco_chemistry.h"
 #include "shell/context.h"
 
 namespace velmora {
@@ -157,6 +158,7 @@ int loadDictionaries(AnnotatorContext& ctx) {
     ctx.mod_formulas.try_emplace(std::move(name), std::move(formula));
   }
   buildChemistry(ctx, ctx.chemistry);
+  buildGlycoChemistry(ctx, ctx.glyco_chemistry);
   if (ctx.verbose) std::fputs("done\n", stdout);
   return 1;
 }

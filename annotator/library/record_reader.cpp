@@ -5,6 +5,7 @@
 #include <new>
 
 #include "annotation/family_matcher.h"
+#include "annotation/glyco_annotation.h"
 #include "annotation/internal_labels.h"
 #include "annotation/isotope_labels.h"
 #include "annotation/plain_annotation.h"
@@ -12,6 +13,7 @@
 #include "annotation/record_writer.h"
 #include "annotation/statistics.h"
 #include "ions/glycan_fragments.h"
+#include "ions/glyco_ions.h"
 #include "ions/internal_fragments.h"
 #include "ions/interpretation.h"
 #include "ions/ion_entry.h"
@@ -40,8 +42,6 @@ int64_t storedIntensity(double value) {
   if (value < -kMaxStoredIntensity) value = -kMaxStoredIntensity;
   return static_cast<int64_t>(std::trunc(value)) + 1;
 }
-
-bool has(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
 
 }  // namespace
 
@@ -115,9 +115,10 @@ void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord
 }
 
 int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& lines,
-                   size_t peak_start, PlainScratch& plain) {
+                   size_t peak_start, PlainScratch& plain, GlycoScratch& glyco) {
   if (!prepareCharge(r, ctx)) return 0;
-  r.is_glycopeptide = has(r.mods, "G:") ? 1 : 0;
+  // A glycan item ("G:...") anywhere in the modification text makes a glycopeptide record.
+  r.is_glycopeptide = r.mods.find("G:") != std::string::npos ? 1 : 0;
   if (!r.is_glycopeptide) {
     if (!readModificationSites(r, ctx, plain.ions.mods)) return 0;
     buildPlainIons(r, ctx, plain.ions);
@@ -125,28 +126,11 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
     resetObservedIons(r);
     return annotatePlainRecord(r, ctx, plain);
   }
-  if (!parseModifications(r, ctx) || !buildGlycopeptideIons(r, ctx)) return 0;
-  for (int i = 1; i <= r.glycan_composition_count; ++i)
-    if (!enumerateGlycanSubcompositions(r, ctx, i)) return 0;
-  if (!addGlycanFragments(r, ctx)) return 0;
-  if (ctx.use_ppm && !addGlycoModLossIons(r, ctx)) return 0;
-  if (!addNeutralLossIons(r, ctx, IonPath::kGlyco)) return 0;
-
+  if (!parseModifications(r, ctx)) return 0;
+  buildGlycoIons(r, ctx, glyco.ions);
   readRecordPeaks(lines, peak_start, r);
   resetObservedIons(r);
-  r.intensity_floor = r.max_intensity / 100;
-  if (has(r.mods, "TMT")) matchTmtIons(r, ctx);
-  if (has(r.mods, "iTRAQ")) matchItraqIons(r, ctx);
-  const int last = ctx.ion_type_count - 2;
-  for (int offset : {0, 10, 100})
-    for (int c = 0; c <= last; ++c) matchIonFamily(r, ctx, c + offset);
-  matchIonFamily(r, ctx, codeOf(ctx, "condition_loss"));
-  matchIonFamily(r, ctx, codeOf(ctx, "condition_frag"));
-  addInternalFragments(r, ctx, IonPath::kGlyco);
-  labelInternalFragments(r, ctx, codeOf(ctx, "Int"));
-  labelIsotopePeaks(r, ctx, IonPath::kGlyco);
-  appendStatistics(r, ctx);
-  return 1;
+  return annotateGlycoRecord(r, ctx, glyco);
 }
 
 int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
@@ -161,13 +145,14 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
   LibraryScanner scanner(library.text());
   RecordLines lines;
   PlainScratch plain;  // reused from record to record
+  GlycoScratch glyco;
   while (scanner.next(lines)) {
     SpectrumRecord record;
     size_t peak_start = 0;
     readRecordHeader(lines, record, ctx, peak_start);
     int annotated = 0;
     try {
-      annotated = annotateRecord(record, ctx, lines, peak_start, plain);
+      annotated = annotateRecord(record, ctx, lines, peak_start, plain, glyco);
     } catch (const std::bad_alloc&) {
       // The size limits keep a record within about 1.5 GB; a smaller machine may still run
       // out, and then the run stops here as for a faulty record.
@@ -180,9 +165,10 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
       ctx.ok = 0;
       return 0;
     }
-    const PlainScratch* typed = record.is_glycopeptide ? nullptr : &plain;
-    if (!out.write(record, ctx, typed)) return 0;
-    if (on_written) on_written(tallyRecord(record, typed));
+    const PlainScratch* typed_plain = record.is_glycopeptide ? nullptr : &plain;
+    const GlycoScratch* typed_glyco = record.is_glycopeptide ? &glyco : nullptr;
+    if (!out.write(record, ctx, typed_plain, typed_glyco)) return 0;
+    if (on_written) on_written(tallyRecord(record, typed_plain, typed_glyco));
   }
   if (!out.close(ctx)) return 0;
   ctx.line_number = scanner.linesRead();

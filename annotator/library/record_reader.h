@@ -8,6 +8,7 @@
 namespace velmora {
 
 struct AnnotatorContext;
+struct GlycoScratch;
 struct PlainScratch;
 class LibraryText;
 struct RecordLines;
@@ -28,6 +29,6 @@ void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord
 // Everything between reading a record and writing it: interpretation, ions, matching, labels
 // and statistics. 0 when a step that ends the run failed.
 int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& lines,
-                   size_t peak_start, PlainScratch& plain);
+                   size_t peak_start, PlainScratch& plain, GlycoScratch& glyco);
 
 }  // namespace velmora

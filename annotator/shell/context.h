@@ -13,6 +13,7 @@
 #include "chemistry/chemistry.h"
 #include "chemistry/composition.h"
 #include "chemistry/element_table.h"
+#include "chemistry/glyco_chemistry.h"
 #include "chemistry/isotope_envelope.h"
 #include "core/tolerance.h"
 
@@ -75,6 +76,7 @@ struct LoadedTables {
 
   // Every table as compositions, made once the dictionaries are loaded.
   Chemistry chemistry;
+  GlycoChemistry glyco_chemistry;
 };
 
 // The run's status and its diagnostic log (printed once at the end).

@@ -194,13 +194,13 @@ TEST(Run, RecordBeyondTheMemoryStopsTheRunWithAMessage) {
   GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
 #endif
   // A glycan of 100,000 sub-compositions at charge 2 is within the limits and needs some
-  // 500 MB.
+  // 160 MB.
   TempDir dir("run-memory");
   dir.write("lib.msp", std::string(kLibrary) +
                            "Name: LYSNMRI/2\nComment: Mods=1/3,N,G:G315H315\nNum peaks: 1\n"
                            "500.0 10\n\n");
   std::string out;
-  EXPECT_EQ(runVelmora(dir.path, "lib.msp out.msp", out, "ulimit -v 250000"), 0);
+  EXPECT_EQ(runVelmora(dir.path, "lib.msp out.msp", out, "ulimit -v 100000"), 0);
   EXPECT_NE(out.find("! line 6: not enough memory to annotate this record; the records before it "
                      "are complete.\n"),
             std::string::npos)

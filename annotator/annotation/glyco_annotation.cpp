@@ -1,0 +1,803 @@
+#include "annotation/glyco_annotation.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "annotation/first_isotope_bound.h"
+#include "annotation/isotope_window.h"
+#include "chemistry/chemistry.h"
+#include "library/spectrum_record.h"
+#include "shell/context.h"
+#include "shell/numbers.h"
+
+namespace velmora {
+
+namespace {
+
+using glyco_code::codeOfSlot;
+
+bool has(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
+bool isSerThr(char c) { return c == 'S' || c == 'T'; }
+
+// The first isotope peak of an ion is one atom one mass unit heavier (13C, 15N, 2H, 17O,
+// 33S ...), so its mean mass lies between the lightest and the heaviest such step. That holds
+// while row 0 is an element's only isotope at its mass number and none is lighter; other
+// elements are marked, and ions holding them are always searched.
+FirstIsotopeOffset firstIsotopeOffset(const AnnotatorContext& ctx) {
+  double low = std::numeric_limits<double>::infinity();
+  double high = -std::numeric_limits<double>::infinity();
+  uint64_t unsafe = 0;
+  const ElementTable& table = ctx.elements;
+  for (const auto& [symbol, masses] : table.element_isotope_mass) {
+    auto id = ctx.symbols.ids.find(symbol);
+    if (id == ctx.symbols.ids.end() || id->second < 0 || id->second >= 64) continue;
+    const uint64_t bit = uint64_t{1} << id->second;
+    auto row0 = masses.find(0);
+    auto numbers = table.element_mass_number.find(symbol);
+    auto abundances = table.element_isotope_abundance.find(symbol);
+    if (row0 == masses.end() || abundances == table.element_isotope_abundance.end()) {
+      unsafe |= bit;
+      continue;
+    }
+    auto number = [&](int row) {
+      if (numbers == table.element_mass_number.end()) return 0;
+      auto n = numbers->second.find(row);
+      return n == numbers->second.end() ? 0 : n->second;
+    };
+    const int a0 = number(0);
+    for (const auto& [row, mass] : masses) {
+      if (row == 0) continue;
+      auto p = abundances->second.find(row);
+      if (p == abundances->second.end() || !(p->second > 0.0)) continue;
+      const int a = number(row);
+      const long offset = a > 0 && a0 > 0 ? a - a0 : std::lround(mass - row0->second);
+      if (offset <= 0) unsafe |= bit;
+      if (offset != 1) continue;
+      low = std::min(low, mass - row0->second);
+      high = std::max(high, mass - row0->second);
+    }
+  }
+  return {low, high, unsafe, true};
+}
+
+// The printed error of a label, as "/%.1f" writes it and a reader takes it back.
+double printedError(double d) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 1);
+  if (ec != std::errc()) return std::fabs(d);
+  return std::fabs(leadingDouble(std::string_view(buf, static_cast<size_t>(end - buf))));
+}
+
+struct SeriesTables {
+  Series own, water, ammonia;
+  bool c_terminal;  // y and y' fragments count their residues from the C-terminus
+};
+
+bool seriesOf(GlycoFamily f, SeriesTables& t) {
+  switch (f) {
+    case GlycoFamily::kB: t = {Series::kB, Series::kBH2O, Series::kBNH3, false}; return true;
+    case GlycoFamily::kBPrime: t = {Series::kBp, Series::kBpH2O, Series::kBpNH3, false}; return true;
+    case GlycoFamily::kA: t = {Series::kA, Series::kAH2O, Series::kANH3, false}; return true;
+    case GlycoFamily::kY: t = {Series::kY, Series::kYH2O, Series::kYNH3, true}; return true;
+    case GlycoFamily::kYPrime: t = {Series::kYp, Series::kYpH2O, Series::kYpNH3, true}; return true;
+    default: return false;
+  }
+}
+
+// The code under which the own ions of a family are matched.
+int ownCode(GlycoFamily f) {
+  switch (f) {
+    case GlycoFamily::kA: return glyco_code::kA;
+    case GlycoFamily::kBPrime:
+    case GlycoFamily::kYPrime: return glyco_code::kPrimed;
+    default: return glyco_code::kBackbone;
+  }
+}
+
+struct GlycoMatcher {
+  SpectrumRecord& r;
+  AnnotatorContext& ctx;
+  GlycoScratch& s;
+  const GlycoIons& g;
+  bool ascending = true;  // peaks in non-decreasing m/z, none NaN
+
+  // The ion in hand.
+  bool mono = false;
+  int count = 0;
+  bool observed = false;
+  int64_t observed_intensity = 0;
+  Composition formula;
+
+  const GlycoName& nameOf(const GlycoIon& ion) const { return g.names[ion.name]; }
+
+  void peakOrder() {
+    MzOrder& order = s.by_mz;
+    order.pos.clear();
+    for (size_t i = 0; i < r.peaks.size(); ++i)
+      if (!std::isnan(r.peaks[i].peak_mz)) order.pos.push_back(static_cast<int>(i));
+    std::sort(order.pos.begin(), order.pos.end(), [&](int a, int b) {
+      const double x = r.peaks[static_cast<size_t>(a)].peak_mz, y = r.peaks[static_cast<size_t>(b)].peak_mz;
+      return x != y ? x < y : a < b;
+    });
+    order.mz.clear();
+    for (int pos : order.pos) order.mz.push_back(r.peaks[static_cast<size_t>(pos)].peak_mz);
+    ascending = true;
+    for (size_t i = 0; i < r.peaks.size() && ascending; ++i) {
+      const double mz = r.peaks[i].peak_mz;
+      ascending = !std::isnan(mz) && (i == 0 || mz >= r.peaks[i - 1].peak_mz);
+    }
+    if (!s.first_isotope.ready) s.first_isotope = firstIsotopeOffset(ctx);
+  }
+
+  // False when no peak can lie in the window of the first isotope of an ion of this formula,
+  // charge and m/z, so that an isotope search would find nothing.
+  bool mayFindIsotopePeak(const Composition& f, int charge, double mz) const {
+    if (charge <= 0) return true;
+    if (s.by_mz.mz.empty() || f.empty() || f.hasNegative()) return false;
+    const FirstIsotopeOffset& b = s.first_isotope;
+    if (f.present_mask & b.unbounded) return true;
+    if (!(b.low <= b.high)) return false;  // no isotope one unit up
+    const double tolerance = std::fabs(ctx.tolerance);
+    if (!(tolerance < 1e300)) return true;
+    // The bound assumes the search starts from the monoisotopic entry: the ion's m/z must be
+    // that of its formula.
+    const double mass = compositionMass(f, ctx.symbols);
+    const double me = r.electron_mass_signed;
+    const double mono_mz = (mass - charge * me) / charge;
+    if (!(std::fabs(mono_mz - mz) <= 1e-6 * std::fabs(mz) + 1e-9)) return true;
+    const double q_low = (mass + b.low - charge * me) / charge;
+    const double q_high = (mass + b.high - charge * me) / charge;
+    double lo = ctx.use_ppm ? q_low - std::fabs(q_low) * tolerance / ctx.ppm_scale : q_low - tolerance;
+    double hi = ctx.use_ppm ? q_high + std::fabs(q_high) * tolerance / ctx.ppm_scale : q_high + tolerance;
+    const double slack = (hi - lo) * 1e-6 + 1e-6;  // generous: a skipped search must find nothing
+    lo -= slack;
+    hi += slack;
+    auto first = std::lower_bound(s.by_mz.mz.begin(), s.by_mz.mz.end(), lo);
+    return first != s.by_mz.mz.end() && *first <= hi;
+  }
+
+  // First position from `scan` on that a walk up to isotope m/z q would not pass over.
+  size_t windowStart(size_t scan, double q) const {
+    if (!ascending || !(q > 0.0) || !(std::fabs(ctx.tolerance) < 1e300)) return scan;
+    double half = ctx.use_ppm ? q * std::fabs(ctx.tolerance) / ctx.ppm_scale : std::fabs(ctx.tolerance);
+    half = half * 1.000001 + 1e-9;
+    const double lo = q - half;
+    auto first = std::lower_bound(r.peaks.begin() + static_cast<std::ptrdiff_t>(std::min(scan, r.peaks.size())),
+                                  r.peaks.end(), lo,
+                                  [](const Peak& p, double value) { return p.peak_mz < value; });
+    return static_cast<size_t>(first - r.peaks.begin());
+  }
+
+  // ---- acceptance and the observed-ion register ----
+
+  bool seen(int32_t name) const { return name >= 0 && g.names[static_cast<size_t>(name)].seen; }
+
+  // Losses of Y and oxonium ions need the ion they come from.
+  bool acceptGlycanLoss(const GlycoName& n) const {
+    const bool water = n.flags & kWaterText, ammonia = n.flags & kAmmoniaText;
+    if (n.parent < 0) return true;
+    const GlycoName& base = g.names[static_cast<size_t>(n.parent)];
+    if (water && ammonia) return seen(base.ammonia_loss) || seen(base.water_loss);
+    if (n.flags & kTwoWaterText) {
+      if (n.family == GlycoFamily::kOxonium && g.parts[n.part].hexnac_only) return seen(n.parent);
+      return seen(base.water_loss);
+    }
+    if (water)
+      return (n.family == GlycoFamily::kOxonium && n.variant == kOneWater && g.parts[n.part].sialic_only) ||
+             seen(n.parent);
+    if (ammonia) return seen(n.parent);
+    return true;
+  }
+
+  bool accept(const GlycoIon& ion) {
+    const GlycoName& n = nameOf(ion);
+    if (n.family == GlycoFamily::kYIon || n.family == GlycoFamily::kOxonium) return acceptGlycanLoss(n);
+    const bool water = n.flags & kWaterText, ammonia = n.flags & kAmmoniaText;
+    if (n.family == GlycoFamily::kPrecursor) {
+      if (water && ammonia) return r.precursor_water_loss_seen || r.precursor_ammonia_loss_seen;
+      if (n.flags & kTwoWaterText) return r.precursor_water_loss_seen != 0;
+      return true;
+    }
+    SeriesTables t;
+    if (!seriesOf(n.family, t)) return true;
+    const int z = ion.charge, k = n.number;
+    auto& flags = r.observed_flags;
+    if (water && ammonia) return flags.get(t.water, z, k) != 0 || flags.get(t.ammonia, z, k) != 0;
+    if (!water && !ammonia) {
+      if (!(n.flags & kTwoWaterText)) return true;
+      return flags.get(t.water, z, k) != 0 && serThrCondition(t.c_terminal, k);
+    }
+    // One water or one ammonia loss (or water with CO): the ion itself must have been seen.
+    return flags.get(t.own, z, k) != 0;
+  }
+
+  // Serine and threonine readily lose a second water: at the fragment's first residue or at
+  // the peptide's C-terminus for y fragments, at the N-terminus or the fragment's last residue
+  // for b and a fragments.
+  bool serThrCondition(bool c_terminal, int n) const {
+    auto residue = [&](int i) {
+      return i >= 1 && i <= r.length ? r.sequence[static_cast<size_t>(i - 1)] : '\0';
+    };
+    if (c_terminal) return isSerThr(residue(r.length - n + 1)) || isSerThr(residue(r.length));
+    return isSerThr(residue(1)) || isSerThr(residue(n));
+  }
+
+  void recordObserved(const GlycoIon& ion, int code) {
+    GlycoName& n = s.ions.names[ion.name];
+    if (n.family == GlycoFamily::kYIon || n.family == GlycoFamily::kOxonium) {
+      n.seen = true;
+      return;
+    }
+    if (n.family == GlycoFamily::kPrecursor) {
+      if (n.precursor_water)
+        r.precursor_water_loss_seen = 1;
+      else if (n.precursor_ammonia)
+        r.precursor_ammonia_loss_seen = 1;
+      return;
+    }
+    SeriesTables t;
+    if (!seriesOf(n.family, t)) return;
+    const int z = ion.charge, k = n.number;
+    if (code == ownCode(n.family))
+      r.observed_flags.set(t.own, z, k, t.own == Series::kY ? observed_intensity : 1);
+    else if (n.flags & kWaterText)
+      r.observed_flags.set(t.water, z, k, 1);
+    else if (n.flags & kAmmoniaText)
+      r.observed_flags.set(t.ammonia, z, k, 1);
+  }
+
+  // ---- candidates ----
+
+  void addLabel(size_t pos, uint32_t ion, int isotope, double d) {
+    GlycoLabel l;
+    l.ion = ion;
+    l.plain.isotope = static_cast<uint8_t>(isotope);
+    l.plain.charge_shown = g.ions[ion].charge != 1 && g.ions[ion].charge != -1;
+    l.plain.deviation = d;
+    s.labels.add(pos, l);
+  }
+
+  void noteObserved(int pos) {
+    const int64_t intensity = r.peaks[static_cast<size_t>(pos)].peak_intensity;
+    if (intensity > r.intensity_floor) {
+      observed = true;
+      observed_intensity = intensity;
+    }
+  }
+
+  // The isotope peaks of the ion from the peak at `start` (or from the first peak when no
+  // monoisotopic peak was found), filed under that peak as their group.
+  int isotopeSearch(const GlycoIon& ion, int start, double reference_mz) {
+    IsotopeEnvelope& envelope = s.envelope;
+    envelope.isotope_count = 0;
+    fillIsotopeEnvelope(ctx.isotope_calculator, formula, envelope);
+    if (envelope.isotope_count == 0) return 0;
+    const int z = ion.charge;
+    envelopeToMz(envelope, z, r.electron_mass_signed);
+    const int reference = referenceIsotope(ctx, envelope, reference_mz);
+    size_t scan = static_cast<size_t>(start);
+    if (mono) ++scan;
+    int found = 0;
+    s.proposed_now.clear();
+    for (int i = reference + 1; i < envelope.isotope_count; ++i) {
+      const double q = envelope.isotope_mz[i];
+      bool inside = false;
+      size_t k = windowStart(scan, q);
+      for (; k < r.peaks.size(); ++k) {
+        const double d = deviation(ctx, r.peaks[k].peak_mz, q);
+        if (d > ctx.tolerance) break;  // above the window: the next isotope's walk starts here
+        if (!withinTolerance(ctx, d)) continue;
+        inside = true;
+        const Candidate c{start, i, static_cast<int>(k), d};
+        s.proposed_now.push_back(c);
+        s.groups.push_back(c);
+      }
+      scan = k;
+      // An isotope without a peak ends the search: higher isotopes are not looked for.
+      if (!inside) break;
+      ++found;
+    }
+    // Isotope labels proposed for the commit: always beside a monoisotopic match; without one,
+    // a multiply charged ion needs two isotope peaks to be believed.
+    if ((mono || z == 1 || found >= 2) && !s.proposed_now.empty()) {
+      std::stable_sort(s.proposed_now.begin(), s.proposed_now.end(),
+                       [](const Candidate& a, const Candidate& b) { return a.pos < b.pos; });
+      s.labels_proposed.insert(s.labels_proposed.end(), s.proposed_now.begin(), s.proposed_now.end());
+      s.isotope_labelled[ion.entry] = 1;
+    }
+    return found > 0 ? 1 : 0;
+  }
+
+  // ppm: candidates sharing a label (their first one: ion, charge and isotope part) compete;
+  // the smallest error as printed wins, the lowest peak at equal error. A peak proposed twice
+  // keeps only its first label.
+  void commitPpm(const GlycoIon& ion) {
+    std::vector<Candidate>& c = s.labels_proposed;
+    std::stable_sort(c.begin(), c.end(), [](const Candidate& a, const Candidate& b) { return a.pos < b.pos; });
+    size_t kept = 0;
+    for (size_t k = 0; k < c.size(); ++k)
+      if (k == 0 || c[k].pos != c[k - 1].pos) c[kept++] = c[k];
+    c.resize(kept);
+    for (size_t k = 0; k < c.size(); ++k) {
+      if (c[k].group < 0) continue;  // decided with an earlier isotope
+      const int isotope = c[k].isotope;
+      int members = 0;
+      for (size_t m = k; m < c.size(); ++m) members += c[m].isotope == isotope && c[m].group >= 0;
+      if (members < 2) continue;
+      int winner = -1;
+      double best = 1000.0;
+      for (size_t m = k; m < c.size(); ++m) {
+        if (c[m].isotope != isotope || c[m].group < 0) continue;
+        const double e = printedError(c[m].deviation);
+        if (e < best) {
+          best = e;
+          winner = c[m].pos;
+        }
+      }
+      for (size_t m = k; m < c.size(); ++m)
+        if (c[m].isotope == isotope && c[m].group >= 0) c[m].group = c[m].pos == winner ? -2 : -1;
+    }
+    for (const Candidate& x : c) {
+      if (x.group == -1) continue;
+      addLabel(static_cast<size_t>(x.pos), ion.entry, x.isotope, x.deviation);
+      noteObserved(x.pos);
+    }
+  }
+
+  double mzAt(int pos) const { return r.peaks[static_cast<size_t>(pos)].peak_mz; }
+
+  // Da: the isotope group whose peaks lie closest to the spacing 1/z, and in it one peak per
+  // isotope number.
+  void commitDa(const GlycoIon& ion) {
+    std::vector<Candidate>& e = s.groups;
+    if (e.empty()) return;
+    std::stable_sort(e.begin(), e.end(), [](const Candidate& a, const Candidate& b) {
+      if (a.group != b.group) return a.group < b.group;
+      if (a.isotope != b.isotope) return a.isotope < b.isotope;
+      return a.pos < b.pos;
+    });
+    const double spacing = 1.0 / ion.charge;
+    // Without a monoisotopic match the first isotope peak found is the reference.
+    const int reference_peak = e.front().pos;
+    int chosen = -1;
+    double best = 200.0;
+    for (size_t k = 0; k < e.size();) {
+      const int group = e[k].group;
+      const double reference = mono ? mzAt(group) : mzAt(reference_peak);
+      double sum = 0.0;
+      int contributions = 0;
+      size_t end = k;
+      for (; end < e.size() && e[end].group == group; ++end) {
+        const Candidate& c = e[end];
+        if (mono ? (c.isotope == 0 && c.pos == group) : c.pos == reference_peak) continue;
+        sum += std::fabs(std::fabs(mzAt(c.pos) - reference) - c.isotope * spacing);
+        ++contributions;
+      }
+      k = end;
+      if (contributions == 0) continue;
+      const double score = sum / contributions;
+      if (score < best) {
+        best = score;
+        chosen = group;
+      }
+    }
+    if (chosen < 0) chosen = mono ? e.back().group : reference_peak;
+    size_t first = 0;
+    while (first < e.size() && e[first].group != chosen) ++first;
+    if (first == e.size()) return;  // nothing to commit
+    size_t end = first;
+    while (end < e.size() && e[end].group == chosen) ++end;
+    const double reference = mono ? mzAt(chosen) : 0.0;
+    // One peak per isotope number: the one whose distance from the reference is closest to
+    // that isotope's spacing.
+    s.proposed_now.clear();
+    for (size_t k = first; k < end;) {
+      const int isotope = e[k].isotope;
+      int keep = -1;
+      double closest = 100.0;
+      size_t stop = k;
+      for (; stop < end && e[stop].isotope == isotope; ++stop) {
+        const double distance = mono && isotope >= 1 ? mzAt(e[stop].pos) - reference : 0.0;
+        const double off = std::fabs(distance - isotope * spacing);
+        if (off < closest) {
+          closest = off;
+          keep = static_cast<int>(stop);
+        }
+      }
+      if (keep >= 0) s.proposed_now.push_back(e[static_cast<size_t>(keep)]);
+      k = stop;
+    }
+    std::stable_sort(s.proposed_now.begin(), s.proposed_now.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.pos < b.pos; });
+    for (const Candidate& c : s.proposed_now) {
+      addLabel(static_cast<size_t>(c.pos), ion.entry, c.isotope, c.deviation);
+      noteObserved(c.pos);
+    }
+  }
+
+  void commitAndRecord(const GlycoIon& ion, int code) {
+    if (ctx.use_ppm)
+      commitPpm(ion);
+    else
+      commitDa(ion);
+    if (observed) recordObserved(ion, code);
+  }
+
+  void startIon() {
+    s.labels_proposed.clear();
+    s.groups.clear();
+    mono = false;
+    count = 0;
+    observed = false;
+    observed_intensity = 0;
+  }
+
+  void matchSlot(int slot) {
+    const int code = codeOfSlot(slot);
+    const bool da = !ctx.use_ppm;
+    for (const GlycoIon* it = g.slotBegin(slot); it != g.slotEnd(slot); ++it) {
+      const GlycoIon& ion = *it;
+      if (!accept(ion)) continue;
+      startIon();
+      const GlycoName& n = nameOf(ion);
+      const int z = ion.charge;
+      // In Da mode the window is too wide to tell a multiply charged fragment by its isotopes;
+      // only the precursor and Y ions, which are large, are matched at higher charges.
+      const bool precursor_like = n.family == GlycoFamily::kPrecursor || n.family == GlycoFamily::kYIon;
+      const bool matchable = !(da && z != 1 && !precursor_like);
+      s.matches.clear();
+      forEachMatchingPeak(s.by_mz, ctx, ion.mz, [&](int pos, double d) { s.matches.emplace_back(d, pos); });
+      bool have_formula = false;
+      if (matchable && !s.matches.empty()) {
+        formula = g.formula(ion.name, z);
+        have_formula = true;
+      }
+      for (const auto& [d, pos] : s.matches) {
+        if (!matchable) break;
+        mono = true;
+        const int isotopes = isotopeSearch(ion, pos, r.peaks[static_cast<size_t>(pos)].peak_mz);
+        if (z >= 2 && !isotopes) continue;  // a multiply charged ion needs an isotope peak
+        const Candidate c{pos, 0, pos, d};
+        s.labels_proposed.push_back(c);
+        s.groups.push_back(c);
+        ++count;
+      }
+      if (count > 0) {
+        commitAndRecord(ion, code);
+        continue;
+      }
+      // No candidate: the isotope peaks alone may still show the ion.
+      if (da && (code > 10 || code == glyco_code::kA || !matchable)) continue;
+      if (r.peaks.empty()) continue;
+      mono = false;
+      if (!have_formula) formula = g.formula(ion.name, z);
+      if (!mayFindIsotopePeak(formula, z, ion.mz)) continue;
+      if (isotopeSearch(ion, 0, ion.mz)) commitAndRecord(ion, code);
+    }
+  }
+
+  // ---- reporters ----
+
+  void reporter(size_t pos, LabelKind kind, const char* text, std::string_view key, double d,
+                std::string_view variant = {}, std::string_view mark = {}) {
+    GlycoLabel l;
+    l.plain.kind = kind;
+    l.plain.text = text;
+    l.plain.key = key;
+    l.plain.variant = variant;
+    l.plain.mark = mark;
+    l.plain.deviation = d;
+    s.labels.add(pos, l);
+  }
+
+  // Labels the peaks of one m/z window with the ions of a table. The window is walked in peak
+  // order: peaks below it are passed over and the first peak above it ends the walk.
+  void labelWindow(double low, double high, const std::map<std::string, double>& table, const char* prefix) {
+    for (size_t pos = 0; pos < r.peaks.size(); ++pos) {
+      const double mz = r.peaks[pos].peak_mz;
+      if (mz < low) continue;
+      if (mz > high) break;
+      for (const auto& [key, theoretical] : table) {
+        const double d = deviation(ctx, mz, theoretical);
+        if (withinTolerance(ctx, d)) reporter(pos, LabelKind::kReporter, prefix, key, d);
+      }
+    }
+  }
+
+  // The precursor that lost its TMT reporter group (and also water, ammonia or both): the singly
+  // charged precursor less CO plus one hydrogen, less the reporter, over the whole spectrum.
+  void labelPrecursorLessReporter() {
+    const GlycoIon* singly = nullptr;
+    for (const GlycoIon* it = g.slotBegin(glyco_code::kPrecursor); it != g.slotEnd(glyco_code::kPrecursor); ++it)
+      if (nameOf(*it).step == GlycoStep::kStem && it->charge == 1) singly = it;
+    if (!singly) return;  // no precursor ion: a record of charge 0
+    const double mp = singly->mz;
+    const char* mark = r.abs_charge > 1 ? "^1" : "";
+    const struct {
+      const char* loss;
+      double mass;
+    } variants[] = {{"", 0.0},
+                    {"-H2O", ctx.water_mass},
+                    {"-NH3", ctx.ammonia_mass},
+                    {"-H2O-NH3", ctx.water_ammonia_mass}};
+    for (const auto& [key, reporter_mz] : ctx.tmt_reporters)
+      for (const auto& v : variants) {
+        // Subtracting 0.0 leaves the plain variant's value unchanged.
+        const double theoretical = ((ctx.minus_co_plus_h + mp) - v.mass) - reporter_mz;
+        forEachMatchingPeak(s.by_mz, ctx, theoretical, [&](int pos, double d) {
+          reporter(static_cast<size_t>(pos), LabelKind::kPrecursorLessReporter, "", key, d, v.loss, mark);
+        });
+      }
+  }
+
+  void labelReporters() {
+    if (has(r.mods, "TMT")) {
+      labelWindow(100.0, 150.0, ctx.tmt_reporters, "TMT");
+      labelWindow(220.0, 240.0, ctx.tmt_reporters_h, "");
+      labelPrecursorLessReporter();
+    }
+    if (has(r.mods, "iTRAQ")) {
+      labelWindow(100.0, 150.0, ctx.itraq_reporters, "iTRAQ");
+      labelWindow(140.0, 150.0, ctx.itraq_reporters_h, "");
+    }
+  }
+
+  // ---- internal pieces ----
+
+  // Internal pieces label the peaks that have no label yet (the only labels written in this
+  // pass are internal ones, so that set does not change while it runs).
+  void labelInternalFragments() {
+    PlainIons& ions = s.internal;
+    ions.fragments.clear();
+    ions.names.clear();
+    for (auto& c : ions.codes) c.clear();
+    ions.chemistry = &ctx.chemistry;
+    ions.residue = g.residue;
+    ions.residue_mass = g.residue_mass;
+    ions.mods.marked = r.marked_sequence;
+    addPlainInternalFragments(r, ctx, ions);
+    sortForMatching(ions, PlainCode::kInternal);
+    s.internal_isotope_labelled.assign(ions.fragments.size(), 0);
+    std::vector<int>& open_peaks = s.open_peaks;
+    open_peaks.clear();
+    for (size_t pos = 0; pos < r.peaks.size(); ++pos)
+      if (s.labels.empty(pos)) open_peaks.push_back(static_cast<int>(pos));
+    if (open_peaks.empty()) return;
+    // Each piece walks the open peaks from the first and stops at the first one above its
+    // window; when they are in ascending m/z the walk can start at the window.
+    bool open_ascending = ctx.tolerance >= 0.0 && std::isfinite(ctx.tolerance);
+    for (size_t k = 1; open_ascending && k < open_peaks.size(); ++k)
+      open_ascending = r.peaks[static_cast<size_t>(open_peaks[k - 1])].peak_mz <=
+                       r.peaks[static_cast<size_t>(open_peaks[k])].peak_mz;
+    for (const TheoreticalIon& ion : ions.code(PlainCode::kInternal)) {
+      // A piece that reaches the C-terminal end may be the y ion of the same residues instead;
+      // a y ion seen more than half as intense explains the peak better.
+      const int y_number = ions.fragments[ion.kind.fragment].y_number;
+      const int64_t y_intensity = y_number ? r.observed_flags.get(Series::kY, 1, y_number) : 0;
+      size_t k = 0;
+      if (open_ascending && ion.mz > 0.0) {
+        double half = ctx.use_ppm ? ion.mz * ctx.tolerance / ctx.ppm_scale : ctx.tolerance;
+        half = half * 1.000001 + 1e-9;
+        const double low = ion.mz - half;
+        k = static_cast<size_t>(std::partition_point(open_peaks.begin(), open_peaks.end(),
+                                                     [&](int pos) {
+                                                       return r.peaks[static_cast<size_t>(pos)].peak_mz < low;
+                                                     }) -
+                                open_peaks.begin());
+      }
+      for (; k < open_peaks.size(); ++k) {
+        const size_t pos = static_cast<size_t>(open_peaks[k]);
+        const Peak& peak = r.peaks[pos];
+        const double d = deviation(ctx, peak.peak_mz, ion.mz);
+        if (d > ctx.tolerance) break;
+        if (!withinTolerance(ctx, d)) continue;
+        if (y_intensity != 0 && y_intensity < 2 * peak.peak_intensity) continue;
+        GlycoLabel l;
+        l.plain.ion = ion.kind;
+        l.plain.deviation = d;
+        s.labels.add(pos, l);
+      }
+    }
+  }
+
+  // ---- the isotope post-pass ----
+
+  // An immonium ion and an internal piece may share a name; their isotope searches count as
+  // one. The pairs of such, found once the pieces are made.
+  void linkSharedNames() {
+    s.shared_names.clear();
+    for (uint32_t f = 0; f < s.internal.fragments.size(); ++f) {
+      const std::string_view stem = s.internal.stem(s.internal.fragments[f]);
+      if (stem.size() < 3 || stem[0] != 'I') continue;
+      for (const GlycoName& name : g.names)
+        if (name.family == GlycoFamily::kImmonium && name.ion_count == 1 &&
+            g.text(name.text_at, name.text_size) == stem)
+          s.shared_names.emplace_back(f, name.first_ion);
+    }
+  }
+  bool internalLabelled(uint32_t fragment) const {
+    if (s.internal_isotope_labelled[fragment]) return true;
+    for (const auto& [f, ion] : s.shared_names)
+      if (f == fragment && s.isotope_labelled[ion]) return true;
+    return false;
+  }
+  bool ionLabelled(uint32_t ion) const {
+    if (s.isotope_labelled[ion]) return true;
+    for (const auto& [f, shared] : s.shared_names)
+      if (shared == ion && s.internal_isotope_labelled[f]) return true;
+    return false;
+  }
+
+  // The isotope peaks of every labelled ion not searched yet: walked upwards from its peak, one
+  // isotope after the other. A precursor label without charge part is searched at the record's
+  // charge.
+  void labelIsotopePeaks() {
+    const FirstIsotopeBound bound(ctx.isotope_calculator, r);
+    IsotopeEnvelope& envelope = s.envelope;
+    linkSharedNames();
+    Composition f;
+    for (size_t position = 0; position < r.peaks.size(); ++position) {
+      // Labels go only to later peaks, so this peak's list stays as it is while it is read.
+      for (uint32_t at = s.labels.head[position]; at != 0; at = s.labels.labels[at].next) {
+        const GlycoLabel base = s.labels.labels[at];
+        if (base.plain.isotope != 0) continue;
+        int z = 1;
+        if (base.ion != GlycoLabel::kPlainLabel) {
+          if (ionLabelled(base.ion)) continue;
+          const GlycoIon& ion = g.ions[base.ion];
+          z = base.plain.charge_shown ? ion.charge
+              : g.names[ion.name].family == GlycoFamily::kPrecursor ? r.abs_charge
+                                                                    : 1;
+          if (z == 0) continue;
+          if (z != ion.charge && g.ionAt(ion.name, z) < 0) continue;  // no such ion at that charge
+          f = g.formula(ion.name, z);
+        } else {
+          if (base.plain.kind != LabelKind::kIon) continue;  // reporters have no formula
+          const uint32_t fragment = base.plain.ion.fragment;
+          const std::string_view stem = s.internal.stem(s.internal.fragments[fragment]);
+          if (!stem.empty() && stem.back() == 'i') continue;  // reads as an isotope label
+          if (internalLabelled(fragment)) continue;
+          f = s.internal.formula(base.plain.ion, 1);
+        }
+        if (f.hasNegative()) continue;
+        if (!bound.mayFind(r, ctx, f, z, position)) continue;
+        envelope.isotope_count = 0;
+        fillIsotopeEnvelope(ctx.isotope_calculator, f, envelope);
+        if (envelope.isotope_count == 0) continue;
+        envelopeToMz(envelope, z, r.electron_mass_signed);
+        const Peak& labelled = r.peaks[position];
+        const int reference = referenceIsotope(ctx, envelope, labelled.peak_mz);
+        size_t scan = position + 1;
+        for (int i = reference + 1; i < envelope.isotope_count; ++i) {
+          const double q = envelope.isotope_mz[i];
+          bool inside = false;
+          size_t k = scan;
+          for (; k < r.peaks.size(); ++k) {
+            const double d = deviation(ctx, r.peaks[k].peak_mz, q);
+            if (d > ctx.tolerance) break;
+            if (!withinTolerance(ctx, d)) continue;
+            inside = true;
+            GlycoLabel l = base;
+            l.plain.isotope = static_cast<uint8_t>(i);
+            l.plain.deviation = d;
+            s.labels.add(k, l);
+            if (base.ion != GlycoLabel::kPlainLabel) {
+              s.isotope_labelled[base.ion] = 1;
+            } else {
+              s.internal_isotope_labelled[base.plain.ion.fragment] = 1;
+            }
+          }
+          scan = k;
+          // An isotope without a peak ends the search: higher isotopes are not looked for.
+          if (!inside) break;
+        }
+      }
+    }
+  }
+
+  // ---- statistics ----
+
+  void summarise() {
+    s.summaries.assign(r.peaks.size(), LabelSummary{});
+    std::string text;
+    for (size_t pos = 0; pos < r.peaks.size(); ++pos) {
+      LabelSummary& sum = s.summaries[pos];
+      sum.assigned = !s.labels.empty(pos);
+      for (uint32_t at = s.labels.head[pos]; at != 0; at = s.labels.labels[at].next) {
+        const GlycoLabel& l = s.labels.labels[at];
+        if (l.ion != GlycoLabel::kPlainLabel) {
+          const GlycoName& n = g.names[g.ions[l.ion].name];
+          switch (n.family) {
+            case GlycoFamily::kPrecursor:
+              sum.counted = false;
+              break;
+            case GlycoFamily::kB:
+              if (sum.b < 0) sum.b = n.number;
+              break;
+            case GlycoFamily::kY:
+              if (sum.y < 0) sum.y = n.number;
+              break;
+            // After "b" the apostrophe of a b' label reads as fragment 0.
+            case GlycoFamily::kBPrime:
+              if (sum.b < 0) sum.b = 0;
+              if (sum.b_prime < 0) sum.b_prime = n.number;
+              break;
+            case GlycoFamily::kYPrime:
+              if (sum.y < 0) sum.y = 0;
+              if (sum.y_prime < 0) sum.y_prime = n.number;
+              break;
+            default:
+              break;
+          }
+          continue;
+        }
+        switch (l.plain.kind) {
+          case LabelKind::kIon:
+            break;  // internal pieces
+          case LabelKind::kReporter:
+            text.assign(l.plain.text);
+            text += l.plain.key;
+            noteLabel(sum, text);
+            break;
+          case LabelKind::kPrecursorLessReporter:
+            sum.counted = false;
+            break;
+        }
+      }
+    }
+  }
+};
+
+void appendIsotopePart(std::string& out, int isotope) {
+  if (isotope == 1) {
+    out += "+i";
+  } else if (isotope > 1) {
+    out += '+';
+    out += std::to_string(isotope);
+    out += 'i';
+  }
+}
+
+}  // namespace
+
+int annotateGlycoRecord(SpectrumRecord& r, AnnotatorContext& ctx, GlycoScratch& s) {
+  s.labels.reset(r.peaks.size());
+  s.isotope_labelled.assign(s.ions.ions.size(), 0);
+  s.internal_isotope_labelled.clear();
+  r.intensity_floor = r.max_intensity / 100;
+  GlycoMatcher m{r, ctx, s, s.ions, true, false, 0, false, 0, {}};
+  m.peakOrder();
+  m.labelReporters();
+  for (int slot = 0; slot < glyco_code::kSlots; ++slot) m.matchSlot(slot);
+  m.labelInternalFragments();
+  m.labelIsotopePeaks();
+  m.summarise();
+  return appendStatistics(r, ctx, s.summaries);
+}
+
+void appendGlycoPeakLabels(std::string& out, const GlycoScratch& s, size_t peak, std::string_view unit) {
+  if (s.labels.empty(peak)) {
+    out += '?';
+    return;
+  }
+  for (uint32_t at = s.labels.head[peak]; at != 0; at = s.labels.labels[at].next) {
+    if (at != s.labels.head[peak]) out += ',';
+    const GlycoLabel& l = s.labels.labels[at];
+    if (l.ion == GlycoLabel::kPlainLabel) {
+      appendLabelText(out, s.internal, l.plain, unit);
+      continue;
+    }
+    const GlycoIon& ion = s.ions.ions[l.ion];
+    s.ions.appendName(out, ion.name);
+    if (l.plain.charge_shown) {
+      out += '^';
+      out += std::to_string(ion.charge);
+    }
+    appendIsotopePart(out, l.plain.isotope);
+    appendDeviation(out, l.plain.deviation, unit);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,64 @@
+#include "chemistry/glyco_chemistry.h"
+
+#include "shell/context.h"
+
+namespace velmora {
+
+namespace {
+
+bool has(std::string_view text, std::string_view what) {
+  return text.find(what) != std::string_view::npos;
+}
+
+std::vector<NamedComposition> ringLosses(AnnotatorContext& ctx,
+                                         const std::map<std::string, std::string>& table) {
+  std::vector<NamedComposition> rows;
+  for (const auto& [label, formula] : table) {
+    NamedComposition row{label, compositionOf(ctx, formula), 0.0, nameFlags("-" + label)};
+    row.mass = compositionMass(row.formula, ctx.symbols);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace
+
+uint8_t nameFlags(std::string_view text) {
+  uint8_t flags = 0;
+  if (has(text, "-H2O")) flags |= kWaterText;
+  if (has(text, "-NH3")) flags |= kAmmoniaText;
+  if (has(text, "-2H2O")) flags |= kTwoWaterText;
+  return flags;
+}
+
+void buildGlycoChemistry(AnnotatorContext& ctx, GlycoChemistry& g) {
+  for (const auto& [index, code] : ctx.glycan_codes) {
+    (void)index;
+    auto row = ctx.glycan_unit_formulas.find(code);
+    g.units.push_back({code, compositionOf(ctx, row == ctx.glycan_unit_formulas.end() ? std::string()
+                                                                                      : row->second)});
+  }
+  g.cross_ring = compositionOf(ctx, "C4H6NO");
+  g.hexnac_ring_losses = ringLosses(ctx, ctx.oxonium_formulas);
+  g.sialic_ring_losses = ringLosses(ctx, ctx.oxonium_formulas_2);
+  for (const auto& [formula, one] : ctx.glyco_formula_set) {
+    (void)one;
+    NamedComposition ion{formula, compositionOf(ctx, formula), 0.0, 0};
+    ion.mass = compositionMass(ion.formula, ctx.symbols);
+    g.diagnostic_ions.push_back(std::move(ion));
+  }
+  for (const auto& [composition, label] : ctx.y_ion_labels) g.y_labels.emplace_back(composition, label);
+  const Chemistry& chem = ctx.chemistry;
+  for (size_t row = 0; row < chem.single_losses.size(); ++row) {
+    const std::string& label = chem.single_losses[row].label;
+    g.single_flags.push_back(nameFlags(label));
+    if (label == "-H2O") g.single_water = static_cast<int>(row);
+    if (label == "-NH3") g.single_ammonia = static_cast<int>(row);
+  }
+  for (const LossRow& row : chem.double_losses) {
+    g.double_flags.push_back(nameFlags(row.label));
+    g.double_made.push_back(row.label != "-2NH3");
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,50 @@
+#pragma once
+// The glycopeptide tables as compositions, parsed once when the dictionaries load: the glycan
+// units, the cross-ring and HexNAc groups, the ring-fragment losses of oxonium ions, the
+// formula-named diagnostic ions and the Y-ion names of the core sub-compositions.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "chemistry/composition.h"
+
+namespace velmora {
+
+struct AnnotatorContext;
+
+// Substrings of an ion name that the acceptance rules and the observed-ion register read.
+enum NameFlag : uint8_t {
+  kWaterText = 1,     // "-H2O"
+  kAmmoniaText = 2,   // "-NH3"
+  kTwoWaterText = 4,  // "-2H2O"
+};
+uint8_t nameFlags(std::string_view text);
+
+struct GlycanUnit {
+  std::string code;
+  Composition formula;
+};
+
+struct NamedComposition {
+  std::string name;
+  Composition formula;
+  double mass = 0.0;
+  uint8_t flags = 0;  // of "-" and the name, as a loss label writes it
+};
+
+struct GlycoChemistry {
+  std::vector<GlycanUnit> units;  // in their fixed order (HexNAc, hexose, fucose ...)
+  Composition cross_ring;         // C4H6NO, the part of the innermost HexNAc left on
+  std::vector<NamedComposition> hexnac_ring_losses;  // oxonium {G}
+  std::vector<NamedComposition> sialic_ring_losses;  // oxonium {S}
+  std::vector<NamedComposition> diagnostic_ions;     // named by their formulas, charge included
+  std::vector<std::pair<std::string, std::string>> y_labels;  // core composition -> Y name
+  std::vector<uint8_t> single_flags, double_flags;  // by row of the chemistry's loss tables
+  std::vector<bool> double_made;                    // -2NH3 is not made for glycopeptides
+  int single_water = -1, single_ammonia = -1;       // rows "-H2O" and "-NH3"
+};
+
+void buildGlycoChemistry(AnnotatorContext& ctx, GlycoChemistry& g);
+
+}  // namespace velmora

@@ -1,0 +1,849 @@
+#include "ions/glyco_ions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "chemistry/chemistry.h"
+#include "chemistry/glyco_chemistry.h"
+#include "ions/interpretation.h"
+#include "library/spectrum_record.h"
+#include "shell/context.h"
+
+namespace velmora {
+
+namespace {
+
+using glyco_code::slotOf;
+
+bool isBasic(char c) { return c == 'H' || c == 'K' || c == 'R'; }
+bool has(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
+
+void appendNumber(std::string& out, int n) {
+  char buf[16];
+  char* end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+  out.append(buf, static_cast<size_t>(end - buf));
+}
+
+int leadingCount(std::string_view text) {
+  int n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+// Parts that may stay on the peptide of a Y ion: HexNAc alone, two, with fucose, and every
+// part holding both HexNAc and hexose.
+bool yEligible(std::string_view k) {
+  if (k == "G" || k == "G2" || k == "GF" || k == "FG" || k == "G2F" || k == "FG2") return true;
+  return has(k, "G") && has(k, "H");
+}
+
+const std::string* yLabel(const GlycoChemistry& gc, std::string_view composition) {
+  for (const auto& [k, label] : gc.y_labels)
+    if (k == composition) return &label;
+  return nullptr;
+}
+
+// A Y part's name: the Y name of its core run of HexNAc and hexose and the rest of its text,
+// else "Y0+{k}".
+void appendYName(std::string& out, const GlycoChemistry& gc, std::string_view k) {
+  const size_t start = out.size();
+  if (const std::string* label = yLabel(gc, k)) {
+    out += *label;
+  } else if (has(k, "G")) {
+    size_t run = 0;
+    while (run < k.size() && (k[run] == 'G' || k[run] == 'H' || (k[run] >= '0' && k[run] <= '9'))) ++run;
+    if (const std::string* core = yLabel(gc, k.substr(0, run))) {
+      out += *core;
+      out += k.substr(run);
+    }
+  }
+  if (out.size() > start && out[start] == 'Y') return;
+  out.resize(start);
+  out += "Y0+{";
+  out += k;
+  out += '}';
+}
+
+struct Builder {
+  SpectrumRecord& r;
+  AnnotatorContext& ctx;
+  GlycoIons& g;
+  const Chemistry& chem;
+  const GlycoChemistry& gc;
+  std::vector<int32_t> b_name, y_name;  // by fragment number
+  int32_t p_name = -1;
+  std::string scratch;
+
+  Composition at(const Composition& c, int z) const {
+    Composition f = c;
+    if (g.hydrogen >= 0) f.add(g.hydrogen, g.negative ? -z : z);
+    return f;
+  }
+  double fragmentMz(double m, int z) const {
+    const double s = g.negative ? -1.0 : 1.0;
+    return ((s * z * ctx.table_hydrogen_mass + m) - z * r.electron_mass_signed) / z;
+  }
+  double formulaMz(const Composition& f, int z) const {
+    return (compositionMass(f, ctx.symbols) - z * r.electron_mass_signed) / z;
+  }
+
+  uint32_t addFormula(const Composition& c) {
+    g.formulas.push_back(c);
+    return static_cast<uint32_t>(g.formulas.size() - 1);
+  }
+  // A stem whose text is appended to g.texts after this call by the caller.
+  uint32_t stem(GlycoFamily family, uint32_t formula, int number = 0, uint8_t variant = kBare) {
+    GlycoName n;
+    n.family = family;
+    n.formula = formula;
+    n.number = static_cast<int16_t>(number);
+    n.variant = variant;
+    n.text_at = static_cast<uint32_t>(g.texts.size());
+    g.names.push_back(n);
+    return static_cast<uint32_t>(g.names.size() - 1);
+  }
+  void endText(uint32_t name) {
+    GlycoName& n = g.names[name];
+    n.text_size = static_cast<uint16_t>(g.texts.size() - n.text_at);
+  }
+  uint32_t stem(GlycoFamily family, uint32_t formula, std::string_view text, int number = 0,
+                uint8_t variant = kBare) {
+    const uint32_t n = stem(family, formula, number, variant);
+    g.texts += text;
+    endText(n);
+    return n;
+  }
+  std::string_view stemText(const GlycoName& n) const { return g.text(n.text_at, n.text_size); }
+
+  void ion(uint32_t name, double mz, int z, int code) {
+    GlycoName& n = g.names[name];
+    if (n.ion_count == 0) n.first_ion = static_cast<uint32_t>(g.ions.size());
+    ++n.ion_count;
+    GlycoIon ion;
+    ion.mz = mz;
+    ion.name = name;
+    ion.charge = static_cast<int16_t>(z);
+    ion.slot = static_cast<uint8_t>(slotOf(code));
+    ion.entry = static_cast<uint32_t>(g.ions.size());
+    g.ions.push_back(ion);
+  }
+  // Enters the ion at charge z when its composition holds no negative count.
+  bool glycanIon(uint32_t name, const Composition& f, int z, int code) {
+    if (f.hasNegative()) return false;
+    ion(name, formulaMz(f, z), z, code);
+    return true;
+  }
+  // Drops the last name when no ion was made of it.
+  void keepIfMade(uint32_t name) {
+    if (g.names[name].ion_count == 0 && name + 1 == g.names.size()) g.names.pop_back();
+  }
+
+  void residues() {
+    g.residue.resize(static_cast<size_t>(r.length));
+    g.residue_mass.resize(static_cast<size_t>(r.length));
+    for (int i = 0; i < r.length; ++i) {
+      const auto letter = static_cast<unsigned char>(r.sequence[static_cast<size_t>(i)]);
+      Composition c;
+      if (chem.has_residue[letter]) c = chem.residue[letter];
+      if (auto mods = r.mod_names_by_pos.find(i); mods != r.mod_names_by_pos.end())
+        for (const auto& [k, name] : mods->second) {
+          (void)k;
+          // A glycan's row is the record's own; the other modifications are loaded chemistry.
+          if (name.rfind("G:", 0) == 0) {
+            if (auto row = ctx.mod_formulas.find(name); row != ctx.mod_formulas.end())
+              c += compositionOf(ctx, row->second);
+          } else if (const Composition* m = chem.mod(name)) {
+            c += *m;
+          }
+        }
+      g.residue[static_cast<size_t>(i)] = c;
+      g.residue_mass[static_cast<size_t>(i)] = compositionMass(c, ctx.symbols);
+    }
+  }
+
+  // A b, a or y fragment at charge 1 always, at z >= 2 while z <= 1 + its basic residues.
+  int32_t series(GlycoFamily family, char letter, int number, const Composition& formula,
+                 int basic_limit, int code) {
+    if (r.abs_charge < 1) return -1;
+    const double m = compositionMass(formula, ctx.symbols);
+    const uint32_t name = stem(family, addFormula(formula), number);
+    g.texts += letter;
+    appendNumber(g.texts, number);
+    endText(name);
+    for (int z = 1; z <= r.abs_charge; ++z) {
+      if (z != 1 && z > basic_limit) break;
+      ion(name, fragmentMz(m, z), z, code);
+    }
+    return static_cast<int32_t>(name);
+  }
+
+  void backbone() {
+    const int length = r.length;
+    b_name.assign(static_cast<size_t>(length + 1), -1);
+    y_name.assign(static_cast<size_t>(length + 1), -1);
+    Composition prefix;
+    int cb = 1;
+    for (int i = 1; i <= length; ++i) {
+      prefix += g.residue[static_cast<size_t>(i - 1)];
+      if (i == length) break;
+      if (isBasic(r.sequence[static_cast<size_t>(i - 1)])) ++cb;
+      b_name[static_cast<size_t>(i)] = series(GlycoFamily::kB, 'b', i, prefix, cb, glyco_code::kBackbone);
+      series(GlycoFamily::kA, 'a', i, prefix + chem.minus_co, cb, glyco_code::kA);
+    }
+    Composition suffix;
+    int cy = 1;
+    for (int i = length; i >= 1; --i) {
+      suffix += g.residue[static_cast<size_t>(i - 1)];
+      if (i == 1) break;
+      if (isBasic(r.sequence[static_cast<size_t>(i - 1)])) ++cy;
+      const int n = length - i + 1;
+      y_name[static_cast<size_t>(n)] =
+          series(GlycoFamily::kY, 'y', n, suffix + chem.water, cy, glyco_code::kBackbone);
+    }
+  }
+
+  void precursor() {
+    Composition neutral;
+    for (int i = r.length - 1; i >= 0; --i) neutral += g.residue[static_cast<size_t>(i)];
+    neutral += chem.water;
+    const double m = compositionMass(neutral, ctx.symbols);
+    p_name = static_cast<int32_t>(stem(GlycoFamily::kPrecursor, addFormula(neutral), "p"));
+    for (int z = 1; z <= r.abs_charge; ++z)
+      ion(static_cast<uint32_t>(p_name), fragmentMz(m, z), z, glyco_code::kPrecursor);
+    r.theo_precursor_mz = r.abs_charge == 0 ? 0.0 : fragmentMz(m, r.abs_charge);
+    checkPrecursorMz(r, ctx);
+  }
+
+  void singlyCharged(GlycoFamily family, std::string_view prefix, std::string_view text,
+                     const Composition& formula, double mass) {
+    const uint32_t name = stem(family, addFormula(formula));
+    g.texts += prefix;
+    g.texts += text;
+    endText(name);
+    ion(name, mass - r.electron_mass_signed, 1, glyco_code::kImmonium);
+  }
+
+  // Immonium and side-chain ions, then the diagnostic glycopeptide fragments named by their
+  // formulas.
+  void immonium() {
+    std::array<bool, 256> done{};
+    bool cam_done = false, oxidised_done = false;
+    char letter_text[2] = {};
+    for (int i = 1; i <= r.length; ++i) {
+      const char letter = r.sequence[static_cast<size_t>(i - 1)];
+      if (letter == 'C' && !cam_done && r.carbamidomethyl_positions.count(i)) {
+        if (chem.has_cam_ion)
+          singlyCharged(GlycoFamily::kImmonium, "ICCAM", "", chem.carbamidomethyl_cysteine.formula,
+                        chem.carbamidomethyl_cysteine.mass);
+        cam_done = true;
+      }
+      if (letter == 'M' && !oxidised_done && r.oxidised_met_positions.count(i)) {
+        if (chem.has_oxidised_met_ion)
+          singlyCharged(GlycoFamily::kImmonium, "IMC", "", chem.oxidised_methionine.formula,
+                        chem.oxidised_methionine.mass);
+        oxidised_done = true;
+      }
+      bool& seen = done[static_cast<unsigned char>(letter)];
+      if (seen) continue;
+      seen = true;
+      letter_text[0] = 'I';
+      letter_text[1] = letter;
+      for (const SideChainIon& ion : chem.side_chains[static_cast<unsigned char>(letter)])
+        singlyCharged(GlycoFamily::kImmonium, std::string_view(letter_text, 2), ion.variant, ion.formula,
+                      ion.mass);
+    }
+    for (const NamedComposition& ion : gc.diagnostic_ions)
+      singlyCharged(GlycoFamily::kDiagnostic, "", ion.name, ion.formula, ion.mass);
+  }
+
+  // Every choice of 0..total of each unit the glycan carries, all zero excepted; the text lists
+  // the units in their fixed order, with the count written when it is above 1.
+  void glycanParts() {
+    g.parts.clear();
+    if (r.whole_glycan_index < 1) return;
+    struct Unit {
+      const GlycanUnit* unit;
+      int32_t total;
+    };
+    std::vector<Unit> units;
+    for (const GlycanUnit& u : gc.units) {
+      auto t = r.glycan_unit_totals.find(u.code);
+      if (t != r.glycan_unit_totals.end() && t->second > 0) units.push_back({&u, t->second});
+    }
+    if (units.empty()) return;
+    std::vector<int32_t> counts(units.size(), 0);
+    while (true) {
+      size_t j = 0;
+      while (j < units.size() && counts[j] == units[j].total) counts[j++] = 0;
+      if (j == units.size()) break;
+      ++counts[j];
+      GlycanPart part;
+      part.text_at = static_cast<uint32_t>(g.texts.size());
+      for (size_t u = 0; u < units.size(); ++u) {
+        if (counts[u] == 0) continue;
+        g.texts += units[u].unit->code;
+        if (counts[u] > 1) appendNumber(g.texts, counts[u]);
+        part.formula.addScaled(units[u].unit->formula, counts[u]);
+      }
+      part.text_size = static_cast<uint16_t>(g.texts.size() - part.text_at);
+      const std::string_view k = g.text(part.text_at, part.text_size);
+      part.small = countGlycanUnits(k) < 3;
+      part.hexnac_only = k == "G";
+      part.sialic_only = k == "S";
+      g.parts.push_back(part);
+    }
+  }
+
+  uint32_t oxoniumStem(uint32_t p, uint8_t variant, const Composition& formula,
+                       std::string_view suffix) {
+    const uint32_t name = stem(GlycoFamily::kOxonium, addFormula(formula), 0, variant);
+    g.names[name].part = p;
+    g.texts += '{';
+    g.texts += g.partText(p);
+    g.texts += '}';
+    g.texts += suffix;
+    endText(name);
+    return name;
+  }
+
+  // Oxonium ions {K} at every charge, with water losses for parts of one or two units and the
+  // fixed ring-fragment losses of HexNAc and of sialic acid.
+  void oxonium() {
+    const int abs = r.abs_charge;
+    for (uint32_t p = 0; p < g.parts.size(); ++p) {
+      const GlycanPart part = g.parts[p];
+      const uint32_t base = oxoniumStem(p, kBare, part.formula, "");
+      for (int z = 1; z <= abs; ++z)
+        glycanIon(base, at(part.formula, z), z, z == 1 ? glyco_code::kOxonium : glyco_code::kConditionalFragment);
+      const std::vector<NamedComposition>* rings =
+          part.hexnac_only ? &gc.hexnac_ring_losses : part.sialic_only ? &gc.sialic_ring_losses : nullptr;
+      if (rings)
+        for (uint8_t row = 0; row < rings->size(); ++row) {
+          const NamedComposition& loss = (*rings)[row];
+          scratch.assign("-");
+          scratch += loss.name;
+          const uint32_t name = oxoniumStem(p, kRingLoss, part.formula + loss.formula, scratch);
+          g.names[name].row = row;
+          g.names[name].flags = loss.flags;
+          g.names[name].parent = static_cast<int32_t>(base);
+          const Composition& f = g.formulas[g.names[name].formula];
+          for (int z = 1; z <= abs; ++z)
+            glycanIon(name, at(f, z), z,
+                      z == 1 ? glyco_code::kFirstLoss + glyco_code::kOxonium : glyco_code::kConditionalFragment);
+        }
+      if (!part.small) continue;
+      const uint32_t one = oxoniumStem(p, kOneWater, part.formula + chem.minus_water, "-H2O");
+      g.names[one].flags = kWaterText;
+      g.names[one].parent = static_cast<int32_t>(base);
+      g.names[base].water_loss = static_cast<int32_t>(one);
+      for (int z = 1; z <= abs; ++z)
+        glycanIon(one, at(g.formulas[g.names[one].formula], z), z, glyco_code::kFirstLoss + glyco_code::kOxonium);
+      const uint32_t two = oxoniumStem(p, kTwoWaters, g.formulas[g.names[one].formula] + chem.minus_water, "-2H2O");
+      g.names[two].flags = kTwoWaterText;
+      g.names[two].parent = static_cast<int32_t>(base);
+      for (int z = 1; z <= abs; ++z)
+        glycanIon(two, at(g.formulas[g.names[two].formula], z), z,
+                  z == 1 ? glyco_code::kFurtherLoss + glyco_code::kOxonium : glyco_code::kConditionalFragment);
+    }
+  }
+
+  // Y ions at every charge of the precursor: Y0 (the peptide without its glycans), Y0+C4H6NO
+  // (a cross-ring part of the innermost HexNAc left on) and Y0 with every part of the glycan
+  // that can remain on the peptide. A charge at which Y0 cannot exist has none of them.
+  void yIons() {
+    if (p_name < 0 || r.abs_charge < 1) return;
+    Composition y0 = g.formulas[g.names[static_cast<size_t>(p_name)].formula];
+    for (const auto& [glycan, sites] : r.glycan_name_count)
+      if (auto f = r.negated_glycan_formulas.find(glycan); f != r.negated_glycan_formulas.end())
+        y0.addScaled(f->second, sites);
+    const int abs = r.abs_charge;
+    std::vector<bool>& exists = y0_exists;
+    exists.assign(static_cast<size_t>(abs + 1), false);
+    for (int z = 1; z <= abs; ++z) exists[static_cast<size_t>(z)] = !at(y0, z).hasNegative();
+    auto make = [&](uint32_t name, int code) {
+      const Composition& f = g.formulas[g.names[name].formula];
+      for (int z = 1; z <= abs; ++z)
+        if (exists[static_cast<size_t>(z)]) glycanIon(name, at(f, z), z, code);
+    };
+    const uint32_t y0_name = stem(GlycoFamily::kYIon, addFormula(y0), "Y0");
+    make(y0_name, glyco_code::kY);
+    const uint32_t cross = stem(GlycoFamily::kYIon, addFormula(y0 + gc.cross_ring), "Y0+C4H6NO", 0, kCrossRing);
+    make(cross, glyco_code::kFirstLoss + glyco_code::kY);
+    for (uint32_t p = 0; p < g.parts.size(); ++p) {
+      const std::string_view k = g.partText(p);
+      if (!yEligible(k)) continue;
+      // An N-glycan keeps both core HexNAc or none of them on the peptide, never one alone with
+      // further units.
+      if (r.is_n_glycan && !passesNGlycanCore(k)) continue;
+      const uint32_t name = stem(GlycoFamily::kYIon, addFormula(y0 + g.parts[p].formula), 0, kWithPart);
+      g.names[name].part = p;
+      appendYName(g.texts, gc, g.partText(p));
+      endText(name);
+      make(name, glyco_code::kY);
+    }
+  }
+  std::vector<bool> y0_exists;
+
+  // b' or y' ions: every b or y fragment that carries glycan units, without them, then with
+  // C4H6NO, one HexNAc or two HexNAc left on.
+  void primed(bool b) {
+    const auto& units_by_number = b ? r.prefix_glycan_units : r.suffix_glycan_units;
+    const auto& hexnac_by_number = b ? r.prefix_hexnac_count : r.suffix_hexnac_count;
+    const std::vector<int32_t>& parents = b ? b_name : y_name;
+    static const Composition kNone;
+    const Composition* hexnac = chem.mod("G");
+    if (!hexnac) hexnac = &kNone;
+    for (size_t n = 1; n < parents.size(); ++n) {
+      if (parents[n] < 0) continue;
+      auto units = units_by_number.find(static_cast<int>(n));
+      if (units == units_by_number.end()) continue;
+      const GlycoName parent = g.names[static_cast<size_t>(parents[n])];
+      if (parent.ion_count == 0) continue;
+      Composition without_glycan;
+      for (const auto& [code, count] : units->second) {
+        const Composition* unit = chem.mod(code);
+        without_glycan.addScaled(unit ? *unit : kNone, -count);
+      }
+      auto hexnac_count = hexnac_by_number.find(static_cast<int>(n));
+      const int hexnacs = std::min(2, hexnac_count == hexnac_by_number.end() ? 0 : hexnac_count->second);
+      const Composition stripped = g.formulas[parent.formula] + without_glycan;
+      const GlycoFamily family = b ? GlycoFamily::kBPrime : GlycoFamily::kYPrime;
+      auto name = [&](uint8_t variant, const Composition& formula, std::string_view suffix) {
+        const uint32_t id = stem(family, addFormula(formula), static_cast<int>(n), variant);
+        g.texts += b ? "b'" : "y'";
+        appendNumber(g.texts, static_cast<int>(n));
+        g.texts += suffix;
+        endText(id);
+        return id;
+      };
+      const uint32_t bare = name(kBare, stripped, "");
+      const uint32_t cross = name(kCrossRing, stripped + gc.cross_ring, "+C4H6NO");
+      uint32_t with[2] = {0, 0};
+      for (int j = 1; j <= hexnacs; ++j) {
+        Composition f = stripped;
+        f.addScaled(*hexnac, 1);
+        if (j == 2) f.addScaled(*hexnac, 1);
+        with[j - 1] = name(static_cast<uint8_t>(kOneHexNAc + j - 1), f, j == 1 ? "+{G}" : "+{G2}");
+      }
+      // Which charges pass: the stripped ion, then the one with C4H6NO.
+      const uint32_t first = parent.first_ion;
+      const uint32_t count = parent.ion_count;
+      pass.assign(count, 0);
+      for (uint32_t k = 0; k < count; ++k) {
+        const int z = g.ions[first + k].charge;
+        if (at(stripped, z).hasNegative()) continue;
+        pass[k] = at(g.formulas[g.names[cross].formula], z).hasNegative() ? 1 : 2;
+      }
+      for (uint32_t k = 0; k < count; ++k) {
+        const int z = g.ions[first + k].charge;
+        if (pass[k] >= 1) glycanIon(bare, at(stripped, z), z, glyco_code::kPrimed);
+      }
+      const int cross_code = b ? glyco_code::kFurtherLoss + glyco_code::kPrimed
+                               : glyco_code::kFirstLoss + glyco_code::kPrimed;
+      for (uint32_t k = 0; k < count; ++k) {
+        const int z = g.ions[first + k].charge;
+        if (pass[k] == 2)
+          glycanIon(cross, at(g.formulas[g.names[cross].formula], z), z,
+                    z == 1 ? glyco_code::kFirstLoss + glyco_code::kPrimed : cross_code);
+      }
+      for (int j = 0; j < hexnacs; ++j)
+        for (uint32_t k = 0; k < count; ++k) {
+          const int z = g.ions[first + k].charge;
+          if (pass[k] == 2)
+            glycanIon(with[j], at(g.formulas[g.names[with[j]].formula], z), z,
+                      z == 1 ? glyco_code::kFirstLoss + glyco_code::kPrimed
+                             : glyco_code::kFurtherLoss + glyco_code::kPrimed);
+        }
+    }
+  }
+  std::vector<uint8_t> pass;
+
+  // The whole name of a precursor-family name, for the two flags the register reads.
+  void precursorFlags(uint32_t id) {
+    GlycoName& n = g.names[id];
+    if (n.family != GlycoFamily::kPrecursor) return;
+    scratch.clear();
+    g.appendName(scratch, id);
+    n.precursor_water = has(scratch, "p-H2O");
+    n.precursor_ammonia = has(scratch, "p-NH3");
+  }
+
+  uint32_t lossName(uint32_t parent, GlycoStep step, uint8_t row, uint8_t key, uint8_t repeat,
+                    uint8_t flags) {
+    GlycoName n;
+    const GlycoName& p = g.names[parent];
+    n.family = p.family;
+    n.step = step;
+    n.number = p.number;
+    n.part = p.part;
+    n.variant = p.variant;
+    n.parent = static_cast<int32_t>(parent);
+    n.formula = p.formula;
+    n.row = row;
+    n.key = key;
+    n.repeat = repeat;
+    n.flags = static_cast<uint8_t>(p.flags | flags);
+    g.names.push_back(n);
+    return static_cast<uint32_t>(g.names.size() - 1);
+  }
+
+  int familyCode(GlycoFamily f) const {
+    switch (f) {
+      case GlycoFamily::kPrecursor: return glyco_code::kPrecursor;
+      case GlycoFamily::kYIon: return glyco_code::kY;
+      case GlycoFamily::kB:
+      case GlycoFamily::kY: return glyco_code::kBackbone;
+      case GlycoFamily::kBPrime:
+      case GlycoFamily::kYPrime: return glyco_code::kPrimed;
+      case GlycoFamily::kA: return glyco_code::kA;
+      case GlycoFamily::kOxonium: return glyco_code::kOxonium;
+      default: return glyco_code::kImmonium;
+    }
+  }
+
+  bool inIonTable(const GlycoName& n) const {
+    return n.step == GlycoStep::kStem || n.step == GlycoStep::kLabelLoss;
+  }
+
+  // Ions that lost the modification group j = 1 .. n times: n is every site (up to
+  // `repeat_max`) for the precursor and the Y ions, the sites inside the fragment for b, y, b'
+  // and y' ions.
+  void repeatedLosses(uint8_t key_index, int repeat_max) {
+    const ModLossKey& key = chem.mod_losses[key_index];
+    auto prefix = r.mod_sites_in_prefix.find(key.key);
+    auto suffix = r.mod_sites_in_suffix.find(key.key);
+    auto sites = [&](bool c_terminal, int n) {
+      const auto& table = c_terminal ? r.mod_sites_in_suffix : r.mod_sites_in_prefix;
+      auto by_key = c_terminal ? suffix : prefix;
+      if (by_key == table.end()) return 0;
+      auto count = by_key->second.find(n);
+      return count == by_key->second.end() ? 0 : count->second;
+    };
+    const uint32_t parents = static_cast<uint32_t>(g.names.size());
+    for (uint8_t row = 0; row < key.rows.size(); ++row) {
+      const LossRow& loss = key.rows[row];
+      for (uint32_t p = 0; p < parents; ++p) {
+        const GlycoName parent = g.names[p];
+        if (!inIonTable(parent) || parent.ion_count == 0) continue;
+        int n = 0;
+        switch (parent.family) {
+          case GlycoFamily::kPrecursor:
+          case GlycoFamily::kYIon: n = repeat_max; break;
+          case GlycoFamily::kB:
+          case GlycoFamily::kBPrime: n = sites(false, parent.number); break;
+          case GlycoFamily::kY:
+          case GlycoFamily::kYPrime: n = sites(true, parent.number); break;
+          default: continue;
+        }
+        const int code = familyCode(parent.family) + glyco_code::kFurtherLoss;
+        for (int j = 1; j <= n; ++j) {
+          scratch.assign("-");
+          if (j >= 2) appendNumber(scratch, j);
+          scratch += loss.label;
+          const uint32_t name = lossName(p, GlycoStep::kModLoss, row, key_index, static_cast<uint8_t>(j),
+                                         nameFlags(scratch));
+          for (uint32_t k = 0; k < parent.ion_count; ++k) {
+            const GlycoIon& pi = g.ions[parent.first_ion + k];
+            Composition f = at(g.formulas[parent.formula], pi.charge);
+            f.addScaled(loss.formula, j);
+            // A parent lacking the atoms of the loss makes no ion.
+            if (f.hasNegative()) continue;
+            ion(name, pi.mz + j * loss.mass / pi.charge, pi.charge, code);
+          }
+          keepIfMade(name);
+          if (name < g.names.size()) precursorFlags(name);
+        }
+      }
+    }
+  }
+
+  // Label losses of the precursor and the Y ions, again and again while any label is left.
+  void labelLosses(uint8_t key_index) {
+    const ModLossKey& key = chem.mod_losses[key_index];
+    for (GlycoFamily family : {GlycoFamily::kPrecursor, GlycoFamily::kYIon}) {
+      const int family_code = familyCode(family);
+      for (uint8_t row = 0; row < key.rows.size(); ++row) {
+        const LossRow& loss = key.rows[row];
+        scratch.assign("-");
+        scratch += loss.label;
+        const uint8_t flags = nameFlags(scratch);
+        const uint32_t parents = static_cast<uint32_t>(g.names.size());
+        for (uint32_t first = 0; first < parents; ++first) {
+          if (g.names[first].family != family || !inIonTable(g.names[first])) continue;
+          uint32_t p = first;
+          while (g.names[p].ion_count > 0) {
+            const GlycoName parent = g.names[p];
+            const bool derived = parent.step == GlycoStep::kLabelLoss || has(stemText(parent), "-");
+            const uint32_t name = lossName(p, GlycoStep::kLabelLoss, row, key_index, 1, flags);
+            g.names[name].formula = addFormula(g.formulas[parent.formula] + loss.formula);
+            for (uint32_t k = 0; k < parent.ion_count; ++k) {
+              const GlycoIon pi = g.ions[parent.first_ion + k];
+              const int z = pi.charge;
+              if (at(g.formulas[g.names[name].formula], z).hasNegative()) continue;
+              const int code = !derived && z == 1 ? family_code
+                               : derived && z > 1 ? family_code + glyco_code::kFurtherLoss
+                                                  : family_code + glyco_code::kFirstLoss;
+              ion(name, pi.mz + loss.mass / z, z, code);
+            }
+            if (g.names[name].ion_count == 0) {
+              g.names.pop_back();
+              g.formulas.pop_back();
+              break;
+            }
+            precursorFlags(name);
+            p = name;
+          }
+        }
+      }
+    }
+  }
+
+  void modLosses() {
+    for (uint8_t k = 0; k < chem.mod_losses.size(); ++k) {
+      const ModLossKey& key = chem.mod_losses[k];
+      auto count = r.mod_site_count.find(key.key);
+      const int sites = count == r.mod_site_count.end() ? 0 : count->second;
+      if (sites == 0) continue;
+      switch (key.rule) {
+        case ModLossRule::kOnce:
+          repeatedLosses(k, 1);
+          break;
+        case ModLossRule::kEverySite:
+        case ModLossRule::kEverySiteAndWater:
+          repeatedLosses(k, sites);
+          break;
+        case ModLossRule::kLabelGroup:
+          labelLosses(k);
+          break;
+      }
+    }
+  }
+
+  int singleLossCode(GlycoFamily f) const {
+    switch (f) {
+      case GlycoFamily::kPrecursor: return glyco_code::kFirstLoss + glyco_code::kPrecursor;
+      case GlycoFamily::kBPrime:
+      case GlycoFamily::kYPrime: return glyco_code::kFirstLoss + glyco_code::kPrimed;
+      case GlycoFamily::kYIon: return glyco_code::kFirstLoss + glyco_code::kY;
+      case GlycoFamily::kB:
+      case GlycoFamily::kY: return glyco_code::kFirstLoss + glyco_code::kBackbone;
+      case GlycoFamily::kA: return glyco_code::kFirstLoss + glyco_code::kA;
+      case GlycoFamily::kOxonium: return glyco_code::kFirstLoss + glyco_code::kOxonium;
+      default: return glyco_code::kConditionalFragment;
+    }
+  }
+
+  // Enters parent + loss at every charge of the parent at which it holds no negative count.
+  template <class Code>
+  uint32_t lossIons(uint32_t p, GlycoStep step, uint8_t row, const LossRow& loss, uint8_t flags,
+                    Code&& code) {
+    const GlycoName parent = g.names[p];
+    const uint32_t name = lossName(p, step, row, 0, 0, flags);
+    for (uint32_t k = 0; k < parent.ion_count; ++k) {
+      const GlycoIon pi = g.ions[parent.first_ion + k];
+      Composition f = at(g.formulas[parent.formula], pi.charge);
+      f += loss.formula;
+      if (f.hasNegative()) continue;
+      ion(name, loss.mass / pi.charge + pi.mz, pi.charge, code(pi.charge));
+    }
+    if (g.names[name].ion_count == 0) {
+      g.names.pop_back();
+      return UINT32_MAX;
+    }
+    precursorFlags(name);
+    return name;
+  }
+
+  // Water and ammonia losses of the ions in the table; parents of no other single loss. Glycan
+  // parts lose only ammonia, and only those of one or two units; diagnostic and immonium ions
+  // and names already holding a "+" or "-" lose nothing.
+  void singleLosses() {
+    const uint32_t parents = static_cast<uint32_t>(g.names.size());
+    for (uint32_t p = 0; p < parents; ++p) {
+      const GlycoName parent = g.names[p];
+      if (parent.step != GlycoStep::kStem || parent.ion_count == 0) continue;
+      if (parent.family == GlycoFamily::kImmonium || parent.family == GlycoFamily::kDiagnostic) continue;
+      if (stemText(parent).find_first_of("+-") != std::string_view::npos) continue;
+      const bool glycan_part = parent.family == GlycoFamily::kOxonium;
+      if (glycan_part && !g.parts[parent.part].small) continue;
+      const int code = singleLossCode(parent.family);
+      for (uint8_t row = 0; row < chem.single_losses.size(); ++row) {
+        const LossRow& loss = chem.single_losses[row];
+        if (glycan_part && loss.label == "-H2O") continue;
+        const uint32_t name = lossIons(p, GlycoStep::kSingleLoss, row, loss, gc.single_flags[row],
+                                       [&](int) { return code; });
+        if (name == UINT32_MAX) continue;
+        if (row == gc.single_water) g.names[p].water_loss = static_cast<int32_t>(name);
+        if (row == gc.single_ammonia) g.names[p].ammonia_loss = static_cast<int32_t>(name);
+      }
+    }
+  }
+
+  // Double losses, conditional on their parents' matches: not of single-loss ions, and of
+  // glycan parts only water with ammonia.
+  void doubleLosses() {
+    const uint32_t parents = static_cast<uint32_t>(g.names.size());
+    for (uint32_t p = 0; p < parents; ++p) {
+      const GlycoName parent = g.names[p];
+      if (!inIonTable(parent) || parent.ion_count == 0) continue;
+      if (parent.family == GlycoFamily::kImmonium || parent.family == GlycoFamily::kDiagnostic) continue;
+      if (parent.flags & (kWaterText | kAmmoniaText | kTwoWaterText)) continue;
+      const bool glycan_part = parent.family == GlycoFamily::kOxonium;
+      if (glycan_part && (has(stemText(parent), "+H2O") || has(stemText(parent), "-"))) continue;
+      for (uint8_t row = 0; row < chem.double_losses.size(); ++row) {
+        if (!gc.double_made[row]) continue;
+        const LossRow& loss = chem.double_losses[row];
+        if (glycan_part && loss.label != "-H2O-NH3") continue;
+        lossIons(p, GlycoStep::kDoubleLoss, row, loss, gc.double_flags[row],
+                 [](int) { return glyco_code::kConditionalLoss; });
+      }
+    }
+  }
+
+  // Puts the ions in walking order: by slot, ascending m/z, then name; an ion entered twice
+  // (same m/z and name) is kept once, as entered last.
+  void walkOrder() {
+    std::vector<GlycoIon>& walk = g.walk;
+    walk = g.ions;
+    std::string& a = g.name_scratch[0];
+    std::string& b = g.name_scratch[1];
+    auto compare_names = [&](uint32_t x, uint32_t y) {
+      if (x == y) return 0;
+      a.clear();
+      b.clear();
+      g.appendName(a, x);
+      g.appendName(b, y);
+      return a.compare(b);
+    };
+    std::sort(walk.begin(), walk.end(), [&](const GlycoIon& x, const GlycoIon& y) {
+      if (x.slot != y.slot) return x.slot < y.slot;
+      if (x.mz != y.mz) return x.mz < y.mz;
+      if (const int c = compare_names(x.name, y.name); c != 0) return c < 0;
+      return x.entry < y.entry;
+    });
+    size_t kept = 0;
+    for (size_t k = 0; k < walk.size(); ++k) {
+      if (k + 1 < walk.size() && walk[k + 1].slot == walk[k].slot && walk[k + 1].mz == walk[k].mz &&
+          compare_names(walk[k].name, walk[k + 1].name) == 0)
+        continue;
+      walk[kept++] = walk[k];
+    }
+    walk.resize(kept);
+    g.slot_begin.fill(0);
+    for (const GlycoIon& ion : walk) ++g.slot_begin[static_cast<size_t>(ion.slot) + 1];
+    for (size_t s = 1; s < g.slot_begin.size(); ++s) g.slot_begin[s] += g.slot_begin[s - 1];
+  }
+};
+
+}  // namespace
+
+void GlycoIons::appendName(std::string& out, uint32_t id) const {
+  const GlycoName& n = names[id];
+  if (n.step == GlycoStep::kStem) {
+    out += text(n.text_at, n.text_size);
+    return;
+  }
+  appendName(out, static_cast<uint32_t>(n.parent));
+  switch (n.step) {
+    case GlycoStep::kStem:
+      break;
+    case GlycoStep::kLabelLoss:
+      out += '-';
+      out += chemistry->mod_losses[n.key].rows[n.row].label;
+      break;
+    case GlycoStep::kSingleLoss:
+      out += chemistry->single_losses[n.row].label;
+      break;
+    case GlycoStep::kDoubleLoss:
+      out += chemistry->double_losses[n.row].label;
+      break;
+    case GlycoStep::kModLoss:
+      out += '-';
+      if (n.repeat >= 2) appendNumber(out, n.repeat);
+      out += chemistry->mod_losses[n.key].rows[n.row].label;
+      break;
+  }
+}
+
+Composition GlycoIons::formula(uint32_t id, int z) const {
+  const GlycoName& n = names[id];
+  Composition c = formulas[n.formula];
+  if (n.family != GlycoFamily::kImmonium && n.family != GlycoFamily::kDiagnostic && hydrogen >= 0)
+    c.add(hydrogen, negative ? -z : z);
+  switch (n.step) {
+    case GlycoStep::kStem:
+    case GlycoStep::kLabelLoss:
+      break;
+    case GlycoStep::kSingleLoss:
+      c += chemistry->single_losses[n.row].formula;
+      break;
+    case GlycoStep::kDoubleLoss:
+      c += chemistry->double_losses[n.row].formula;
+      break;
+    case GlycoStep::kModLoss:
+      c.addScaled(chemistry->mod_losses[n.key].rows[n.row].formula, n.repeat);
+      break;
+  }
+  return c;
+}
+
+int64_t GlycoIons::ionAt(uint32_t name, int z) const {
+  const GlycoName& n = names[name];
+  for (uint32_t k = 0; k < n.ion_count; ++k)
+    if (ions[n.first_ion + k].charge == z) return n.first_ion + k;
+  return -1;
+}
+
+void buildGlycoIons(SpectrumRecord& r, AnnotatorContext& ctx, GlycoIons& g) {
+  g.names.clear();
+  g.ions.clear();
+  g.formulas.clear();
+  g.texts.clear();
+  g.chemistry = &ctx.chemistry;
+  g.glyco = &ctx.glyco_chemistry;
+  g.abs_charge = r.abs_charge;
+  g.negative = r.charge_sign == '-';
+  g.hydrogen = ctx.hydrogen_symbol;
+  Builder b{r, ctx, g, ctx.chemistry, ctx.glyco_chemistry, {}, {}, -1, {}, {}, {}};
+  b.residues();
+  b.backbone();
+  b.precursor();
+  b.immonium();
+  b.glycanParts();
+  b.oxonium();
+  b.yIons();
+  b.primed(true);
+  b.primed(false);
+  if (ctx.use_ppm) b.modLosses();
+  b.singleLosses();
+  b.doubleLosses();
+  b.walkOrder();
+  if (getenv("VELMORA_COUNT")) fprintf(stderr, "names %zu ions %zu walk %zu parts %zu formulas %zu\n", g.names.size(), g.ions.size(), g.walk.size(), g.parts.size(), g.formulas.size());
+}
+
+int countGlycanUnits(std::string_view composition) {
+  // The unit codes in byte order; the count is textual, so "S" also matches inside "Sg".
+  static constexpr std::string_view kUnits[] = {"F", "G", "H", "Na", "P", "Po", "S", "Sg", "So"};
+  int total = 0;
+  for (std::string_view unit : kUnits) {
+    const size_t at = composition.find(unit);
+    if (at == std::string_view::npos) continue;
+    const int n = leadingCount(composition.substr(at + unit.size()));
+    total += n == 0 ? 1 : n;
+  }
+  return total;
+}
+
+bool passesNGlycanCore(std::string_view composition) {
+  const size_t g = composition.find('G');
+  if (g == std::string_view::npos) return true;
+  const int n = leadingCount(composition.substr(g + 1));
+  return !((n == 0 || n == 1) && composition != "G" && composition != "GF");
+}
+
+}  // namespace velmora
