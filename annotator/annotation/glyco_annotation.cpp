@@ -8,6 +8,7 @@
 #include "annotation/first_isotope_bound.h"
 #include "annotation/isotope_window.h"
 #include "chemistry/chemistry.h"
+#include "ions/observed_register.h"
 #include "library/spectrum_record.h"
 #include "shell/context.h"
 #include "shell/numbers.h"
@@ -19,12 +20,9 @@ namespace {
 using glyco_code::codeOfSlot;
 
 bool has(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
-bool isSerThr(char c) { return c == 'S' || c == 'T'; }
 
-// The first isotope peak of an ion is one atom one mass unit heavier (13C, 15N, 2H, 17O,
-// 33S ...), so its mean mass lies between the lightest and the heaviest such step. That holds
-// while row 0 is an element's only isotope at its mass number and none is lighter; other
-// elements are marked, and ions holding them are always searched.
+}  // namespace
+
 FirstIsotopeOffset firstIsotopeOffset(const AnnotatorContext& ctx) {
   double low = std::numeric_limits<double>::infinity();
   double high = -std::numeric_limits<double>::infinity();
@@ -62,38 +60,39 @@ FirstIsotopeOffset firstIsotopeOffset(const AnnotatorContext& ctx) {
   return {low, high, unsafe, true};
 }
 
+bool mayFindIsotopePeak(const FirstIsotopeOffset& b, const MzOrder& peaks, const AnnotatorContext& ctx,
+                        double electron_mass_signed, const Composition& f, int charge, double mz) {
+  if (charge <= 0) return true;
+  if (peaks.mz.empty() || f.empty() || f.hasNegative()) return false;
+  if (f.present_mask & b.unbounded) return true;
+  if (!(b.low <= b.high)) return false;  // no isotope one unit up
+  const double tolerance = std::fabs(ctx.tolerance);
+  if (!(tolerance < 1e300)) return true;
+  // The bound assumes the search starts from the monoisotopic entry: the ion's m/z must be
+  // that of its formula.
+  const double mass = compositionMass(f, ctx.symbols);
+  const double me = electron_mass_signed;
+  const double mono_mz = (mass - charge * me) / charge;
+  if (!(std::fabs(mono_mz - mz) <= 1e-6 * std::fabs(mz) + 1e-9)) return true;
+  const double q_low = (mass + b.low - charge * me) / charge;
+  const double q_high = (mass + b.high - charge * me) / charge;
+  double lo = ctx.use_ppm ? q_low - std::fabs(q_low) * tolerance / ctx.ppm_scale : q_low - tolerance;
+  double hi = ctx.use_ppm ? q_high + std::fabs(q_high) * tolerance / ctx.ppm_scale : q_high + tolerance;
+  const double slack = (hi - lo) * 1e-6 + 1e-6;  // generous: a skipped search must find nothing
+  lo -= slack;
+  hi += slack;
+  auto first = std::lower_bound(peaks.mz.begin(), peaks.mz.end(), lo);
+  return first != peaks.mz.end() && *first <= hi;
+}
+
+namespace {
+
 // The printed error of a label, as "/%.1f" writes it and a reader takes it back.
 double printedError(double d) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 1);
   if (ec != std::errc()) return std::fabs(d);
   return std::fabs(leadingDouble(std::string_view(buf, static_cast<size_t>(end - buf))));
-}
-
-struct SeriesTables {
-  Series own, water, ammonia;
-  bool c_terminal;  // y and y' fragments count their residues from the C-terminus
-};
-
-bool seriesOf(GlycoFamily f, SeriesTables& t) {
-  switch (f) {
-    case GlycoFamily::kB: t = {Series::kB, Series::kBH2O, Series::kBNH3, false}; return true;
-    case GlycoFamily::kBPrime: t = {Series::kBp, Series::kBpH2O, Series::kBpNH3, false}; return true;
-    case GlycoFamily::kA: t = {Series::kA, Series::kAH2O, Series::kANH3, false}; return true;
-    case GlycoFamily::kY: t = {Series::kY, Series::kYH2O, Series::kYNH3, true}; return true;
-    case GlycoFamily::kYPrime: t = {Series::kYp, Series::kYpH2O, Series::kYpNH3, true}; return true;
-    default: return false;
-  }
-}
-
-// The code under which the own ions of a family are matched.
-int ownCode(GlycoFamily f) {
-  switch (f) {
-    case GlycoFamily::kA: return glyco_code::kA;
-    case GlycoFamily::kBPrime:
-    case GlycoFamily::kYPrime: return glyco_code::kPrimed;
-    default: return glyco_code::kBackbone;
-  }
 }
 
 struct GlycoMatcher {
@@ -131,33 +130,6 @@ struct GlycoMatcher {
     if (!s.first_isotope.ready) s.first_isotope = firstIsotopeOffset(ctx);
   }
 
-  // False when no peak can lie in the window of the first isotope of an ion of this formula,
-  // charge and m/z, so that an isotope search would find nothing.
-  bool mayFindIsotopePeak(const Composition& f, int charge, double mz) const {
-    if (charge <= 0) return true;
-    if (s.by_mz.mz.empty() || f.empty() || f.hasNegative()) return false;
-    const FirstIsotopeOffset& b = s.first_isotope;
-    if (f.present_mask & b.unbounded) return true;
-    if (!(b.low <= b.high)) return false;  // no isotope one unit up
-    const double tolerance = std::fabs(ctx.tolerance);
-    if (!(tolerance < 1e300)) return true;
-    // The bound assumes the search starts from the monoisotopic entry: the ion's m/z must be
-    // that of its formula.
-    const double mass = compositionMass(f, ctx.symbols);
-    const double me = r.electron_mass_signed;
-    const double mono_mz = (mass - charge * me) / charge;
-    if (!(std::fabs(mono_mz - mz) <= 1e-6 * std::fabs(mz) + 1e-9)) return true;
-    const double q_low = (mass + b.low - charge * me) / charge;
-    const double q_high = (mass + b.high - charge * me) / charge;
-    double lo = ctx.use_ppm ? q_low - std::fabs(q_low) * tolerance / ctx.ppm_scale : q_low - tolerance;
-    double hi = ctx.use_ppm ? q_high + std::fabs(q_high) * tolerance / ctx.ppm_scale : q_high + tolerance;
-    const double slack = (hi - lo) * 1e-6 + 1e-6;  // generous: a skipped search must find nothing
-    lo -= slack;
-    hi += slack;
-    auto first = std::lower_bound(s.by_mz.mz.begin(), s.by_mz.mz.end(), lo);
-    return first != s.by_mz.mz.end() && *first <= hi;
-  }
-
   // First position from `scan` on that a walk up to isotope m/z q would not pass over.
   size_t windowStart(size_t scan, double q) const {
     if (!ascending || !(q > 0.0) || !(std::fabs(ctx.tolerance) < 1e300)) return scan;
@@ -168,84 +140,6 @@ struct GlycoMatcher {
                                   r.peaks.end(), lo,
                                   [](const Peak& p, double value) { return p.peak_mz < value; });
     return static_cast<size_t>(first - r.peaks.begin());
-  }
-
-  // ---- acceptance and the observed-ion register ----
-
-  bool seen(int32_t name) const { return name >= 0 && g.names[static_cast<size_t>(name)].seen; }
-
-  // Losses of Y and oxonium ions need the ion they come from.
-  bool acceptGlycanLoss(const GlycoName& n) const {
-    const bool water = n.flags & kWaterText, ammonia = n.flags & kAmmoniaText;
-    if (n.parent < 0) return true;
-    const GlycoName& base = g.names[static_cast<size_t>(n.parent)];
-    if (water && ammonia) return seen(base.ammonia_loss) || seen(base.water_loss);
-    if (n.flags & kTwoWaterText) {
-      if (n.family == GlycoFamily::kOxonium && g.parts[n.part].hexnac_only) return seen(n.parent);
-      return seen(base.water_loss);
-    }
-    if (water)
-      return (n.family == GlycoFamily::kOxonium && n.variant == kOneWater && g.parts[n.part].sialic_only) ||
-             seen(n.parent);
-    if (ammonia) return seen(n.parent);
-    return true;
-  }
-
-  bool accept(const GlycoIon& ion) {
-    const GlycoName& n = nameOf(ion);
-    if (n.family == GlycoFamily::kYIon || n.family == GlycoFamily::kOxonium) return acceptGlycanLoss(n);
-    const bool water = n.flags & kWaterText, ammonia = n.flags & kAmmoniaText;
-    if (n.family == GlycoFamily::kPrecursor) {
-      if (water && ammonia) return r.precursor_water_loss_seen || r.precursor_ammonia_loss_seen;
-      if (n.flags & kTwoWaterText) return r.precursor_water_loss_seen != 0;
-      return true;
-    }
-    SeriesTables t;
-    if (!seriesOf(n.family, t)) return true;
-    const int z = ion.charge, k = n.number;
-    auto& flags = r.observed_flags;
-    if (water && ammonia) return flags.get(t.water, z, k) != 0 || flags.get(t.ammonia, z, k) != 0;
-    if (!water && !ammonia) {
-      if (!(n.flags & kTwoWaterText)) return true;
-      return flags.get(t.water, z, k) != 0 && serThrCondition(t.c_terminal, k);
-    }
-    // One water or one ammonia loss (or water with CO): the ion itself must have been seen.
-    return flags.get(t.own, z, k) != 0;
-  }
-
-  // Serine and threonine readily lose a second water: at the fragment's first residue or at
-  // the peptide's C-terminus for y fragments, at the N-terminus or the fragment's last residue
-  // for b and a fragments.
-  bool serThrCondition(bool c_terminal, int n) const {
-    auto residue = [&](int i) {
-      return i >= 1 && i <= r.length ? r.sequence[static_cast<size_t>(i - 1)] : '\0';
-    };
-    if (c_terminal) return isSerThr(residue(r.length - n + 1)) || isSerThr(residue(r.length));
-    return isSerThr(residue(1)) || isSerThr(residue(n));
-  }
-
-  void recordObserved(const GlycoIon& ion, int code) {
-    GlycoName& n = s.ions.names[ion.name];
-    if (n.family == GlycoFamily::kYIon || n.family == GlycoFamily::kOxonium) {
-      n.seen = true;
-      return;
-    }
-    if (n.family == GlycoFamily::kPrecursor) {
-      if (n.precursor_water)
-        r.precursor_water_loss_seen = 1;
-      else if (n.precursor_ammonia)
-        r.precursor_ammonia_loss_seen = 1;
-      return;
-    }
-    SeriesTables t;
-    if (!seriesOf(n.family, t)) return;
-    const int z = ion.charge, k = n.number;
-    if (code == ownCode(n.family))
-      r.observed_flags.set(t.own, z, k, t.own == Series::kY ? observed_intensity : 1);
-    else if (n.flags & kWaterText)
-      r.observed_flags.set(t.water, z, k, 1);
-    else if (n.flags & kAmmoniaText)
-      r.observed_flags.set(t.ammonia, z, k, 1);
   }
 
   // ---- candidates ----
@@ -422,7 +316,7 @@ struct GlycoMatcher {
       commitPpm(ion);
     else
       commitDa(ion);
-    if (observed) recordObserved(ion, code);
+    if (observed) recordGlycoIon(r, s.ions, ion, code, observed_intensity);
   }
 
   void startIon() {
@@ -439,7 +333,7 @@ struct GlycoMatcher {
     const bool da = !ctx.use_ppm;
     for (const GlycoIon* it = g.slotBegin(slot); it != g.slotEnd(slot); ++it) {
       const GlycoIon& ion = *it;
-      if (!accept(ion)) continue;
+      if (!acceptGlycoIon(r, g, ion)) continue;
       startIon();
       const GlycoName& n = nameOf(ion);
       const int z = ion.charge;
@@ -473,7 +367,8 @@ struct GlycoMatcher {
       if (r.peaks.empty()) continue;
       mono = false;
       if (!have_formula) formula = g.formula(ion.name, z);
-      if (!mayFindIsotopePeak(formula, z, ion.mz)) continue;
+      if (!mayFindIsotopePeak(s.first_isotope, s.by_mz, ctx, r.electron_mass_signed, formula, z, ion.mz))
+        continue;
       if (isotopeSearch(ion, 0, ion.mz)) commitAndRecord(ion, code);
     }
   }
@@ -764,6 +659,7 @@ void appendIsotopePart(std::string& out, int isotope) {
 
 int annotateGlycoRecord(SpectrumRecord& r, AnnotatorContext& ctx, GlycoScratch& s) {
   s.labels.reset(r.peaks.size());
+  for (GlycoName& n : s.ions.names) n.seen = false;
   s.isotope_labelled.assign(s.ions.ions.size(), 0);
   s.internal_isotope_labelled.clear();
   r.intensity_floor = r.max_intensity / 100;

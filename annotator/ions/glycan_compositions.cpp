@@ -1,6 +1,4 @@
-// Glycan compositions of a record: the formula of every glycan, the units carried by every
-// prefix and suffix of the peptide, and the sub-compositions of the whole glycan from which the
-// oxonium and Y ions are made.
+#include "ions/glycan_compositions.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,7 +8,6 @@
 #include <vector>
 
 #include "chemistry/formula.h"
-#include "ions/glycan_fragments.h"
 #include "library/spectrum_record.h"
 #include "shell/context.h"
 #include "shell/numbers.h"
@@ -159,13 +156,6 @@ void deriveSiteCompositions(SpectrumRecord& r) {
   r.whole_glycan_index = r.prefix_composition_index[length];
 }
 
-// Sub-compositions that may stay on the peptide of a Y ion: HexNAc alone, two, with fucose,
-// and every part holding both HexNAc and hexose.
-bool yEligible(const std::string& k) {
-  if (k == "G" || k == "G2" || k == "GF" || k == "FG" || k == "G2F" || k == "FG2") return true;
-  return k.find('G') != std::string::npos && k.find('H') != std::string::npos;
-}
-
 }  // namespace
 
 void deriveGlycanCompositions(SpectrumRecord& r, AnnotatorContext& ctx) {
@@ -210,62 +200,6 @@ void deriveGlycanCompositions(SpectrumRecord& r, AnnotatorContext& ctx) {
     return;
   }
   deriveSiteCompositions(r);
-}
-
-int enumerateGlycanSubcompositions(SpectrumRecord& r, AnnotatorContext& ctx, int index) {
-  if (!withinSubcompositionLimit(r, ctx)) return 0;
-  // Every composition number has the same sub-compositions (they depend only on the unit
-  // totals); only those of the whole glycan are read, so only they are built.
-  if (index != r.whole_glycan_index) return 1;
-
-  struct Unit {
-    const std::string* code;
-    int32_t total;
-    const Composition* formula;
-  };
-  std::vector<Unit> units;
-  for (const auto& [i, code] : ctx.glycan_codes) {
-    (void)i;
-    auto t = r.glycan_unit_totals.find(code);
-    if (t == r.glycan_unit_totals.end() || t->second <= 0) continue;
-    auto row = ctx.glycan_unit_formulas.find(code);
-    static const std::string kNoFormula;
-    units.push_back({&code, t->second,
-                     &compositionOf(ctx, row == ctx.glycan_unit_formulas.end() ? kNoFormula
-                                                                               : row->second)});
-  }
-  if (units.empty()) return 1;
-
-  auto& formulas = r.oxonium_compositions[index];
-  auto& groups = r.glycan_subcompositions[index];
-  // Every choice of 0..total of each unit, all zero excepted; the text lists the units in
-  // their fixed order, with the count written when it is above 1.
-  std::vector<int32_t> counts(units.size(), 0);
-  std::string text;
-  while (true) {
-    size_t j = 0;
-    while (j < units.size() && counts[j] == units[j].total) counts[j++] = 0;
-    if (j == units.size()) break;
-    ++counts[j];
-    text.clear();
-    Composition formula;
-    const std::string* first = nullptr;
-    for (size_t u = 0; u < units.size(); ++u) {
-      if (counts[u] == 0) continue;
-      if (!first) first = units[u].code;
-      text += *units[u].code;
-      if (counts[u] > 1) text += std::to_string(counts[u]);
-      formula.addScaled(*units[u].formula, counts[u]);
-    }
-    groups[*first].push_back(text);
-    if (yEligible(text)) r.y_compositions.insert(text);
-    formulas.emplace(text, formula);
-  }
-  for (auto& [code, texts] : groups) {
-    (void)code;
-    std::sort(texts.begin(), texts.end());
-  }
-  return 1;
 }
 
 }  // namespace velmora

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 
 #include "chemistry/chemistry.h"
 #include "chemistry/glyco_chemistry.h"
@@ -48,9 +46,9 @@ const std::string* yLabel(const GlycoChemistry& gc, std::string_view composition
   return nullptr;
 }
 
-// A Y part's name: the Y name of its core run of HexNAc and hexose and the rest of its text,
-// else "Y0+{k}".
-void appendYName(std::string& out, const GlycoChemistry& gc, std::string_view k) {
+}  // namespace
+
+void appendYIonName(std::string& out, const GlycoChemistry& gc, std::string_view k) {
   const size_t start = out.size();
   if (const std::string* label = yLabel(gc, k)) {
     out += *label;
@@ -68,6 +66,8 @@ void appendYName(std::string& out, const GlycoChemistry& gc, std::string_view k)
   out += k;
   out += '}';
 }
+
+namespace {
 
 struct Builder {
   SpectrumRecord& r;
@@ -382,7 +382,7 @@ struct Builder {
       if (r.is_n_glycan && !passesNGlycanCore(k)) continue;
       const uint32_t name = stem(GlycoFamily::kYIon, addFormula(y0 + g.parts[p].formula), 0, kWithPart);
       g.names[name].part = p;
-      appendYName(g.texts, gc, g.partText(p));
+      appendYIonName(g.texts, gc, g.partText(p));
       endText(name);
       make(name, glyco_code::kY);
     }
@@ -823,7 +823,6 @@ void buildGlycoIons(SpectrumRecord& r, AnnotatorContext& ctx, GlycoIons& g) {
   b.singleLosses();
   b.doubleLosses();
   b.walkOrder();
-  if (getenv("VELMORA_COUNT")) fprintf(stderr, "names %zu ions %zu walk %zu parts %zu formulas %zu\n", g.names.size(), g.ions.size(), g.walk.size(), g.parts.size(), g.formulas.size());
 }
 
 int countGlycanUnits(std::string_view composition) {

@@ -141,5 +141,8 @@ void buildGlycoIons(SpectrumRecord& r, AnnotatorContext& ctx, GlycoIons& ions);
 int countGlycanUnits(std::string_view composition);
 // Whether a Y part keeps the N-glycan core: both core HexNAc or none, never one with more.
 bool passesNGlycanCore(std::string_view composition);
+// The name of the Y ion keeping a part: the Y name of its core run of HexNAc and hexose and the
+// rest of its text ("G2H5F": "Y7F"), else "Y0+{part}".
+void appendYIonName(std::string& out, const GlycoChemistry& gc, std::string_view composition);
 
 }  // namespace velmora

@@ -7,7 +7,7 @@
 
 #include "chemistry/formula.h"
 #include "ions/backbone_series.h"
-#include "ions/glycan_fragments.h"
+#include "ions/glycan_compositions.h"
 #include "ions/immonium_ions.h"
 #include "ions/ion_entry.h"
 #include "library/record_fields.h"
@@ -211,8 +211,5 @@ int buildPeptideIons(SpectrumRecord& r, AnnotatorContext& ctx) {
   return buildIons(r, ctx, IonPath::kPlain);
 }
 
-int buildGlycopeptideIons(SpectrumRecord& r, AnnotatorContext& ctx) {
-  return buildIons(r, ctx, IonPath::kGlyco);
-}
 
 }  // namespace velmora

@@ -16,6 +16,5 @@ int countTrackedSites(SpectrumRecord& r, const std::string& key, const std::stri
 // Compares the recorded precursor m/z with theo_precursor_mz; a message when it is too far off.
 void checkPrecursorMz(SpectrumRecord& r, AnnotatorContext& ctx);
 int buildPeptideIons(SpectrumRecord& r, AnnotatorContext& ctx);
-int buildGlycopeptideIons(SpectrumRecord& r, AnnotatorContext& ctx);
 
 }  // namespace velmora

@@ -10,7 +10,6 @@ struct AnnotatorContext;
 struct SpectrumRecord;
 
 int addModLossIons(SpectrumRecord& r, AnnotatorContext& ctx);
-int addGlycoModLossIons(SpectrumRecord& r, AnnotatorContext& ctx);
 
 // Counted sites of a tracked modification in the record (0 when it has none).
 int modSiteCount(const SpectrumRecord& r, const std::string& key);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "chemistry/formula.h"
-#include "ions/glyco_loss_ions.h"
 
 namespace velmora {
 
@@ -72,9 +71,8 @@ int addNeutralLossIons(SpectrumRecord& r, AnnotatorContext& ctx, IonPath path) {
   if (path == IonPath::kPlain) {
     addPlainLosses(r, ctx, ctx.single_loss_labels, plain_code::kSingleLoss);
     addPlainLosses(r, ctx, ctx.double_loss_labels, plain_code::kDoubleLoss);
-    return 1;
   }
-  return addGlycoNeutralLossIons(r, ctx);
+  return 1;
 }
 
 }  // namespace velmora

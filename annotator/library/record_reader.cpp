@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <new>
 
-#include "annotation/family_matcher.h"
 #include "annotation/glyco_annotation.h"
 #include "annotation/internal_labels.h"
 #include "annotation/isotope_labels.h"
@@ -12,7 +11,6 @@
 #include "annotation/record_tally.h"
 #include "annotation/record_writer.h"
 #include "annotation/statistics.h"
-#include "ions/glycan_fragments.h"
 #include "ions/glyco_ions.h"
 #include "ions/internal_fragments.h"
 #include "ions/interpretation.h"

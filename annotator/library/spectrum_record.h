@@ -50,9 +50,9 @@ struct ObservedIonRegister {
     if (z < 0 || z >= charge_rows || n < 0 || n >= width) return nullptr;
     return &cells[(static_cast<size_t>(s) * charge_rows + z) * width + n];
   }
-  int64_t get(Series s, int z, int n) {
-    const int64_t* c = cell(s, z, n);
-    return c ? *c : 0;
+  int64_t get(Series s, int z, int n) const {
+    if (z < 0 || z >= charge_rows || n < 0 || n >= width) return 0;
+    return cells[(static_cast<size_t>(s) * charge_rows + z) * width + n];
   }
   void set(Series s, int z, int n, int64_t v) {
     if (int64_t* c = cell(s, z, n)) *c = v;

@@ -1,23 +1,22 @@
 #pragma once
 // Glycopeptide records for unit tests: interpreted and built the way the annotation driver
-// does it, up to the glycan fragments (and optionally the glycopeptide loss ions).
+// does it, their ions looked up by name, and placed peaks annotated by the whole
+// glycopeptide path.
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "ions/glycan_fragments.h"
-#include "ions/glyco_loss_ions.h"
+#include "annotation/glyco_annotation.h"
+#include "ions/glyco_ions.h"
 #include "ions/interpretation.h"
-#include "ions/ion_tables.h"
-#include "ions/mod_loss_ions.h"
+#include "ions/observed_register.h"
 #include "library/spectrum_record.h"
 #include "shell/context.h"
 #include "test_support/plain_record.h"
 
 namespace velmora::testing {
-
-enum class GlycoStage { kFragments, kModLosses, kAllLosses };
 
 // Interpretation only: charge, modifications and glycan compositions of a record whose
 // modification text stands in its Name line at `line`; `result` (optional) gets the outcome.
@@ -36,49 +35,98 @@ inline SpectrumRecord interpretedRecord(AnnotatorContext& ctx, const std::string
   return r;
 }
 
-inline SpectrumRecord glycoRecord(AnnotatorContext& ctx, const std::string& sequence, int charge,
-                                  const std::string& mods,
-                                  GlycoStage stage = GlycoStage::kFragments) {
+// The record interpreted and its ions built into `ions`.
+inline SpectrumRecord glycoRecord(AnnotatorContext& ctx, GlycoIons& ions, const std::string& sequence,
+                                  int charge, const std::string& mods) {
   int ok = 0;
   SpectrumRecord r = interpretedRecord(ctx, sequence, charge, mods, 1, &ok);
-  if (!ok) return r;
-  buildGlycopeptideIons(r, ctx);
-  for (int i = 1; i <= r.glycan_composition_count; ++i)
-    if (!enumerateGlycanSubcompositions(r, ctx, i)) return r;
-  addGlycanFragments(r, ctx);
-  if (stage == GlycoStage::kFragments) return r;
-  if (ctx.use_ppm) addGlycoModLossIons(r, ctx);
-  if (stage == GlycoStage::kAllLosses) addGlycoNeutralLossIons(r, ctx);
+  if (ok) buildGlycoIons(r, ctx, ions);
   return r;
 }
 
-// The code under which an ion of this name and charge is indexed, or -1.
-inline int codeOfIon(SpectrumRecord& r, const std::string& name, int charge) {
-  for (const auto& [code, family] : r.theo_ions.families) {
-    (void)family;
-    for (const TheoIon& ion : r.theo_ions.ions(code))
-      if (ion.name == name && ion.charge == charge) return code;
-  }
+inline std::string nameOf(const GlycoIons& g, uint32_t name) {
+  std::string text;
+  g.appendName(text, name);
+  return text;
+}
+
+// The name of that text, or -1.
+inline int64_t nameNamed(const GlycoIons& g, const std::string& text) {
+  for (uint32_t n = 0; n < g.names.size(); ++n)
+    if (g.names[n].ion_count > 0 && nameOf(g, n) == text) return n;
   return -1;
 }
 
-// m/z of an ion of the main table, or 0 when absent.
-inline double mzOf(const SpectrumRecord& r, const std::string& name, int charge) {
-  auto it = r.ion_formula_table.find(name);
-  if (it == r.ion_formula_table.end()) return 0.0;
-  auto z = it->second.find(charge);
-  return z == it->second.end() ? 0.0 : z->second.mz;
+// The ion of that name and charge (in GlycoIons::ions), or -1.
+inline int64_t ionNamed(const GlycoIons& g, const std::string& name, int charge) {
+  const int64_t n = nameNamed(g, name);
+  return n < 0 ? -1 : g.ionAt(static_cast<uint32_t>(n), charge);
 }
 
-// Replaces the record's peaks, without labels; indices from 20.
-inline void placePeaks(SpectrumRecord& r, const std::vector<std::pair<double, int64_t>>& peaks) {
+inline bool hasIon(const GlycoIons& g, const std::string& name, int charge) {
+  return ionNamed(g, name, charge) >= 0;
+}
+
+// m/z of an ion, or 0 when absent.
+inline double mzOf(const GlycoIons& g, const std::string& name, int charge) {
+  const int64_t i = ionNamed(g, name, charge);
+  return i < 0 ? 0.0 : g.ions[static_cast<size_t>(i)].mz;
+}
+
+// The code under which an ion is walked, or -1.
+inline int codeOfIon(const GlycoIons& g, const std::string& name, int charge) {
+  const int64_t i = ionNamed(g, name, charge);
+  for (const GlycoIon& ion : g.walk)
+    if (ion.entry == i) return glyco_code::codeOfSlot(ion.slot);
+  return -1;
+}
+
+inline std::set<int> chargesOf(const GlycoIons& g, const std::string& name) {
+  std::set<int> out;
+  const int64_t n = nameNamed(g, name);
+  if (n < 0) return out;
+  const GlycoName& gn = g.names[static_cast<size_t>(n)];
+  for (uint32_t k = 0; k < gn.ion_count; ++k) out.insert(g.ions[gn.first_ion + k].charge);
+  return out;
+}
+
+// Names of the stems (ions that lost nothing) beginning with `start`, at `charge` (0: any).
+inline std::set<std::string> stemsStartingWith(const GlycoIons& g, const std::string& start,
+                                               int charge = 0) {
+  std::set<std::string> out;
+  for (uint32_t n = 0; n < g.names.size(); ++n) {
+    const GlycoName& gn = g.names[n];
+    if (gn.step != GlycoStep::kStem || gn.ion_count == 0) continue;
+    if (charge != 0 && g.ionAt(n, charge) < 0) continue;
+    const std::string text = nameOf(g, n);
+    if (text.rfind(start, 0) == 0) out.insert(text);
+  }
+  return out;
+}
+
+// Whether any ion is made of the named one.
+inline bool isParent(const GlycoIons& g, const std::string& name) {
+  const int64_t n = nameNamed(g, name);
+  for (const GlycoName& gn : g.names)
+    if (gn.ion_count > 0 && gn.parent == n && n >= 0) return true;
+  return false;
+}
+
+// Places the peaks (indices from 20), annotates the record and returns every peak's labels as
+// written ("?" for none).
+inline std::vector<std::string> annotatedLabels(SpectrumRecord& r, AnnotatorContext& ctx,
+                                                GlycoScratch& s,
+                                                const std::vector<std::pair<double, int64_t>>& peaks) {
   setPeaks(r, peaks, 20);
-}
-
-// The labels of every peak without the opening double quote.
-inline std::vector<std::string> peakLabels(const SpectrumRecord& r) {
+  r.max_intensity = 0;
+  for (const Peak& p : r.peaks) r.max_intensity = std::max(r.max_intensity, p.peak_intensity);
+  resetObservedIons(r);
+  annotateGlycoRecord(r, ctx, s);
   std::vector<std::string> out;
-  for (const Peak& p : r.peaks) out.push_back(p.peak_annotation.substr(1));
+  for (size_t i = 0; i < r.peaks.size(); ++i) {
+    out.emplace_back();
+    appendGlycoPeakLabels(out.back(), s, i, ctx.tolerance_unit);
+  }
   return out;
 }
 

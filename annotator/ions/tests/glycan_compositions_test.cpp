@@ -1,13 +1,13 @@
 // Glycan compositions of a record: glycan formulas, prefix and suffix units, composition
-// numbers, the sub-compositions of the whole glycan, the report of glycans left without a
-// formula, and the refusal of glycans too large to enumerate.
+// numbers, the report of glycans left without a formula, and the refusal of glycans too large
+// to enumerate. (The sub-compositions themselves are pinned with the glycopeptide ions.)
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <set>
 
-#include "ions/glycan_fragments.h"
+#include "ions/glycan_compositions.h"
 #include "test_support/glyco_record.h"
 #include "test_support/test_context.h"
 
@@ -75,40 +75,6 @@ TEST_F(GlycanCompositions, RecordWithoutGlycanHasNoComposition) {
   EXPECT_TRUE(r.prefix_glycan_units.empty());
 }
 
-TEST_F(GlycanCompositions, SubCompositionsOfG2H5) {
-  SpectrumRecord r = parsed("AVNKTQPSVR", 2, "1/2,N,G:G2H5");
-  ASSERT_EQ(enumerateGlycanSubcompositions(r, ctx, 1), 1);
-  const auto& all = r.oxonium_compositions.at(1);
-  EXPECT_EQ(all.size(), 17u);  // 3 x 6 - 1
-  std::set<std::string> texts;
-  for (const auto& [k, formula] : all) texts.insert(k);
-  const std::set<std::string> expected = {"G",    "G2",   "GH",   "GH2",  "GH3",  "GH4",
-                                          "GH5",  "G2H",  "G2H2", "G2H3", "G2H4", "G2H5",
-                                          "H",    "H2",   "H3",   "H4",   "H5"};
-  EXPECT_EQ(texts, expected);
-  // Groups by the first unit in the fixed unit order (G before H).
-  EXPECT_EQ(r.glycan_subcompositions.at(1).at("G").size(), 12u);
-  EXPECT_EQ(r.glycan_subcompositions.at(1).at("H").size(), 5u);
-  // Formula of a part: GH2 = C8H13NO5 + 2 x C6H10O5.
-  EXPECT_NEAR(compositionMass(all.at("GH2"), ctx.symbols), 527.18501936157, 1e-9);
-  // Parts that may stay on a Y ion: HexNAc alone or with hexose.
-  EXPECT_TRUE(r.y_compositions.count("G"));
-  EXPECT_TRUE(r.y_compositions.count("G2"));
-  EXPECT_TRUE(r.y_compositions.count("GH3"));
-  EXPECT_FALSE(r.y_compositions.count("H2"));
-  EXPECT_EQ(r.y_compositions.size(), 12u);
-}
-
-TEST_F(GlycanCompositions, UnitOrderOfSubCompositionTexts) {
-  SpectrumRecord r = parsed("AVNKTQPSVR", 2, "1/2,N,G:S1F1H1G1");
-  ASSERT_EQ(enumerateGlycanSubcompositions(r, ctx, 1), 1);
-  const auto& all = r.oxonium_compositions.at(1);
-  EXPECT_EQ(all.size(), 15u);
-  for (const char* text : {"GHFS", "GF", "FS", "HS", "S"}) EXPECT_TRUE(all.count(text)) << text;
-  EXPECT_TRUE(r.y_compositions.count("GF"));
-  EXPECT_FALSE(r.y_compositions.count("GS"));
-}
-
 TEST_F(GlycanCompositions, GlycanWithoutFormulaIsReportedOnTheConsole) {
   // A record of charge 0 registers no glycan site, so its glycan row keeps its placeholder.
   std::fflush(stdout);
@@ -130,7 +96,6 @@ TEST_F(GlycanCompositions, TooManySubCompositionsStopTheRun) {
   EXPECT_EQ(ctx.log,
             "! line 7: glycan G:G316H316 on AVNKTQPSVR/2 would give more than 100000 "
             "sub-compositions; such a glycan cannot be annotated.\n");
-  EXPECT_TRUE(r.oxonium_compositions.empty());
 }
 
 TEST_F(GlycanCompositions, SubCompositionLimitCases) {

@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ions/interpretation.h"
-#include "ions/observed_register.h"
-#include "library/spectrum_record.h"
+#include "test_support/glyco_record.h"
 #include "test_support/test_context.h"
 
 namespace velmora {
@@ -15,21 +13,30 @@ class ObservedRegister : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::loadShippedDictionaries(ctx);
-    r.sequence = "PEPTIDEK";  // residue 4 is T; residues 1, 3, 5 and 8 are not S or T
-    r.charge = 2;
-    prepareCharge(r, ctx);
+    // Residue 4 is T and carries the glycan; residues 1, 3, 5 and 8 are not S or T.
+    r = testing::glycoRecord(ctx, g, "PEPTIDEK", 2, "1/3,T,G:G2HS");
     resetObservedIons(r);
   }
+  // The named ion at a charge; the register reads only its name and charge.
+  GlycoIon ion(const std::string& name, int charge) {
+    const int64_t n = testing::nameNamed(g, name);
+    EXPECT_GE(n, 0) << name;
+    GlycoIon i;
+    i.name = static_cast<uint32_t>(n < 0 ? 0 : n);
+    i.charge = static_cast<int16_t>(charge);
+    return i;
+  }
   void record(const std::string& name, int charge, int code, int64_t intensity = 1) {
-    r.current_ion_name = name;
-    r.current_ion_charge = charge;
-    r.observed_intensity = intensity;
-    recordObservedIon(r, ctx, code);
+    recordGlycoIon(r, g, ion(name, charge), code, intensity);
   }
   bool accepts(const std::string& name, int charge = 1) {
-    return acceptConditionalIon(r, name, charge);
+    return acceptGlycoIon(r, g, ion(name, charge));
+  }
+  bool seen(const std::string& name) {
+    return g.names[static_cast<size_t>(testing::nameNamed(g, name))].seen;
   }
   AnnotatorContext ctx;
+  GlycoIons g;
   SpectrumRecord r;
 };
 
@@ -48,7 +55,6 @@ TEST_F(ObservedRegister, RecordsBySeriesAndCode) {
       {"b'4", 4, Series::kBp, 4, 1},         {"b'4-H2O", 14, Series::kBpH2O, 4, 1},
       {"y'6", 4, Series::kYp, 6, 1},         {"y'6-NH3", 14, Series::kYpNH3, 6, 1},
       {"a2", 6, Series::kA, 2, 1},           {"a2-H2O", 16, Series::kAH2O, 2, 1},
-      {"a'2", 7, Series::kAp, 2, 1},
   };
   for (const Case& c : cases) {
     resetObservedIons(r);
@@ -65,10 +71,12 @@ TEST_F(ObservedRegister, RecordsBySeriesAndCode) {
 TEST_F(ObservedRegister, GlycanAndPrecursorNames) {
   record("Y1", 1, 1);
   record("{G}", 1, 2);
-  record("b'3+{G}", 1, 14);  // a b' ion, not a glycan name
-  EXPECT_TRUE(r.observed_names.count("Y1"));
-  EXPECT_TRUE(r.observed_names.count("{G}"));
-  EXPECT_EQ(r.observed_names.size(), 2u);
+  record("b'4+{G}", 1, 14);  // a b' ion, not a glycan name
+  EXPECT_TRUE(seen("Y1"));
+  EXPECT_TRUE(seen("{G}"));
+  int seen_names = 0;
+  for (const GlycoName& n : g.names) seen_names += n.seen;
+  EXPECT_EQ(seen_names, 2);
   record("p-NH3", 2, 10);
   EXPECT_EQ(r.precursor_ammonia_loss_seen, 1);
   EXPECT_EQ(r.precursor_water_loss_seen, 0);
@@ -80,28 +88,33 @@ TEST_F(ObservedRegister, GlycanLossesNeedTheirParent) {
   EXPECT_TRUE(accepts("{S}-H2O"));  // sialic acid oxonium ions are mostly seen dehydrated
   EXPECT_TRUE(accepts("Y1"));
   for (const char* name : {"{G}-2H2O", "{GH}-2H2O", "Y1-H2O", "Y1-NH3", "Y1-H2O-NH3",
-                           "Y0+C4H6NO-H2O+CO", "{G}-H2O-NH3"})
+                           "Y0+C4H6NO-H2O+CO", "{G}-H2O-NH3", "{G}-NH3"})
     EXPECT_FALSE(accepts(name)) << name;
   record("{G}", 1, 2);
   record("Y1", 1, 1);
   record("Y0+C4H6NO", 1, 11);
   EXPECT_TRUE(accepts("{G}-2H2O"));
+  EXPECT_TRUE(accepts("{G}-NH3"));
   EXPECT_TRUE(accepts("Y1-H2O"));
   EXPECT_TRUE(accepts("Y1-NH3"));
   EXPECT_TRUE(accepts("Y0+C4H6NO-H2O+CO"));
   EXPECT_FALSE(accepts("Y1-H2O-NH3"));  // needs one of the single losses
   EXPECT_FALSE(accepts("{G}-H2O-NH3"));
   EXPECT_FALSE(accepts("{GH}-2H2O"));   // needs {GH}-H2O, not {GH}
+  EXPECT_FALSE(accepts("Y1-2H2O"));     // needs Y1-H2O
   record("{GH}-H2O", 1, 12);
   record("Y1-NH3", 1, 11);
   record("{G}-NH3", 1, 12);
   EXPECT_TRUE(accepts("{GH}-2H2O"));
   EXPECT_TRUE(accepts("Y1-H2O-NH3"));
   EXPECT_TRUE(accepts("{G}-H2O-NH3"));
+  record("Y1-H2O", 1, 11);
+  EXPECT_TRUE(accepts("Y1-2H2O"));
 }
 
 TEST_F(ObservedRegister, FragmentLossesNeedTheirParentAtTheSameCharge) {
   EXPECT_TRUE(accepts("b5"));
+  EXPECT_TRUE(accepts("b'4+C4H6NO"));  // no water or ammonia in the name: no rule
   EXPECT_FALSE(accepts("b5-H2O"));
   record("b5", 1, 3);
   EXPECT_TRUE(accepts("b5-H2O", 1));
@@ -111,33 +124,31 @@ TEST_F(ObservedRegister, FragmentLossesNeedTheirParentAtTheSameCharge) {
   EXPECT_FALSE(accepts("b5-H2O-NH3", 1));
   record("b5-NH3", 1, 13);
   EXPECT_TRUE(accepts("b5-H2O-NH3", 1));
-  EXPECT_TRUE(accepts("b5-H3PO4", 1));  // no water or ammonia in the name: no rule
   EXPECT_FALSE(accepts("b'5-H2O", 1));  // primed ions have their own tables
   record("b'5", 1, 4);
   EXPECT_TRUE(accepts("b'5-H2O", 1));
-  EXPECT_TRUE(accepts("b'5+{G}-H2O", 1));
+  EXPECT_TRUE(accepts("b'5+{G}-H2O+CO", 1));
 }
 
 TEST_F(ObservedRegister, SecondWaterNeedsSerineOrThreonine) {
   struct Case {
     const char* name;
     const char* water;  // the single loss recorded first
+    int code;
     bool accepted;
   };
   const Case cases[] = {
-      {"b4-2H2O", "b4-H2O", true},    // residue 4 is T
-      {"b3-2H2O", "b3-H2O", false},   // residues 1 and 3 are P
-      {"y5-2H2O", "y5-H2O", true},    // residue 8 - 5 + 1 = 4 is T
-      {"y4-2H2O", "y4-H2O", false},   // residues 5 (I) and 8 (K)
-      {"a4-2H2O", "a4-H2O", true},
-      {"b'4-2H2O", "b'4-H2O", true},
+      {"b4-2H2O", "b4-H2O", 13, true},     // residue 4 is T
+      {"b3-2H2O", "b3-H2O", 13, false},    // residues 1 and 3 are P
+      {"y5-2H2O", "y5-H2O", 13, true},     // residue 8 - 5 + 1 = 4 is T
+      {"y4-2H2O", "y4-H2O", 13, false},    // residues 5 (I) and 8 (K)
+      {"a4-2H2O", "a4-H2O", 16, true},
+      {"b'4-2H2O", "b'4-H2O", 14, true},
   };
   for (const Case& c : cases) {
     resetObservedIons(r);
     EXPECT_FALSE(accepts(c.name)) << c.name;
-    const std::string water = c.water;
-    const int code = water[1] == '\'' ? 14 : water[0] == 'a' ? 16 : 13;
-    record(water, 1, code);
+    record(c.water, 1, c.code);
     EXPECT_EQ(accepts(c.name), c.accepted) << c.name;
   }
 }
