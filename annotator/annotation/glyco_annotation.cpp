@@ -112,16 +112,7 @@ struct GlycoMatcher {
   const GlycoName& nameOf(const GlycoIon& ion) const { return g.names[ion.name]; }
 
   void peakOrder() {
-    MzOrder& order = s.by_mz;
-    order.pos.clear();
-    for (size_t i = 0; i < r.peaks.size(); ++i)
-      if (!std::isnan(r.peaks[i].peak_mz)) order.pos.push_back(static_cast<int>(i));
-    std::sort(order.pos.begin(), order.pos.end(), [&](int a, int b) {
-      const double x = r.peaks[static_cast<size_t>(a)].peak_mz, y = r.peaks[static_cast<size_t>(b)].peak_mz;
-      return x != y ? x < y : a < b;
-    });
-    order.mz.clear();
-    for (int pos : order.pos) order.mz.push_back(r.peaks[static_cast<size_t>(pos)].peak_mz);
+    fillPeakMzOrder(r, s.by_mz);
     ascending = true;
     for (size_t i = 0; i < r.peaks.size() && ascending; ++i) {
       const double mz = r.peaks[i].peak_mz;

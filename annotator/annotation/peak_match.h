@@ -42,7 +42,9 @@ struct MzOrder {
   }
   // The first peak (in m/z order) whose m/z is not below x.
   size_t lowerBound(double x) const {
-    size_t i = bucket_start.empty() ? 0 : bucket_start[bucketOf(x)];
+    if (bucket_start.empty())
+      return static_cast<size_t>(std::lower_bound(mz.begin(), mz.end(), x) - mz.begin());
+    size_t i = bucket_start[bucketOf(x)];
     while (i < mz.size() && mz[i] < x) ++i;
     return i;
   }

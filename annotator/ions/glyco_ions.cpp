@@ -1,6 +1,8 @@
 #include "ions/glyco_ions.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 
 #include "chemistry/chemistry.h"
@@ -68,6 +70,34 @@ void appendYIonName(std::string& out, const GlycoChemistry& gc, std::string_view
 }
 
 namespace {
+
+// The ions by slot, then ascending m/z, in entry order where both are equal: an LSD radix
+// sort of 11-bit digits of the m/z's ordered bit pattern, then of the slot.
+void sortBySlotAndMz(const std::vector<GlycoIon>& ions, std::vector<GlycoIon>& out,
+                     std::vector<SortKey>& keys, std::vector<SortKey>& scratch) {
+  keys.resize(ions.size());
+  for (uint32_t i = 0; i < ions.size(); ++i) {
+    uint64_t bits = std::bit_cast<uint64_t>(ions[i].mz);
+    bits = (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);  // ascending as the numbers
+    keys[i] = {bits, i};
+  }
+  scratch.resize(keys.size());
+  constexpr int kBits = 11;
+  constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
+  std::array<uint32_t, (1 << kBits) + 1> count{};
+  auto pass = [&](auto digit) {
+    count.fill(0);
+    for (const SortKey& k : keys) ++count[digit(k) + 1];
+    for (size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+    for (const SortKey& k : keys) scratch[count[digit(k)]++] = k;
+    keys.swap(scratch);
+  };
+  for (int shift = 0; shift < 64; shift += kBits)
+    pass([shift](const SortKey& k) { return static_cast<uint32_t>((k.bits >> shift) & kMask); });
+  pass([&](const SortKey& k) { return static_cast<uint32_t>(ions[k.index].slot); });
+  out.resize(ions.size());
+  for (size_t i = 0; i < keys.size(); ++i) out[i] = ions[keys[i].index];
+}
 
 struct Builder {
   SpectrumRecord& r;
@@ -709,7 +739,6 @@ struct Builder {
   // (same m/z and name) is kept once, as entered last.
   void walkOrder() {
     std::vector<GlycoIon>& walk = g.walk;
-    walk = g.ions;
     std::string& a = g.name_scratch[0];
     std::string& b = g.name_scratch[1];
     auto compare_names = [&](uint32_t x, uint32_t y) {
@@ -720,12 +749,17 @@ struct Builder {
       g.appendName(b, y);
       return a.compare(b);
     };
-    std::sort(walk.begin(), walk.end(), [&](const GlycoIon& x, const GlycoIon& y) {
-      if (x.slot != y.slot) return x.slot < y.slot;
-      if (x.mz != y.mz) return x.mz < y.mz;
-      if (const int c = compare_names(x.name, y.name); c != 0) return c < 0;
-      return x.entry < y.entry;
-    });
+    // A stable radix sort by slot, then m/z, keeps the entry order among ions of one slot and
+    // m/z; only those few runs are then ordered by name.
+    sortBySlotAndMz(g.ions, walk, g.sort_keys, g.sort_scratch);
+    for (size_t i = 0; i < walk.size();) {
+      size_t j = i + 1;
+      while (j < walk.size() && walk[j].slot == walk[i].slot && walk[j].mz == walk[i].mz) ++j;
+      if (j - i > 1)
+        std::stable_sort(walk.begin() + static_cast<long>(i), walk.begin() + static_cast<long>(j),
+                         [&](const GlycoIon& x, const GlycoIon& y) { return compare_names(x.name, y.name) < 0; });
+      i = j;
+    }
     size_t kept = 0;
     for (size_t k = 0; k < walk.size(); ++k) {
       if (k + 1 < walk.size() && walk[k + 1].slot == walk[k].slot && walk[k + 1].mz == walk[k].mz &&

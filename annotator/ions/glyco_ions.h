@@ -85,6 +85,12 @@ struct GlycoName {
   uint32_t ion_count = 0;
 };
 
+// An ion's m/z as an ordered bit pattern, with its place, for the radix sort of the walk.
+struct SortKey {
+  uint64_t bits;
+  uint32_t index;
+};
+
 struct GlycoIon {
   double mz = 0.0;
   uint32_t name = 0;
@@ -113,6 +119,7 @@ struct GlycoIons {
   std::vector<Composition> residue;      // by position: residue and its modifications
   std::vector<double> residue_mass;
   std::string name_scratch[2];
+  std::vector<SortKey> sort_keys, sort_scratch;  // scratch of the walking order
   const Chemistry* chemistry = nullptr;
   const GlycoChemistry* glyco = nullptr;
   int abs_charge = 0;
