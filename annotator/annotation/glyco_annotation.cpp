@@ -156,17 +156,15 @@ struct GlycoMatcher {
   // monoisotopic peak was found), filed under that peak as their group.
   int isotopeSearch(const GlycoIon& ion, int start, double reference_mz) {
     IsotopeEnvelope& envelope = s.envelope;
-    envelope.isotope_count = 0;
-    fillIsotopeEnvelope(ctx.isotope_calculator, formula, envelope);
-    if (envelope.isotope_count == 0) return 0;
     const int z = ion.charge;
-    envelopeToMz(envelope, z, r.electron_mass_signed);
+    SearchEnvelope search(ctx.isotope_calculator, formula, z, r.electron_mass_signed, envelope);
+    if (search.empty()) return 0;
     const int reference = referenceIsotope(ctx, envelope, reference_mz);
     size_t scan = static_cast<size_t>(start);
     if (mono) ++scan;
     int found = 0;
     s.proposed_now.clear();
-    for (int i = reference + 1; i < envelope.isotope_count; ++i) {
+    for (int i = reference + 1; search.has(i); ++i) {
       const double q = envelope.isotope_mz[i];
       bool inside = false;
       size_t k = windowStart(scan, q);
@@ -549,14 +547,12 @@ struct GlycoMatcher {
         }
         if (f.hasNegative()) continue;
         if (!bound.mayFind(r, ctx, f, z, position)) continue;
-        envelope.isotope_count = 0;
-        fillIsotopeEnvelope(ctx.isotope_calculator, f, envelope);
-        if (envelope.isotope_count == 0) continue;
-        envelopeToMz(envelope, z, r.electron_mass_signed);
+        SearchEnvelope search(ctx.isotope_calculator, f, z, r.electron_mass_signed, envelope);
+        if (search.empty()) continue;
         const Peak& labelled = r.peaks[position];
         const int reference = referenceIsotope(ctx, envelope, labelled.peak_mz);
         size_t scan = position + 1;
-        for (int i = reference + 1; i < envelope.isotope_count; ++i) {
+        for (int i = reference + 1; search.has(i); ++i) {
           const double q = envelope.isotope_mz[i];
           bool inside = false;
           size_t k = scan;

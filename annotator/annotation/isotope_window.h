@@ -29,4 +29,40 @@ inline int referenceIsotope(const AnnotatorContext& ctx, const IsotopeEnvelope& 
   return 0;
 }
 
+// An ion's envelope as m/z for an isotope search, made for its first peaks only and whole only
+// when the search goes on beyond them (most searches end at the first or second isotope).
+class SearchEnvelope {
+ public:
+  SearchEnvelope(const IsotopeCalculator& calc, const Composition& formula, int z,
+                 double electron_mass_signed, IsotopeEnvelope& envelope)
+      : calc_(calc), formula_(formula), z_(z), electron_(electron_mass_signed), env_(envelope) {
+    fill(kFirstPeaks);
+    whole_ = env_.isotope_count < kFirstPeaks;
+  }
+  const IsotopeEnvelope& peaks() const { return env_; }
+  bool empty() const { return env_.isotope_count == 0; }
+  // Whether the envelope has peak i, making the whole envelope when it may.
+  bool has(int i) {
+    if (i < env_.isotope_count) return true;
+    if (whole_) return false;
+    fill(kMaxIsotopePeaks);
+    whole_ = true;
+    return i < env_.isotope_count;
+  }
+
+ private:
+  static constexpr int kFirstPeaks = 3;
+  void fill(int limit) {
+    env_.isotope_count = 0;
+    fillIsotopeEnvelope(calc_, formula_, env_, limit);
+    envelopeToMz(env_, z_, electron_);
+  }
+  const IsotopeCalculator& calc_;
+  const Composition& formula_;
+  int z_;
+  double electron_;
+  IsotopeEnvelope& env_;
+  bool whole_ = false;
+};
+
 }  // namespace velmora

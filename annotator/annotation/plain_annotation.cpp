@@ -320,14 +320,12 @@ struct PlainMatcher {
         const Composition formula = s.ions.formula(kind, z);
         if (formula.hasNegative()) continue;  // no such ion at that charge
         if (!bound.mayFind(r, ctx, formula, z, position)) continue;
-        envelope.isotope_count = 0;
-        fillIsotopeEnvelope(ctx.isotope_calculator, formula, envelope);
-        if (envelope.isotope_count == 0) continue;
-        envelopeToMz(envelope, z, r.electron_mass_signed);
+        SearchEnvelope search(ctx.isotope_calculator, formula, z, r.electron_mass_signed, envelope);
+        if (search.empty()) continue;
         const Peak& labelled = r.peaks[position];
         const int reference = referenceIsotope(ctx, envelope, labelled.peak_mz);
         size_t scan = position + 1;
-        for (int i = reference + 1; i < envelope.isotope_count; ++i) {
+        for (int i = reference + 1; search.has(i); ++i) {
           const double q = envelope.isotope_mz[i];
           bool inside = false;
           size_t k = scan;

@@ -171,14 +171,14 @@ struct Scratch {
 
 // Core: counts by symbol id of the element table (non-negative), mono = their row-0 mass.
 void fillFromCounts(const IsotopeCalculator& calc, const int64_t* counts, int width,
-                    double mono, IsotopeEnvelope& out) {
+                    double mono, IsotopeEnvelope& out, int limit = kMaxIsotopePeaks) {
   out.isotope_count = 0;
   // A partial product above the last reported position can only come back into range
   // through isotopes lighter than row 0 (54Fe): by at most `down` units in all.
   int64_t down = 0;
   for (int id = 0; id < width; ++id)
     if (counts[id] > 0) down += counts[id] * calc.elements[id].down;
-  const int highest = kMaxIsotopePeaks - 1 + static_cast<int>(std::min<int64_t>(down, Calc::kSlack));
+  const int highest = limit - 1 + static_cast<int>(std::min<int64_t>(down, Calc::kSlack));
 
   // Cached factors of the product: one per non-zero base-256 digit of each count.
   std::array<const IsotopeSpan*, kMaxSymbols * Calc::kLevels> factors;
@@ -231,7 +231,7 @@ void fillFromCounts(const IsotopeCalculator& calc, const int64_t* counts, int wi
 
   // The last product is formed only at the reported positions, in increasing order, up to
   // the first one below one millionth of the whole.
-  for (int k = 0; k < kMaxIsotopePeaks; ++k) {
+  for (int k = 0; k < limit; ++k) {
     const int t = k - cur_first - last_first;  // index in cur + index in last
     const int i_lo = std::max(0, t - (last_length - 1));
     const int i_hi = std::min(cur_length - 1, t);
@@ -266,7 +266,7 @@ void prepareIsotopeCalculator(const ElementTable& table, const SymbolRegistry& r
 }
 
 void fillIsotopeEnvelope(const IsotopeCalculator& calc, const Composition& composition,
-                         IsotopeEnvelope& out) {
+                         IsotopeEnvelope& out, int limit) {
   out.isotope_count = 0;
   std::array<int64_t, kMaxSymbols> counts{};
   const int width = std::min<int>(composition.width, static_cast<int>(calc.elements.size()));
@@ -282,7 +282,7 @@ void fillIsotopeEnvelope(const IsotopeCalculator& calc, const Composition& compo
     any_atom = any_atom || counts[id] > 0;
   }
   if (!any_atom) return;
-  fillFromCounts(calc, counts.data(), width, mono, out);
+  fillFromCounts(calc, counts.data(), width, mono, out, std::clamp(limit, 1, kMaxIsotopePeaks));
 }
 
 void fillIsotopeEnvelope(const IsotopeCalculator& calc, std::string_view formula,

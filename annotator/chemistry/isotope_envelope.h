@@ -84,8 +84,11 @@ void prepareIsotopeCalculator(const ElementTable& table, const SymbolRegistry& r
 // monoisotopic one (possible when row 0 is not an element's lightest isotope) are not
 // reported but still count in the whole. Empty for a composition without atoms of table
 // elements or with a negative count. Symbols outside the table add no mass.
+// With a `limit` below 20 only the first `limit` peaks are made; they are the same as those of
+// the whole envelope (the positions above them cannot reach back into them), and the envelope
+// then holds min(limit, its whole length) peaks.
 void fillIsotopeEnvelope(const IsotopeCalculator& calc, const Composition& composition,
-                         IsotopeEnvelope& out);
+                         IsotopeEnvelope& out, int limit = kMaxIsotopePeaks);
 
 // The same for a formula text, tokenised and summed like every formula text (repeated
 // symbols, separate charge-hydrogen terms and negative terms all add up).
