@@ -21,29 +21,24 @@ size_t skipBlanks(std::string_view text) {
 // the digits as an integer and a power of ten up to 1e15 are both exact doubles, so their one
 // correctly rounded division is the correctly rounded value of the text. False when the text
 // needs the general conversion.
-bool shortDecimal(std::string_view t, double& value) {
+bool shortDecimal(const char* p, const char* end, double& value) {
   static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  size_t i = 0;
-  const bool negative = i < t.size() && t[i] == '-';
-  if (negative) ++i;
-  uint64_t digits = 0;
-  int count = 0, decimals = 0;
-  bool point = false;
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return false;
-      digits = digits * 10 + static_cast<uint64_t>(c - '0');
-      if (point) ++decimals;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;  // wraps past 19 digits, when the text is refused anyway
+  const char* start = p;
+  while (p < end && static_cast<unsigned>(*p - '0') < 10) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+  long count = p - start;
+  long decimals = 0;
+  if (p < end && *p == '.') {
+    const char* fraction = ++p;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
+    decimals = p - fraction;
+    count += decimals;
   }
-  if (count == 0) return false;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) return false;
+  if (count == 0 || count > 15) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) return false;
   const double v = static_cast<double>(digits) / kPow10[decimals];
   value = negative ? -v : v;
   return true;
@@ -70,7 +65,7 @@ double leadingDouble(std::string_view text, bool* consumed) {
   size_t i = skipBlanks(text);
   if (i < text.size() && text[i] == '+') ++i;
   double value = 0.0;
-  if (shortDecimal(text.substr(i), value)) {
+  if (shortDecimal(text.data() + i, text.data() + text.size(), value)) {
     if (consumed) *consumed = true;
     return value;
   }
