@@ -382,7 +382,8 @@ struct Builder {
       if (r.is_n_glycan && !passesNGlycanCore(k)) continue;
       const uint32_t name = stem(GlycoFamily::kYIon, addFormula(y0 + g.parts[p].formula), 0, kWithPart);
       g.names[name].part = p;
-      appendYIonName(g.texts, gc, g.partText(p));
+      const std::string part(g.partText(p));  // the texts it is appended to may move
+      appendYIonName(g.texts, gc, part);
       endText(name);
       make(name, glyco_code::kY);
     }
