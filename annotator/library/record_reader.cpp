@@ -7,6 +7,7 @@
 #include "annotation/glyco_annotation.h"
 #include "annotation/internal_labels.h"
 #include "annotation/isotope_labels.h"
+#include "annotation/mzspeclib_writer.h"
 #include "annotation/plain_annotation.h"
 #include "annotation/record_tally.h"
 #include "annotation/record_writer.h"
@@ -138,6 +139,9 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
   ctx.line_number = 0;
   OutputLibrary out;
   if (!out.open(ctx.output_path)) logFailure(ctx, "!! " + ctx.output_path + " can not open.\n");
+  MzSpecLibOutput standard;
+  if (!ctx.mzspeclib_path.empty() && !standard.open(ctx.mzspeclib_path))
+    logFailure(ctx, "!! " + ctx.mzspeclib_path + " can not open.\n");
   if (!ctx.ok) return 0;
 
   LibraryScanner scanner(library.text());
@@ -166,9 +170,10 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
     const PlainScratch* typed_plain = record.is_glycopeptide ? nullptr : &plain;
     const GlycoScratch* typed_glyco = record.is_glycopeptide ? &glyco : nullptr;
     if (!out.write(record, ctx, typed_plain, typed_glyco)) return 0;
+    if (!standard.write(record, ctx, typed_plain, typed_glyco)) return 0;
     if (on_written) on_written(tallyRecord(record, typed_plain, typed_glyco));
   }
-  if (!out.close(ctx)) return 0;
+  if (!out.close(ctx) || !standard.close(ctx)) return 0;
   ctx.line_number = scanner.linesRead();
   if (!ctx.ok) return 0;
   if (ctx.verbose) std::fputs("done\n", stdout);

@@ -25,6 +25,8 @@ const char* helpText() {
          "  -r <tolerance>      matching tolerance, a number directly followed by Da or ppm "
          "(default 20ppm)\n"
          "  -p n                silent: only the banner; no messages, progress or summary\n"
+         "  --mzspeclib <file>  also write the annotated library as mzSpecLib 1.0 text, peaks\n"
+         "                      annotated in mzPAF\n"
          "  --exit-codes=posix  exit status 0 on success, 1 on failure, 2 on a usage error\n"
          "  -h, --help          this text\n"
          "  -V, --version       the program's version and revision\n"
@@ -121,13 +123,21 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
       }
       continue;
     }
+    if (a == "--mzspeclib") {
+      if (i + 1 >= args.size()) {
+        error = "Velmora: option --mzspeclib needs a value: the path of the mzSpecLib file.";
+        return CommandLineResult::kBadOption;
+      }
+      ctx.mzspeclib_path = args[++i];
+      continue;
+    }
     if (a.rfind("--exit-codes", 0) == 0) {
       error = "Velmora: \"" + a + "\" is not accepted; the one form is --exit-codes=posix.";
       return CommandLineResult::kBadOption;
     }
     if (isOption(a)) {
       error = "Velmora: unknown option \"" + a +
-              "\"; the options are -r <tolerance>, -p n, --exit-codes=posix, -h (--help) and "
+              "\"; the options are -r <tolerance>, -p n, --mzspeclib <file>, --exit-codes=posix, -h (--help) and "
               "-V (--version).";
       return CommandLineResult::kBadOption;
     }

@@ -23,6 +23,7 @@ namespace velmora {
 struct RunSettings {
   std::string input_path;
   std::string output_path;
+  std::string mzspeclib_path;  // --mzspeclib: the library also in mzSpecLib 1.0 (empty: not)
   int32_t verbose = 1;
   int32_t ppm_scale = 1000000;
   std::string tolerance_unit = "ppm";

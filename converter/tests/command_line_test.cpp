@@ -58,12 +58,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{{"annotation"}, "", 0, 1},
                       ArgumentCase{{"MSFragger", "annotation", "-r", "0.4Da", "-p", "n"}, "msfragger", 0, 1,
                                    {"-r", "0.4Da", "-p", "n"}},
+                      ArgumentCase{{"pGlyco", "annotation", "--mzspeclib", "out.txt"}, "pglyco", 0, 1,
+                                   {"--mzspeclib", "out.txt"}},
                       // the value is taken whole, even a keyword; Velmora judges it
                       ArgumentCase{{"-r", "annotation", "MSFragger"}, "msfragger", 0, 0, {"-r", "annotation"}}));
 
 TEST(TrasconCommandLine, FaultyKeywordsAreNamedWithTheAcceptedForms) {
   const char* keywords = "the keywords are MSFragger, msfragger, pGlyco, pglyco, score <threshold>, "
-                         "annotation, -r <tolerance>, -p n, --exit-codes=posix, -h (--help) and -V (--version), compared "
+                         "annotation, -r <tolerance>, -p n, --mzspeclib <file>, --exit-codes=posix, -h (--help) and -V (--version), compared "
                          "exactly, case included.";
   struct Case {
     std::vector<const char*> arguments;
@@ -72,8 +74,13 @@ TEST(TrasconCommandLine, FaultyKeywordsAreNamedWithTheAcceptedForms) {
       {{"PGLYCO"}, std::string("Trascon: unknown keyword \"PGLYCO\"; ") + keywords},
       {{"MSFragger", "Annotation"}, std::string("Trascon: unknown keyword \"Annotation\"; ") + keywords},
       {{"MSFragger", "-x", "0.4Da"}, std::string("Trascon: unknown option \"-x\"; ") + keywords},
-      {{"MSFragger", "annotation", "-r"}, "Trascon: option -r needs a value, as in -r 0.4Da, -r 10ppm or -p n."},
-      {{"MSFragger", "annotation", "-p"}, "Trascon: option -p needs a value, as in -r 0.4Da, -r 10ppm or -p n."},
+      {{"MSFragger", "annotation", "-r"}, "Trascon: option -r needs a value, as in -r 0.4Da, -r 10ppm, -p n or --mzspeclib "
+       "lib.mzSpecLib.txt."},
+      {{"MSFragger", "annotation", "-p"}, "Trascon: option -p needs a value, as in -r 0.4Da, -r 10ppm, -p n or --mzspeclib "
+       "lib.mzSpecLib.txt."},
+      {{"pGlyco", "annotation", "--mzspeclib"},
+       "Trascon: option --mzspeclib needs a value, as in -r 0.4Da, -r 10ppm, -p n or --mzspeclib "
+       "lib.mzSpecLib.txt."},
       {{"MSFragger", "other.tsv"}, std::string("Trascon: unknown keyword \"other.tsv\"; ") + keywords},
       {{"pGlyco", "score"}, "Trascon: score needs a number after it, as in score 5 or score 12.5."},
       // the next argument is no number: once it was taken as 0, and looked at as a keyword too
