@@ -7,8 +7,10 @@
 
 #include "annotation/glyco_annotation.h"
 #include "annotation/plain_annotation.h"
+#include "library/record_lines.h"
 #include "library/spectrum_record.h"
 #include "shell/context.h"
+#include "shell/numbers.h"
 
 namespace velmora {
 
@@ -27,6 +29,18 @@ void appendPeakText(std::string& out, std::string_view text, int blanks) {
   out += text;
 }
 
+// The "Num peaks: " line tells readers how many peak lines follow: it is written with the
+// number of peak lines written when the line read says otherwise.
+void appendNumPeaksLine(std::string& out, std::string_view line, size_t peaks) {
+  constexpr size_t kPrefix = 11;  // "Num peaks: " or "Num Peaks: "
+  if (leadingInt(line.substr(kPrefix)) == static_cast<long long>(peaks)) {
+    out += line;
+    return;
+  }
+  out += line.substr(0, kPrefix);
+  out += std::to_string(peaks);
+}
+
 void appendCommentLine(std::string& out, const SpectrumRecord& r, std::string_view comment) {
   out += comment.substr(0, r.comment_insert_at);
   out += r.comment_statistics;
@@ -40,6 +54,8 @@ void formatRecord(const SpectrumRecord& r, std::string& out, const PlainScratch*
   for (size_t i = 0; i < r.header_lines.size(); ++i) {
     if (static_cast<int>(i) + 1 == r.comment_line_index)
       appendCommentLine(out, r, r.header_lines[i]);
+    else if (i > 0 && i + 1 == r.header_lines.size() && isNumPeaksLine(r.header_lines[i]))
+      appendNumPeaksLine(out, r.header_lines[i], r.peaks.size());
     else
       out += r.header_lines[i];
     out += '\n';

@@ -106,6 +106,27 @@ TEST(RecordWriter, MixedAnnotatedAndPlainLinesAreEachWellFormed) {
             "300.0\t50\t\"?\"\n\n");
 }
 
+// Readers take "Num peaks: " as the number of peak lines that follow: it is written so, and a
+// line that says so already is written as read.
+TEST(RecordWriter, NumPeaksLineTellsThePeakLinesWritten) {
+  struct Case {
+    std::vector<std::string> record;
+    std::string written_num_peaks;
+  };
+  const Case cases[] = {
+      {{"Name: AK/1", "Num peaks: 2", "100 5", "200 7"}, "Num peaks: 2"},
+      {{"Name: AK/1", "Num peaks: 02 (two)", "100 5", "200 7"}, "Num peaks: 02 (two)"},
+      {{"Name: AK/1", "Num peaks: 5", "100 5", "200 7"}, "Num peaks: 2"},
+      {{"Name: AK/1", "Num Peaks: 1", "100 5", "200 7", "", "300 1"}, "Num Peaks: 2"},
+      {{"Name: AK/1", "Num peaks: 3"}, "Num peaks: 0"},
+  };
+  for (const Case& c : cases) {
+    Read a(c.record);
+    const std::string text = formatRecord(a.r);
+    EXPECT_NE(text.find("\n" + c.written_num_peaks + "\n"), std::string::npos) << text;
+  }
+}
+
 TEST(Statistics, RecordWithoutPeaksPrintsZeroRatios) {
   Read a({"Name: PEPTIDEK/2", "Comment: Mods=0", "Num peaks: 0"});
   a.r.length = 8;
