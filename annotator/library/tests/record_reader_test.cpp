@@ -106,6 +106,14 @@ TEST(RecordWriter, MixedAnnotatedAndPlainLinesAreEachWellFormed) {
             "300.0\t50\t\"?\"\n\n");
 }
 
+// Runs of blanks between the fields of a peak line are written as one tab.
+TEST(RecordWriter, RunsOfBlanksBecomeOneTab) {
+  Read a({"Name: AK/1", "Num peaks: 3", "200.0   39      \"a3/-0.1\"", "300.1  \t 258",
+          "400.3\t 566 \"?\""});
+  EXPECT_EQ(formatRecord(a.r), "Name: AK/1\nNum peaks: 3\n200.0\t39\t\"? a3/-0.1\"\n"
+                               "300.1\t258\t\"?\"\n400.3\t566\t\"? ?\"\n\n");
+}
+
 // Readers take "Num peaks: " as the number of peak lines that follow: it is written so, and a
 // line that says so already is written as read.
 TEST(RecordWriter, NumPeaksLineTellsThePeakLinesWritten) {
