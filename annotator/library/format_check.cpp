@@ -129,7 +129,8 @@ bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
 }
 
 // The modification text (from the Name line or the Comment line's Mods=) and its items: each
-// position inside the peptide on the residue it names, each name known, glycans noted.
+// position inside the peptide on the residue it names, each name known, the units of each
+// glycan known, and every inline mark of the peptide backed by an item on its residue.
 bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
                         const MarkedPeptide& marked, CheckState& state) {
   const std::string_view name_line = record.lines[0].text;

@@ -52,6 +52,12 @@ TEST(RecordReader, NameAndCommentFields) {
   // A Mods= value at the end of the line runs to the end of the line.
   Read c({"Name: PEPTIDEK/2", "Comment: Parent=300.1 Mods=1/3,T,Phospho", "Num peaks: 0"});
   EXPECT_EQ(c.r.mods, "1/3,T,Phospho");
+
+  // Inline marks are left out of the sequence; the Name line is kept as read.
+  Read d({"Name: n[43]AM(O)C[160]K/2", "Comment: Mods=3/0,A,Acetyl/1,M,Oxidation/2,C,CAM",
+          "Num peaks: 0"});
+  EXPECT_EQ(d.r.sequence, "AMCK");
+  EXPECT_EQ(d.r.header_lines[0], "Name: n[43]AM(O)C[160]K/2");
 }
 
 TEST(RecordReader, StoredIntensitiesAndPeakTexts) {
