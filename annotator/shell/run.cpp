@@ -70,19 +70,22 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
   const int checked = checkLibraryFormat(ctx, library, &check);
   report.records_read = check.records;
   if (!checked) return 0;
+  // The records to annotate: those the check refused are set aside with --skip-invalid.
+  const long long to_annotate =
+      report.records_read - static_cast<long long>(ctx.skip_invalid ? check.faulty.size() : 0);
   std::unique_ptr<RejectedRecords> rejected;
   if (ctx.skip_invalid)
     rejected = std::make_unique<RejectedRecords>(rejectedPath(ctx.output_path),
                                                  std::move(check.faulty));
   // The title annotateLibrary prints, which the line begins with.
   ProgressLine progress =
-      startProgress("Annotate spectra:", report.records_read,
+      startProgress("Annotate spectra:", to_annotate,
                     ctx.verbose && console.error_is_terminal, console.output_shares_terminal);
   const int annotated = annotateLibrary(ctx, library, [&](const RecordTally& record) {
     addRecord(report, record);
     advanceProgress(progress, report.records_annotated);
     // Removed before the stage prints its "done".
-    if (report.records_annotated == report.records_read) clearProgress(progress);
+    if (report.records_annotated == to_annotate) clearProgress(progress);
   }, rejected.get());
   clearProgress(progress);
   if (rejected) {
