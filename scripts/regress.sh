@@ -103,7 +103,7 @@ compare() {
   cmp -s "$b/status" "$w/status" || what="status $(cat "$b/status") -> $(cat "$w/status")"
   cmp -s "$b/console.txt" "$w/console.txt" || what="$what console"
   if [ -f "$b/output.msp" ] && [ -f "$w/output.msp" ]; then
-    cmp -s "$b/output.msp" "$w/output.msp" || what="$what output ($(cmp "$b/output.msp" "$w/output.msp" 2>&1 | head -1))"
+    cmp -s "$b/output.msp" "$w/output.msp" || what="$what output ($( (cmp "$b/output.msp" "$w/output.msp" 2>&1 || true) | head -1))"
   elif [ -f "$b/output.msp" ] || [ -f "$w/output.msp" ]; then
     what="$what output present on one side only"
   fi

@@ -2,7 +2,7 @@
 # Installs what building and testing need on a Debian machine. As root the missing
 # Debian packages are installed with apt-get; otherwise the missing ones are named.
 set -euo pipefail
-needed=(g++ cmake make git libgtest-dev libgmock-dev libisospec++-dev)
+needed=(g++ cmake make git libgtest-dev libgmock-dev libisospec++-dev zlib1g-dev)
 missing=()
 for p in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,30 +1,42 @@
 #include "annotation/record_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "annotation/glyco_annotation.h"
 #include "annotation/plain_annotation.h"
+#include "library/record_lines.h"
 #include "library/spectrum_record.h"
 #include "shell/context.h"
+#include "shell/numbers.h"
 
 namespace velmora {
 
 namespace {
 
 // A peak line as written: its first `blanks` blanks become tabs (m/z, intensity and an old
-// annotation are then tab-separated).
+// annotation are then tab-separated); a run of blanks and tabs around such a blank becomes one
+// tab, so that no field is empty.
 void appendPeakText(std::string& out, std::string_view text, int blanks) {
   for (; blanks > 0; --blanks) {
     const size_t blank = text.find(' ');
     if (blank == std::string_view::npos) break;
-    out += text.substr(0, blank);
+    const size_t begin = text.find_last_not_of(" \t", blank);
+    const size_t end = text.find_first_not_of(" \t", blank);
+    out += text.substr(0, begin == std::string_view::npos ? 0 : begin + 1);
     out += '\t';
-    text.remove_prefix(blank + 1);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end);
   }
   out += text;
+}
+
+// The "Num peaks: " line tells readers how many peak lines follow: it is written with the
+// number of peak lines written when the line read says otherwise.
+void appendNumPeaksLine(std::string& out, std::string_view line, size_t peaks) {
+  constexpr size_t kPrefix = 11;  // "Num peaks: " or "Num Peaks: "
+  if (leadingInt(line.substr(kPrefix)) == static_cast<long long>(peaks)) {
+    out += line;
+    return;
+  }
+  out += line.substr(0, kPrefix);
+  out += std::to_string(peaks);
 }
 
 void appendCommentLine(std::string& out, const SpectrumRecord& r, std::string_view comment) {
@@ -40,6 +52,8 @@ void formatRecord(const SpectrumRecord& r, std::string& out, const PlainScratch*
   for (size_t i = 0; i < r.header_lines.size(); ++i) {
     if (static_cast<int>(i) + 1 == r.comment_line_index)
       appendCommentLine(out, r, r.header_lines[i]);
+    else if (i > 0 && i + 1 == r.header_lines.size() && isNumPeaksLine(r.header_lines[i]))
+      appendNumPeaksLine(out, r.header_lines[i], r.peaks.size());
     else
       out += r.header_lines[i];
     out += '\n';
@@ -93,47 +107,23 @@ std::string writtenCommentLine(const SpectrumRecord& r) {
   return out;
 }
 
-OutputLibrary::~OutputLibrary() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-bool OutputLibrary::open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  written_ = 0;
-  return fd_ >= 0;
-}
+bool OutputLibrary::open(const std::string& path) { return file_.open(path); }
 
 int OutputLibrary::write(const SpectrumRecord& r, AnnotatorContext& ctx,
                          const PlainScratch* plain, const GlycoScratch* glyco) {
   buffer_.clear();
   formatRecord(r, buffer_, plain, ctx.tolerance_unit, glyco);
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // Leave the file holding only the records written completely.
-      const bool cut = ::ftruncate(fd_, written_) == 0;
-      (void)cut;  // the message tells where the good records end either way
-      logFailure(ctx, "! " + ctx.output_path +
-                          " cannot be written (is the disk full?); the records before line " +
-                          std::to_string(r.name_line_number) + " are complete.\n");
-      return 0;
-    }
-    done += static_cast<size_t>(n);
-  }
-  written_ += static_cast<int64_t>(buffer_.size());
-  return 1;
+  if (file_.append(buffer_)) return 1;
+  logFailure(ctx, "! " + ctx.output_path +
+                      " cannot be written (is the disk full?); the records before line " +
+                      std::to_string(r.name_line_number) + " are complete.\n");
+  return 0;
 }
 
 int OutputLibrary::close(AnnotatorContext& ctx) {
-  const int fd = fd_;
-  fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) {
-    logFailure(ctx, "! " + ctx.output_path + " cannot be written (is the disk full?).\n");
-    return 0;
-  }
-  return 1;
+  if (file_.commit()) return 1;
+  logFailure(ctx, "! " + ctx.output_path + " cannot be written (is the disk full?).\n");
+  return 0;
 }
 
 }  // namespace velmora

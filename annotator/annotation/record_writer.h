@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "library/output_file.h"
+
 namespace velmora {
 
 struct AnnotatorContext;
@@ -21,14 +23,14 @@ std::string formatRecord(const SpectrumRecord& r);
 // The record's Comment line with its statistics, as written.
 std::string writtenCommentLine(const SpectrumRecord& r);
 
-// The output library, opened (created or emptied) once for the run. Every record is written
-// whole; when a write fails the file is cut back to the records before it.
+// The output library, opened once for the run under its temporary name and moved into place by
+// close(). Every record is written whole; when a write fails the file is cut back to the
+// records before it.
 class OutputLibrary {
  public:
   OutputLibrary() = default;
   OutputLibrary(const OutputLibrary&) = delete;
   OutputLibrary& operator=(const OutputLibrary&) = delete;
-  ~OutputLibrary();
 
   bool open(const std::string& path);
   // 0 (with a message in the log) when the record cannot be written.
@@ -36,10 +38,11 @@ class OutputLibrary {
             const GlycoScratch* glyco = nullptr);
   // 0 (with a message in the log) when the file cannot be closed cleanly.
   int close(AnnotatorContext& ctx);
+  // Removes what was written (a run that was stopped).
+  void discard() { file_.discard(); }
 
  private:
-  int fd_ = -1;
-  int64_t written_ = 0;
+  OutputFile file_;
   std::string buffer_;
 };
 

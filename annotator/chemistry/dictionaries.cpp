@@ -155,7 +155,8 @@ int loadDictionaries(AnnotatorContext& ctx) {
     std::string name = line.substr(0, tab);
     std::string formula = line.substr(tab + 1, second == std::string::npos ? std::string::npos
                                                                            : second - tab - 1);
-    ctx.mod_formulas.try_emplace(std::move(name), std::move(formula));
+    if (ctx.mod_formulas.try_emplace(name, std::move(formula)).second)
+      ctx.mod_added_lines.emplace(std::move(name), line_number);
   }
   buildChemistry(ctx, ctx.chemistry);
   buildGlycoChemistry(ctx, ctx.glyco_chemistry);

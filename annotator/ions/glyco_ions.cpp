@@ -50,7 +50,10 @@ const std::string* yLabel(const GlycoChemistry& gc, std::string_view composition
 
 }  // namespace
 
-void appendYIonName(std::string& out, const GlycoChemistry& gc, std::string_view k) {
+void appendYIonName(std::string& out, const GlycoChemistry& gc, std::string_view composition) {
+  // The composition may be a view into `out` itself, which the appends below can move.
+  const std::string key(composition);
+  const std::string_view k = key;
   const size_t start = out.size();
   if (const std::string* label = yLabel(gc, k)) {
     out += *label;

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "library/glycan_name.h"
+#include "library/inline_marks.h"
 #include "library/library_text.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
 #include "shell/context.h"
 #include "shell/numbers.h"
+#include "shell/stop_signal.h"
 
 namespace velmora {
 
@@ -25,14 +27,18 @@ constexpr long long kMaxCharge = 99;
 constexpr size_t kMaxPeptideLength = 1000;
 constexpr long long kMaxResiduesTimesCharge = 20000;
 
+// Faulty records whose messages the console shows; the log file holds all.
+constexpr long long kFaultyRecordsShown = 50;
+
 struct CheckState {
-  std::map<std::string, int> glycan_names;  // name -> line where last seen
+  std::map<std::string, bool> glycan_names;  // name -> every unit known
 };
 
 void report(AnnotatorContext& ctx) { logFailure(ctx, ""); }
 
 // The Name line: "/" before the charge, residue letters, and the sizes the annotator takes.
-bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record) {
+bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record,
+                   const MarkedPeptide& marked) {
   const std::string_view name_line = record.lines[0].text;
   const int n = record.lines[0].number;
   const size_t slash = name_line.find('/');
@@ -41,7 +47,7 @@ bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record) {
     report(ctx);
     return false;
   }
-  const std::string_view peptide = name_line.substr(6, slash - 6);
+  const std::string_view peptide = marked.residues;
   for (char c : peptide) {
     if (!ctx.chemistry.has_residue[static_cast<unsigned char>(c)]) {
       ctx.message_builder << "! line " << n << " " << name_line << ": " << c << " is not an aa.\n";
@@ -123,11 +129,25 @@ bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
 }
 
 // The modification text (from the Name line or the Comment line's Mods=) and its items: each
-// position inside the peptide on the residue it names, each name known, glycans noted.
-bool checkModifications(AnnotatorContext& ctx, const RecordLines& record, CheckState& state) {
+// position inside the peptide on the residue it names, each name known, the units of each
+// glycan known, and every inline mark of the peptide backed by an item on its residue.
+bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
+                        const MarkedPeptide& marked, CheckState& state) {
   const std::string_view name_line = record.lines[0].text;
-  const std::string_view peptide = name_line.substr(6, name_line.find('/') - 6);
+  const std::string_view peptide = marked.residues;
   const int n = record.lines[0].number;
+  std::vector<bool> modified(peptide.size(), false);  // positions the modification text names
+  // Every inline mark needs an item of the modification text on its residue.
+  auto checkMarks = [&] {
+    for (const InlineMark& mark : marked.marks) {
+      if (modified[mark.position]) continue;
+      ctx.message_builder << "! line " << n << " " << name_line << ": inline mark " << mark.text
+                          << " on residue " << peptide[mark.position] << " (position "
+                          << mark.position << ") has no modification in the modification text.\n";
+      report(ctx);
+    }
+    return ctx.ok != 0;
+  };
   std::string mods;
   int m = n;
   const size_t underscore = name_line.find('_');
@@ -140,7 +160,7 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record, CheckS
         comment = &l;
         break;
       }
-    if (!comment) return true;  // no modification text: nothing more to examine
+    if (!comment) return checkMarks();  // no modification text: nothing more to examine
     m = comment->number;
     if (!modsFromComment(comment->text, mods)) {
       ctx.message_builder << "! line " << m << " does not have mods= for " << name_line << "\n";
@@ -154,7 +174,7 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record, CheckS
     report(ctx);
     return false;
   }
-  if (leadingInt(mods) == 0) return true;
+  if (leadingInt(mods) == 0) return checkMarks();
   const char separator = modSeparator(mods);
   if (separator == '\0') {
     ctx.message_builder << "! line " << m << " " << name_line << ": wrong format without ( or /\n";
@@ -174,6 +194,8 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record, CheckS
       ctx.message_builder << "! line " << m << " " << name_line << ": mod " << separator << item
                           << " do not match sequence.\n";
       report(ctx);
+    } else {
+      modified[static_cast<size_t>(p)] = true;
     }
     const std::string_view name = modItemName(item);
     if (startsWith(name, "G:")) {
@@ -182,44 +204,70 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record, CheckS
                             << "... has more than " << kMaxGlycanLength << " characters.\n";
         report(ctx);
       } else {
-        state.glycan_names[std::string(name)] = m;
+        // A name's units are looked up once; a faulty one is named again in every record.
+        const auto [known, first] = state.glycan_names.try_emplace(std::string(name), true);
+        if (first || !known->second) {
+          const int32_t ok = ctx.ok;
+          ctx.ok = 1;
+          checkGlycanName(known->first, ctx);
+          known->second = ctx.ok != 0;
+          ctx.ok = ok && ctx.ok;
+        }
       }
     } else if (!ctx.chemistry.mod(name)) {
       ctx.message_builder << "! line " << m << ": mod " << name << " in " << mods << " unknown.\n";
       report(ctx);
     }
   });
-  return ctx.ok != 0;
+  return checkMarks();
 }
 
-// One record; false when it is faulty.
+// One record; false (with its messages in the log) when it is faulty.
 bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& state) {
-  return checkNameLine(ctx, record) && checkPeakLines(ctx, record) &&
-         checkModifications(ctx, record, state);
+  const MarkedPeptide marked = readInlineMarks(namePeptide(record.lines[0].text));
+  return checkNameLine(ctx, record, marked) && checkPeakLines(ctx, record) &&
+         checkModifications(ctx, record, marked, state);
 }
 
 }  // namespace
 
-int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, long long* records) {
+int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck* check) {
   if (ctx.verbose) std::fputs("Check format:", stdout);
   if (!library.open(ctx.input_path)) {
-    logFailure(ctx, "! " + ctx.input_path + " can not open.\n");
+    logFailure(ctx, "! " + ctx.input_path + " " + library.failure() + ".\n");
     return 0;
   }
   LibraryScanner scanner(library.text());
   RecordLines record;
   CheckState state;
-  long long count = 0;
+  LibraryCheck found;
   while (scanner.next(record)) {
-    ++count;
-    if (!checkRecord(ctx, record, state)) break;
+    if (stopSignal()) {
+      logFailure(ctx, std::string("! stopped by ") + stopSignalName(stopSignal()) + ".\n");
+      return 0;
+    }
+    const size_t log_before = ctx.log.size();
+    ctx.ok = 1;
+    if (!checkRecord(ctx, record, state)) {
+      // Every faulty record is named; the console shows the first ones.
+      if (static_cast<long long>(found.faulty.size()) == kFaultyRecordsShown)
+        ctx.console_cut_begin = log_before;
+      found.faulty.push_back(found.records);
+    }
+    ++found.records;
   }
-  if (records) *records = count;
-  for (const auto& [name, line] : state.glycan_names) {
-    (void)line;
-    checkGlycanName(name, ctx);
+  if (static_cast<long long>(found.faulty.size()) > kFaultyRecordsShown) {
+    ctx.console_cut_end = ctx.log.size();
+    ctx.records_cut = static_cast<long long>(found.faulty.size()) - kFaultyRecordsShown;
   }
-  if (!ctx.ok) return 0;
+  ctx.ok = found.faulty.empty() ? 1 : 0;
+  if (found.records == 0)
+    logFailure(ctx, "! no \"Name: \" record found in " + ctx.input_path +
+                        ": it is not an MSP library.\n");
+  const bool go_on = ctx.ok || (ctx.skip_invalid && found.records > 0);
+  if (check) *check = std::move(found);
+  if (!go_on) return 0;
+  ctx.ok = 1;
   if (ctx.verbose) std::fputs("done\n", stdout);
   return 1;
 }

@@ -1,14 +1,24 @@
 #pragma once
 // The check of the whole library before annotation: Name line shape, residue letters,
-// modification text and names, glycan units, peak lines. Stops at the first faulty record.
+// modification text and names, inline marks, glycan units, peak lines. Every faulty record is
+// named, one block of messages per record in file order.
+
+#include <vector>
 
 namespace velmora {
 
 struct AnnotatorContext;
 class LibraryText;
 
+struct LibraryCheck {
+  long long records = 0;           // records read, the faulty ones included
+  std::vector<long long> faulty;   // 0-based ordinals of the faulty records, in file order
+};
+
 // Reads the input library into `library` (read once, for the annotation too) and checks it;
-// `records` (optional) receives the number of records read, the faulty one included.
-int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, long long* records = nullptr);
+// `check` (optional) receives what was found. 1 when the annotation may go on: no record is
+// faulty, or some are and the run sets them aside (--skip-invalid). A library in which no
+// record starts is a failure.
+int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck* check = nullptr);
 
 }  // namespace velmora

@@ -6,6 +6,7 @@ namespace velmora {
 
 bool LibraryScanner::readLine(RecordLines& record, std::string_view& line) {
   if (at_ >= text_.size()) return false;
+  line_begin_ = at_;
   const char* begin = text_.data() + at_;
   const size_t rest = text_.size() - at_;
   const void* feed = std::memchr(begin, '\n', rest);
@@ -28,7 +29,9 @@ bool LibraryScanner::readLine(RecordLines& record, std::string_view& line) {
 bool LibraryScanner::next(RecordLines& record) {
   record.lines.clear();
   std::string_view line;
+  size_t begin = 0;
   if (has_pending_) {
+    begin = pending_begin_;
     has_pending_ = false;
     // The pending line may live in the patched storage: keep it, drop the rest.
     while (record.patched.size() > 1) record.patched.pop_front();
@@ -41,16 +44,20 @@ bool LibraryScanner::next(RecordLines& record) {
       if (!readLine(record, line)) return false;
       if (isNameLine(line)) break;
     }
+    begin = line_begin_;
     record.lines.push_back({line_number_, line});
   }
+  size_t end = text_.size();
   while (readLine(record, line)) {
     if (isNameLine(line)) {
       pending_ = line;
+      pending_begin_ = end = line_begin_;
       has_pending_ = true;
       break;
     }
     record.lines.push_back({line_number_, line});
   }
+  record.raw = text_.substr(begin, end - begin);
   return true;
 }
 

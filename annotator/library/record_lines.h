@@ -20,6 +20,7 @@ struct LibraryLine {
 struct RecordLines {
   std::vector<LibraryLine> lines;  // lines[0] is the Name line
   std::deque<std::string> patched;  // storage of the lines that had to be changed
+  std::string_view raw;  // the record as in the file, every byte of its lines included
 };
 
 inline bool startsWith(std::string_view text, std::string_view prefix) {
@@ -41,6 +42,8 @@ class LibraryScanner {
   bool readLine(RecordLines& record, std::string_view& line);
   std::string_view text_;
   size_t at_ = 0;
+  size_t line_begin_ = 0;  // where the line read last begins
+  size_t pending_begin_ = 0;
   int line_number_ = 0;
   std::string_view pending_;
   bool has_pending_ = false;

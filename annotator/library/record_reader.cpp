@@ -21,12 +21,15 @@
 #include "ions/neutral_loss_ions.h"
 #include "ions/observed_register.h"
 #include "ions/reporter_ions.h"
+#include "library/inline_marks.h"
 #include "library/library_text.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
+#include "library/rejected_records.h"
 #include "library/spectrum_record.h"
 #include "shell/context.h"
 #include "shell/numbers.h"
+#include "shell/stop_signal.h"
 
 namespace velmora {
 
@@ -49,7 +52,8 @@ void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorCont
   const std::string_view name = lines.lines[0].text;
   r.name_line_number = lines.lines[0].number;
   const size_t slash = name.find('/');
-  r.sequence = name.substr(6, slash == std::string::npos ? std::string::npos : slash - 6);
+  // Inline marks ("M(O)") are left out: the modification text places the modifications.
+  r.sequence = readInlineMarks(namePeptide(name)).residues;
   r.charge = slash == std::string::npos
                  ? 0
                  : static_cast<int32_t>(leadingInt(name.substr(slash + 1)));
@@ -133,7 +137,7 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
 }
 
 int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
-                    const RecordWritten& on_written) {
+                    const RecordWritten& on_written, RejectedRecords* rejected) {
   if (ctx.verbose) std::fputs("Annotate spectra:", stdout);
   std::fflush(stdout);
   ctx.line_number = 0;
@@ -148,7 +152,20 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
   RecordLines lines;
   PlainScratch plain;  // reused from record to record
   GlycoScratch glyco;
-  while (scanner.next(lines)) {
+  bool failed = false;
+  for (long long ordinal = 0; !failed && scanner.next(lines); ++ordinal) {
+    if (stopSignal()) {
+      // A stopped run leaves nothing that could pass for its output.
+      logFailure(ctx, "! stopped by " + std::string(stopSignalName(stopSignal())) +
+                          "; no output written.\n");
+      out.discard();
+      if (rejected) rejected->discard();
+      return 0;
+    }
+    if (rejected && rejected->refused(ordinal)) {
+      failed = !rejected->add(lines.raw, ctx);
+      continue;
+    }
     SpectrumRecord record;
     size_t peak_start = 0;
     readRecordHeader(lines, record, ctx, peak_start);
@@ -163,17 +180,26 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
                              "are complete.\n";
       logFailure(ctx, "");
     }
+    if (!annotated && rejected) {
+      // Set aside like a record the check refused; the run goes on.
+      ctx.ok = 1;
+      failed = !rejected->add(lines.raw, ctx);
+      continue;
+    }
     if (!annotated) {
       ctx.ok = 0;
-      return 0;
+      failed = true;
+      continue;
     }
     const PlainScratch* typed_plain = record.is_glycopeptide ? nullptr : &plain;
     const GlycoScratch* typed_glyco = record.is_glycopeptide ? &glyco : nullptr;
-    if (!out.write(record, ctx, typed_plain, typed_glyco)) return 0;
-    if (!standard.write(record, ctx, typed_plain, typed_glyco)) return 0;
-    if (on_written) on_written(tallyRecord(record, typed_plain, typed_glyco));
+    failed = !out.write(record, ctx, typed_plain, typed_glyco) ||
+             !standard.write(record, ctx, typed_plain, typed_glyco);
+    if (!failed && on_written) on_written(tallyRecord(record, typed_plain, typed_glyco));
   }
-  if (!out.close(ctx) || !standard.close(ctx)) return 0;
+  // The records annotated before a failure stay at the output path.
+  if (!out.close(ctx) || !standard.close(ctx) || failed) return 0;
+  if (rejected && !rejected->finish(ctx)) return 0;
   ctx.line_number = scanner.linesRead();
   if (!ctx.ok) return 0;
   if (ctx.verbose) std::fputs("done\n", stdout);

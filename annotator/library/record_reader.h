@@ -11,6 +11,7 @@ struct AnnotatorContext;
 struct GlycoScratch;
 struct PlainScratch;
 class LibraryText;
+class RejectedRecords;
 struct RecordLines;
 struct SpectrumRecord;
 struct RecordTally;
@@ -18,8 +19,10 @@ struct RecordTally;
 // Told about every record once it is written (the progress line and the closing summary).
 using RecordWritten = std::function<void(const RecordTally&)>;
 
+// With `rejected` (--skip-invalid) the records the check refused and those whose annotation
+// fails are copied there instead of being annotated or stopping the run.
 int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
-                    const RecordWritten& on_written = {});
+                    const RecordWritten& on_written = {}, RejectedRecords* rejected = nullptr);
 
 // Fills a record from its lines: header fields, header lines and peaks.
 void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorContext& ctx,

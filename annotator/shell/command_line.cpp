@@ -27,7 +27,10 @@ const char* helpText() {
          "  -p n                silent: only the banner; no messages, progress or summary\n"
          "  --mzspeclib <file>  also write the annotated library as mzSpecLib 1.0 text, peaks\n"
          "                      annotated in mzPAF\n"
+         "  --skip-invalid      annotate the records that can be annotated and copy the others,\n"
+         "                      byte for byte, to <output.msp>.rejected.msp\n"
          "  --exit-codes=posix  exit status 0 on success, 1 on failure, 2 on a usage error\n"
+         "  --list-mods         every known modification name with its formula and origin\n"
          "  -h, --help          this text\n"
          "  -V, --version       the program's version and revision\n"
          "\n"
@@ -40,6 +43,7 @@ const char* helpText() {
          "  Velmora lib/human.msp out/human_annotated.msp\n"
          "  Velmora lib/iontrap.msp out/iontrap_annotated.msp -r 0.4Da\n"
          "  Velmora lib/orbitrap.msp out/orbitrap_annotated.msp -r 10ppm -p n\n"
+         "  Velmora lib/mixed.msp.gz out/mixed_annotated.msp.gz --skip-invalid\n"
          "  VELMORA_EXIT_CODES=posix Velmora lib/human.msp out/human.msp || exit 1\n"
          "  in a makefile:  %_annotated.msp: %.msp ; Velmora $< $@ --exit-codes=posix -p n\n";
 }
@@ -88,12 +92,18 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
     if (isHelp(a)) return CommandLineResult::kHelp;
   for (const std::string& a : args)
     if (isVersion(a)) return CommandLineResult::kVersion;
+  for (const std::string& a : args)
+    if (a == "--list-mods") return CommandLineResult::kListMods;
   if (args.size() < 2) return CommandLineResult::kUsage;
 
   std::vector<const std::string*> paths;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == kPosixStatuses) continue;
+    if (a == "--skip-invalid") {
+      ctx.skip_invalid = true;
+      continue;
+    }
     if (a == "-r" || a == "-p") {
       if (i + 1 >= args.size()) {
         error = "Velmora: option " + a + " needs a value: " +
@@ -137,8 +147,8 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
     }
     if (isOption(a)) {
       error = "Velmora: unknown option \"" + a +
-              "\"; the options are -r <tolerance>, -p n, --mzspeclib <file>, --exit-codes=posix, -h (--help) and "
-              "-V (--version).";
+              "\"; the options are -r <tolerance>, -p n, --mzspeclib <file>, --skip-invalid, "
+              "--exit-codes=posix, --list-mods, -h (--help) and -V (--version).";
       return CommandLineResult::kBadOption;
     }
     if (paths.size() == 2) {

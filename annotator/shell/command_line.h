@@ -8,7 +8,7 @@ namespace velmora {
 
 struct AnnotatorContext;
 
-enum class CommandLineResult { kRun, kUsage, kBadOption, kHelp, kVersion };
+enum class CommandLineResult { kRun, kUsage, kBadOption, kHelp, kVersion, kListMods };
 
 // Settings of the program around the run: they do not concern the annotation itself.
 struct ShellOptions {

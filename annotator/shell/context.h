@@ -25,6 +25,8 @@ struct RunSettings {
   std::string output_path;
   std::string mzspeclib_path;  // --mzspeclib: the library also in mzSpecLib 1.0 (empty: not)
   int32_t verbose = 1;
+  // --skip-invalid: faulty records are set aside into <output>.rejected.msp, the rest annotated.
+  bool skip_invalid = false;
   int32_t ppm_scale = 1000000;
   std::string tolerance_unit = "ppm";
   double tolerance = 20.0;
@@ -48,6 +50,7 @@ struct RunSettings {
 struct LoadedTables {
   std::map<std::string, std::string> residue_formulas;
   std::map<std::string, std::string> mod_formulas;
+  std::map<std::string, int> mod_added_lines;  // names mod_added.txt added, with their line
   std::map<std::string, std::string> glycan_unit_formulas;
   std::map<std::string, std::map<std::string, std::string>> side_chain_formulas;
   std::map<std::string, std::string> single_loss_labels;
@@ -87,6 +90,11 @@ struct Diagnostics {
   std::string message_text;
   int32_t ok = 1;
   int32_t line_number = 0;
+  // The part of the log that the console leaves out (the format check's messages beyond its
+  // first faulty records), and how many records those messages name.
+  size_t console_cut_begin = 0;
+  size_t console_cut_end = 0;
+  long long records_cut = 0;
 };
 
 struct AnnotatorContext : RunSettings, LoadedTables, Diagnostics {

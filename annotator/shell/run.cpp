@@ -8,20 +8,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 #include "chemistry/builtin_tables.h"
 #include "chemistry/dictionaries.h"
 #include "library/format_check.h"
 #include "library/library_text.h"
 #include "library/record_reader.h"
+#include "library/rejected_records.h"
 #include "shell/command_line.h"
 #include "shell/console_streams.h"
 #include "shell/context.h"
 #include "shell/diagnostic_groups.h"
 #include "shell/exit_status.h"
 #include "shell/log_file.h"
+#include "shell/mod_listing.h"
 #include "shell/progress_line.h"
 #include "shell/run_summary.h"
+#include "shell/stop_signal.h"
 #include "shell/version.h"
 
 namespace velmora {
@@ -62,18 +66,32 @@ std::string toleranceText(const AnnotatorContext& ctx) {
 int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console) {
   if (!loadDictionaries(ctx)) return 0;
   LibraryText library;
-  if (!checkLibraryFormat(ctx, library, &report.records_read)) return 0;
+  LibraryCheck check;
+  const int checked = checkLibraryFormat(ctx, library, &check);
+  report.records_read = check.records;
+  if (!checked) return 0;
+  // The records to annotate: those the check refused are set aside with --skip-invalid.
+  const long long to_annotate =
+      report.records_read - static_cast<long long>(ctx.skip_invalid ? check.faulty.size() : 0);
+  std::unique_ptr<RejectedRecords> rejected;
+  if (ctx.skip_invalid)
+    rejected = std::make_unique<RejectedRecords>(rejectedPath(ctx.output_path),
+                                                 std::move(check.faulty));
   // The title annotateLibrary prints, which the line begins with.
   ProgressLine progress =
-      startProgress("Annotate spectra:", report.records_read,
+      startProgress("Annotate spectra:", to_annotate,
                     ctx.verbose && console.error_is_terminal, console.output_shares_terminal);
   const int annotated = annotateLibrary(ctx, library, [&](const RecordTally& record) {
     addRecord(report, record);
     advanceProgress(progress, report.records_annotated);
     // Removed before the stage prints its "done".
-    if (report.records_annotated == report.records_read) clearProgress(progress);
-  });
+    if (report.records_annotated == to_annotate) clearProgress(progress);
+  }, rejected.get());
   clearProgress(progress);
+  if (rejected) {
+    report.records_rejected = rejected->count();
+    report.rejected_path = rejected->path();
+  }
   return annotated;
 }
 
@@ -83,12 +101,21 @@ long long lineCount(const std::string& text) {
   return n + (!text.empty() && text.back() != '\n');
 }
 
+// The log without the format check's messages beyond its first faulty records, when a log file
+// holds them.
+std::string shownLog(const AnnotatorContext& ctx, const std::string& log_path) {
+  if (ctx.records_cut == 0 || log_path.empty()) return ctx.log;
+  return ctx.log.substr(0, ctx.console_cut_begin) + "! " + std::to_string(ctx.records_cut) +
+         " more faulty records, named in " + log_path + "\n" +
+         ctx.log.substr(ctx.console_cut_end);
+}
+
 // After the run: the diagnostics (cut short by kind when a log file holds them all) and the
 // closing summary, when messages are on.
 void printClosing(const AnnotatorContext& ctx, const RunReport& report,
                   const ConsoleStreams& console, const std::string& log_path) {
   if (!ctx.verbose) return;
-  const std::string diagnostics = consoleDiagnostics(ctx.log, log_path);
+  const std::string diagnostics = consoleDiagnostics(shownLog(ctx, log_path), log_path);
   std::fflush(stdout);
   std::fputs(diagnostics.c_str(), console.diagnostics);
   std::fflush(console.diagnostics);
@@ -108,6 +135,7 @@ void printClosing(const AnnotatorContext& ctx, const RunReport& report,
 int runSequence(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console) {
   ctx.ok = 1;
   ctx.log.clear();
+  ctx.records_cut = 0;
   if (ctx.verbose)
     std::printf("Input: %s\nOutput: %s\n", ctx.input_path.c_str(), ctx.output_path.c_str());
   if (!fileExists(ctx.input_path)) logFailure(ctx, "! input " + ctx.input_path + " not found.\n");
@@ -158,9 +186,13 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
     case CommandLineResult::kBadOption:
       std::fprintf(console.diagnostics, "%s\n", error.c_str());
       return exitStatus(RunOutcome::kUsageError, options.posix_statuses);
+    case CommandLineResult::kListMods:
+      return exitStatus(listModifications(ctx) ? RunOutcome::kSuccess : RunOutcome::kFailure,
+                        options.posix_statuses);
     case CommandLineResult::kRun:
       break;
   }
+  installStopHandlers();
   RunReport report;
   const int status = runSequence(ctx, report, console);
   const std::string log_path = report.stages_started ? writeLogFile(ctx.output_path, ctx.log) : "";

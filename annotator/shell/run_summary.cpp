@@ -40,6 +40,10 @@ std::string summaryText(const RunReport& report, const std::string& output_path,
   std::string text = "Summary: " + std::to_string(report.records_read) + " records read, " +
                      std::to_string(report.records_annotated) + " annotated, " +
                      std::to_string(set_aside) + " set aside\n";
+  if (report.records_rejected > 0)
+    text += "Set aside: " + std::to_string(report.records_rejected) +
+            (report.records_rejected == 1 ? " record" : " records") + " copied to " +
+            report.rejected_path + "\n";
   text += "Peaks: " + std::to_string(t.peaks);
   if (t.peaks > 0)
     text += ", " + std::to_string(t.assigned_peaks) + " of them assigned (" +

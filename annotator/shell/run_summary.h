@@ -12,6 +12,8 @@ struct RunReport {
   bool finished = false;        // every stage succeeded
   long long records_read = 0;   // as counted by the format check
   long long records_annotated = 0;
+  long long records_rejected = 0;  // set aside into rejected_path (--skip-invalid)
+  std::string rejected_path;
   RecordTally totals;           // over the annotated records
   double seconds = 0.0;         // from the banner to the end of the last stage run
 };

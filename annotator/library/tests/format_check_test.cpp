@@ -1,5 +1,6 @@
-// The library format check: every message of its table, the stop at the first faulty record,
-// the record boundaries at "Name: " lines, and the limits it enforces for the annotator.
+// The library format check: every message of its table, every faulty record named in file
+// order, the record boundaries at "Name: " lines, inline marks in the peptide, inputs without
+// records, and the limits it enforces for the annotator.
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,32 @@ std::vector<CheckCase> checkCases() {
        "Name: PEPTIDEK/2\nComment: Mods=2/3,C,CAM/4,I,Bar\n" + kPeaks, 0,
        "! line 2 Name: PEPTIDEK/2: mod /3,C,CAM do not match sequence.\n"
        "! line 2: mod Bar in 2/3,C,CAM/4,I,Bar unknown.\n"},
-      {"only the first faulty record is reported",
+      {"every faulty record is reported, in file order",
        "Name: PEPTIDEK/2_1(3,T,Foo)\n" + kPeaks + "Name: PEPTIDEK/2\nComment: Mods=0\n" + kPeaks +
            "Name: PEPTIDEK/2_1(3,T,Baz)\n" + kPeaks,
-       0, "! line 1: mod Foo in 1(3,T,Foo) unknown.\n"},
+       0, "! line 1: mod Foo in 1(3,T,Foo) unknown.\n! line 10: mod Baz in 1(3,T,Baz) unknown.\n"},
+      {"inline marks backed by the modification text",
+       "Name: AM(O)C[160]K/2\nComment: Mods=2/1,M,Oxidation/2,C,CAM\n" + kPeaks +
+           "Name: n[43]PEPM[147]K/2_2(0,P,Acetyl)(3,M,Oxidation)\n" + kPeaks +
+           "Name: AC(Cam)K/2\nComment: Mods=1(1,C,CAM)\n" + kPeaks,
+       1, ""},
+      {"an inline mark without its modification, on a residue and on the N-terminus",
+       "Name: AM(O)K/2\nComment: Mods=0\n" + kPeaks + "Name: n[43]AMK/2\n" + kPeaks +
+           "Name: AM(O)C(Cam)K/2_1(2,C,CAM)\n" + kPeaks,
+       0,
+       "! line 1 Name: AM(O)K/2: inline mark M(O) on residue M (position 1) has no modification "
+       "in the modification text.\n"
+       "! line 6 Name: n[43]AMK/2: inline mark n[43] on residue A (position 0) has no "
+       "modification in the modification text.\n"
+       "! line 10 Name: AM(O)C(Cam)K/2_1(2,C,CAM): inline mark M(O) on residue M (position 1) has "
+       "no modification in the modification text.\n"},
+      {"a bracket that marks nothing is no residue",
+       "Name: (O)AK/2\nComment: Mods=0\n" + kPeaks, 0,
+       "! line 1 Name: (O)AK/2: ( is not an aa.\n! line 1 Name: (O)AK/2: O is not an aa.\n"
+       "! line 1 Name: (O)AK/2: ) is not an aa.\n"},
+      {"an unknown glycan unit is named in every record that has it",
+       "Name: PEPNGTK/2_1(3,N,G:Xx1)\n" + kPeaks + "Name: PEPNGTK/2_1(3,N,G:Xx1)\n" + kPeaks, 0,
+       "! mod: Xx in G:Xx1 unknown.\n! mod: Xx in G:Xx1 unknown.\n"},
       {"unknown glycan unit, tested at the end",
        "Name: PEPNGTK/2_1(3,N,G:G4H5X1)\n" + kPeaks, 0,
        "! mod: X in G:G4H5X1 unknown.\n"},
@@ -108,6 +131,45 @@ TEST(FormatCheck, MessagesOfEveryFault) {
     LibraryText library;
     EXPECT_EQ(checkLibraryFormat(ctx, library), c.result) << c.what;
     EXPECT_EQ(ctx.log, c.log) << c.what;
+  }
+}
+
+// Inputs in which no record starts fail with one message, whatever they hold.
+TEST(FormatCheck, InputWithoutRecords) {
+  const std::string inputs[] = {"", std::string("\x00\x01\xfe\xff binary", 12),
+                                "spectrum\tpeptide\tcharge\n1\tPEPTIDEK\t2\n",
+                                "BEGIN IONS\nTITLE=a\n100 5\nEND IONS\n", "name: AK/1\n"};
+  for (const std::string& input : inputs) {
+    testing::TempDir dir("check");
+    dir.write("lib.msp", input);
+    AnnotatorContext ctx;
+    testing::loadShippedDictionaries(ctx);
+    ctx.input_path = dir.file("lib.msp").string();
+    LibraryText library;
+    LibraryCheck check;
+    EXPECT_EQ(checkLibraryFormat(ctx, library, &check), 0) << input;
+    EXPECT_EQ(check.records, 0);
+    EXPECT_EQ(ctx.log, "! no \"Name: \" record found in " + ctx.input_path +
+                           ": it is not an MSP library.\n");
+  }
+}
+
+// With --skip-invalid the check goes on past faulty records and gives their ordinals.
+TEST(FormatCheck, FaultyRecordsByOrdinal) {
+  testing::TempDir dir("check");
+  dir.write("lib.msp", "Name: AXK/2\n" + kPeaks + "Name: AK/2\n" + kPeaks + "Name: AK2\n" +
+                           kPeaks + "Name: GK/1\n" + kPeaks);
+  for (const bool skip : {false, true}) {
+    AnnotatorContext ctx;
+    testing::loadShippedDictionaries(ctx);
+    ctx.input_path = dir.file("lib.msp").string();
+    ctx.skip_invalid = skip;
+    LibraryText library;
+    LibraryCheck check;
+    EXPECT_EQ(checkLibraryFormat(ctx, library, &check), skip ? 1 : 0);
+    EXPECT_EQ(ctx.ok, skip ? 1 : 0);
+    EXPECT_EQ(check.records, 4);
+    EXPECT_EQ(check.faulty, (std::vector<long long>{0, 2}));
   }
 }
 

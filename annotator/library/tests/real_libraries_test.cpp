@@ -26,8 +26,10 @@ struct RealLibrary {
 
 void PrintTo(const RealLibrary& l, std::ostream* os) { *os << l.path << " " << l.args; }
 
-// Peak lines (m/z texts) of every record, in order.
-std::vector<std::vector<std::string>> peakTexts(const std::string& text, bool output) {
+// Peak lines (m/z texts) of every record, in order; `num_peaks` (optional) gets the number each
+// record's "Num peaks: " line gives.
+std::vector<std::vector<std::string>> peakTexts(const std::string& text, bool output,
+                                                std::vector<size_t>* num_peaks = nullptr) {
   std::vector<std::vector<std::string>> records;
   std::istringstream in(text);
   std::string line;
@@ -42,6 +44,7 @@ std::vector<std::vector<std::string>> peakTexts(const std::string& text, bool ou
     if (records.empty()) continue;
     if (line.rfind("Num peaks: ", 0) == 0 || line.rfind("Num Peaks: ", 0) == 0) {
       in_peaks = true;
+      if (num_peaks) num_peaks->push_back(std::stoul(line.substr(11)));
       continue;
     }
     if (!in_peaks) continue;
@@ -65,8 +68,8 @@ TEST_P(RealLibraryRun, AnnotatedOrRefusedAsTheFileDeserves) {
   const fs::path input = fs::path(VELMORA_SHARED_DATA_DIR) / "real" / lib.path;
   if (!fs::exists(input)) GTEST_SKIP() << input << " is not present";
   testing::TempDir dir("real");
-  // Names of these libraries that the built-in table lacks, given as a user would.
-  dir.write("mod_added.txt", "Gln->pyro-Glu\tH-3N-1\nGlu->pyro-Glu\tH-2O-1\n");
+  // As they stand: no modification of the user's own.
+  dir.write("mod_added.txt", "");
   std::string console;
   const int status = testing::runVelmora(
       dir.path, "'" + input.string() + "' annotated.msp " + lib.args, console);
@@ -78,8 +81,14 @@ TEST_P(RealLibraryRun, AnnotatedOrRefusedAsTheFileDeserves) {
   }
   EXPECT_EQ(console.find("\n! mod_formula"), std::string::npos) << console;
   const auto in_peaks = peakTexts(testing::readFile(input), false);
-  const auto out_peaks = peakTexts(testing::readFile(dir.file("annotated.msp")), true);
+  std::vector<size_t> num_peaks;
+  const auto out_peaks =
+      peakTexts(testing::readFile(dir.file("annotated.msp")), true, &num_peaks);
   EXPECT_EQ(out_peaks, in_peaks);
+  // Readers take "Num peaks: " for the number of peak lines that follow.
+  ASSERT_EQ(num_peaks.size(), out_peaks.size());
+  for (size_t i = 0; i < out_peaks.size(); ++i)
+    EXPECT_EQ(num_peaks[i], out_peaks[i].size()) << "record " << i + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,11 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         RealLibrary{"openms/SpectraSTSimilarityScore_1.msp", "", 1, ""},
         RealLibrary{"openms/SpectraSTSimilarityScore_1.msp", "-r 0.4Da", 1, ""},
         RealLibrary{"mzspeclib/cho_hcd_head.peaks-only.msp", "", 1, ""},
-        // Oxidised methionine written into the peptide as M(O): not residue letters.
-        RealLibrary{"openms/MSPFile_test.msp", "", 0,
-                    "! line 58 Name: AM(O)FDIFVLGAEDGCISTK/2: ( is not an aa.\n"},
-        RealLibrary{"mzspeclib/bsa_consensus.peaks-only.msp", "-r 0.4Da", 0,
-                    "! line 11309 Name: CCTKPESERM(O)PCTEDYLSLILNR/3: ( is not an aa.\n"},
+        // Oxidised methionine written into the peptide as M(O) as well as in Mods=, and
+        // Glu->pyro-Glu.
+        RealLibrary{"openms/MSPFile_test.msp", "", 1, ""},
+        RealLibrary{"mzspeclib/bsa_consensus.peaks-only.msp", "-r 0.4Da", 1, ""},
         // Cluster ids instead of peptide/charge names.
         RealLibrary{"mzspeclib/broad_tcga_nonphospho_consensus_rec.head.msp", "", 0,
                     "! line 1 Name: Cluster_000001_T_Si_000001 NS=4498 NR=660 Ch=2 wrong format: "

@@ -52,6 +52,12 @@ TEST(RecordReader, NameAndCommentFields) {
   // A Mods= value at the end of the line runs to the end of the line.
   Read c({"Name: PEPTIDEK/2", "Comment: Parent=300.1 Mods=1/3,T,Phospho", "Num peaks: 0"});
   EXPECT_EQ(c.r.mods, "1/3,T,Phospho");
+
+  // Inline marks are left out of the sequence; the Name line is kept as read.
+  Read d({"Name: n[43]AM(O)C[160]K/2", "Comment: Mods=3/0,A,Acetyl/1,M,Oxidation/2,C,CAM",
+          "Num peaks: 0"});
+  EXPECT_EQ(d.r.sequence, "AMCK");
+  EXPECT_EQ(d.r.header_lines[0], "Name: n[43]AM(O)C[160]K/2");
 }
 
 TEST(RecordReader, StoredIntensitiesAndPeakTexts) {
@@ -104,6 +110,35 @@ TEST(RecordWriter, MixedAnnotatedAndPlainLinesAreEachWellFormed) {
             "147.1128\t1000\t\"y1/0.1ppm\"\n"
             "227.1030\t400\t\"b2/1.6ppm b2/1.7ppm\"\n"
             "300.0\t50\t\"?\"\n\n");
+}
+
+// Runs of blanks between the fields of a peak line are written as one tab.
+TEST(RecordWriter, RunsOfBlanksBecomeOneTab) {
+  Read a({"Name: AK/1", "Num peaks: 3", "200.0   39      \"a3/-0.1\"", "300.1  \t 258",
+          "400.3\t 566 \"?\""});
+  EXPECT_EQ(formatRecord(a.r), "Name: AK/1\nNum peaks: 3\n200.0\t39\t\"? a3/-0.1\"\n"
+                               "300.1\t258\t\"?\"\n400.3\t566\t\"? ?\"\n\n");
+}
+
+// Readers take "Num peaks: " as the number of peak lines that follow: it is written so, and a
+// line that says so already is written as read.
+TEST(RecordWriter, NumPeaksLineTellsThePeakLinesWritten) {
+  struct Case {
+    std::vector<std::string> record;
+    std::string written_num_peaks;
+  };
+  const Case cases[] = {
+      {{"Name: AK/1", "Num peaks: 2", "100 5", "200 7"}, "Num peaks: 2"},
+      {{"Name: AK/1", "Num peaks: 02 (two)", "100 5", "200 7"}, "Num peaks: 02 (two)"},
+      {{"Name: AK/1", "Num peaks: 5", "100 5", "200 7"}, "Num peaks: 2"},
+      {{"Name: AK/1", "Num Peaks: 1", "100 5", "200 7", "", "300 1"}, "Num Peaks: 2"},
+      {{"Name: AK/1", "Num peaks: 3"}, "Num peaks: 0"},
+  };
+  for (const Case& c : cases) {
+    Read a(c.record);
+    const std::string text = formatRecord(a.r);
+    EXPECT_NE(text.find("\n" + c.written_num_peaks + "\n"), std::string::npos) << text;
+  }
 }
 
 TEST(Statistics, RecordWithoutPeaksPrintsZeroRatios) {

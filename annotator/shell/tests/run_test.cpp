@@ -76,7 +76,7 @@ TEST(Run, FaultyOptionsAreUsageErrorsOnStandardError) {
       {"-r 0.4 Da", "Velmora: -r \"0.4\" is not a tolerance: " + tolerance},
       {"--tolerance 0.4Da",
        "Velmora: unknown option \"--tolerance\"; the options are -r <tolerance>, -p n, "
-       "--mzspeclib <file>, --exit-codes=posix, -h (--help) and -V (--version).\n"},
+       "--mzspeclib <file>, --skip-invalid, --exit-codes=posix, --list-mods, -h (--help) and -V (--version).\n"},
       {"-p", "Velmora: option -p needs a value: -p n (silent) or -p y (messages on).\n"},
       {"-p no", "Velmora: -p \"no\" is not accepted: -p n (silent) or -p y (messages on).\n"},
       {"--exit-codes=bsd",

@@ -1,0 +1,108 @@
+#include "library/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace velmora {
+
+struct OutputFile::Compressor {
+  z_stream z{};
+  bool ready = false;
+  Compressor() { ready = deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8,
+                                      Z_DEFAULT_STRATEGY) == Z_OK; }
+  ~Compressor() {
+    if (ready) deflateEnd(&z);
+  }
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
+
+  // `bytes` as one whole gzip member.
+  bool member(std::string_view bytes, std::string& out) {
+    if (!ready || deflateReset(&z) != Z_OK) return false;
+    out.resize(deflateBound(&z, static_cast<uLong>(bytes.size())) + 32);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) return false;
+    out.resize(out.size() - z.avail_out);
+    return true;
+  }
+};
+
+namespace {
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+OutputFile::OutputFile() = default;
+
+OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::open(const std::string& path) {
+  discard();
+  path_ = path;
+  struct stat st {};
+  const bool direct = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  written_path_ = direct ? path : path + std::string(kIncompleteSuffix);
+  fd_ = ::open(written_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  written_ = 0;
+  if (endsWith(path, ".gz")) gzip_ = std::make_unique<Compressor>();
+  if (fd_ < 0) written_path_.clear();
+  return fd_ >= 0;
+}
+
+bool OutputFile::append(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  if (gzip_) {
+    if (bytes.empty()) return true;
+    if (!gzip_->member(bytes, compressed_)) return false;
+    bytes = compressed_;
+  }
+  if (!writeAll(fd_, bytes)) {
+    // Leave the file holding only the pieces written completely.
+    const bool cut = ::ftruncate(fd_, written_) == 0;
+    (void)cut;  // the caller's message tells where the good pieces end either way
+    return false;
+  }
+  written_ += static_cast<int64_t>(bytes.size());
+  return true;
+}
+
+bool OutputFile::commit() {
+  if (written_path_.empty()) return false;
+  const int fd = fd_;
+  fd_ = -1;
+  bool ok = fd < 0 || ::close(fd) == 0;
+  if (ok && written_path_ != path_) ok = std::rename(written_path_.c_str(), path_.c_str()) == 0;
+  if (!ok && written_path_ != path_) ::unlink(written_path_.c_str());
+  written_path_.clear();
+  return ok;
+}
+
+void OutputFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!written_path_.empty() && written_path_ != path_) ::unlink(written_path_.c_str());
+  written_path_.clear();
+}
+
+}  // namespace velmora

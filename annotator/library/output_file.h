@@ -1,0 +1,45 @@
+#pragma once
+// A file of the run's results, written under a temporary name beside its path
+// ("<path>.incomplete") and moved into place by commit(), so that the path never holds a file
+// that looks finished but is not. A path ending in ".gz" gets gzip-compressed bytes, each
+// appended piece a gzip member of its own (gzip readers read the members as one text), so the
+// file holds whole pieces after a failed write too. An output that exists and is not a regular
+// file (/dev/null, a pipe) is written directly. Not committed, the temporary file is removed
+// with the object.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+inline constexpr std::string_view kIncompleteSuffix = ".incomplete";
+
+class OutputFile {
+ public:
+  OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  bool open(const std::string& path);
+  bool isOpen() const { return fd_ >= 0; }
+  // Appends one piece whole; when that fails the file is cut back to the pieces before it.
+  bool append(std::string_view bytes);
+  // Closes the file and moves it into place; false when either fails.
+  bool commit();
+  // Closes the file and removes it.
+  void discard();
+
+ private:
+  struct Compressor;
+  std::string path_;
+  std::string written_path_;  // the temporary file, or the path itself when written directly
+  int fd_ = -1;
+  int64_t written_ = 0;
+  std::unique_ptr<Compressor> gzip_;
+  std::string compressed_;
+};
+
+}  // namespace velmora

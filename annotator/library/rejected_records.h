@@ -1,0 +1,41 @@
+#pragma once
+// The records a run with --skip-invalid sets aside: those the format check refused and those
+// whose annotation failed, copied byte for byte and in file order to <output>.rejected.msp.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/output_file.h"
+
+namespace velmora {
+
+struct AnnotatorContext;
+
+std::string rejectedPath(const std::string& output_path);
+
+class RejectedRecords {
+ public:
+  // `refused`: 0-based ordinals of the records the format check refused, in file order.
+  RejectedRecords(std::string path, std::vector<long long> refused);
+
+  // Whether the format check refused the record of this ordinal; asked in file order.
+  bool refused(long long ordinal);
+  // Copies a record; 0 (with a message in the log) when the file cannot be written.
+  int add(std::string_view record, AnnotatorContext& ctx);
+  // Moves the file into place, or removes an older one when no record was set aside.
+  int finish(AnnotatorContext& ctx);
+  void discard() { file_.discard(); }
+
+  long long count() const { return count_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::vector<long long> refused_;
+  size_t next_ = 0;
+  long long count_ = 0;
+  OutputFile file_;
+};
+
+}  // namespace velmora

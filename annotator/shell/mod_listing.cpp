@@ -1,0 +1,36 @@
+#include "shell/mod_listing.h"
+
+#include <cstdio>
+
+#include "chemistry/builtin_tables.h"
+#include "chemistry/dictionaries.h"
+#include "shell/context.h"
+
+namespace velmora {
+
+std::string modificationListing(const AnnotatorContext& ctx) {
+  std::string text;
+  for (const auto& [name, formula] : ctx.mod_formulas) {
+    const auto added = ctx.mod_added_lines.find(name);
+    text += name + "\t" + formula + "\t" +
+            (added == ctx.mod_added_lines.end()
+                 ? std::string("built in")
+                 : "mod_added.txt line " + std::to_string(added->second)) +
+            "\n";
+  }
+  return text;
+}
+
+int listModifications(AnnotatorContext& ctx) {
+  ctx.verbose = 0;
+  setConstants(ctx);
+  if (!loadDictionaries(ctx)) {
+    std::fputs(ctx.log.c_str(), stderr);
+    return 0;
+  }
+  std::fputs(ctx.log.c_str(), stderr);  // lines of mod_added.txt that were skipped
+  std::fputs(modificationListing(ctx).c_str(), stdout);
+  return 1;
+}
+
+}  // namespace velmora

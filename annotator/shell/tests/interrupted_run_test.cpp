@@ -1,0 +1,90 @@
+// A long run of the real program stopped by a signal: SIGINT and SIGTERM remove the temporary
+// output and fail with a message; after SIGKILL only the clearly named temporary file is left.
+// Nothing is ever at the output path before the run ends well.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "test_support/test_context.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A library that takes many seconds to annotate, even in an optimised build.
+std::string longLibrary() {
+  const std::string record =
+      "Name: PEPTIDEKPEPTIDEKPEPTIDEK/3\nComment: Mods=0\nNum peaks: 4\n147.1128 1000\n"
+      "244.1656 300\n373.2082 200\n800.1 20\n\n";
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += record;
+  return text;
+}
+
+// Starts Velmora in `dir` on lib.msp into out.msp; its console goes to console.txt.
+pid_t startRun(const fs::path& dir) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(99);
+    const std::string console = (dir / "console.txt").string();
+    if (!std::freopen(console.c_str(), "w", stdout) || ::dup2(1, 2) < 0) ::_exit(99);
+    ::execl(VELMORA_BINARY, VELMORA_BINARY, "lib.msp", "out.msp", "--exit-codes=posix",
+            static_cast<char*>(nullptr));
+    ::_exit(98);
+  }
+  return pid;
+}
+
+// Waits until the run writes its temporary output.
+bool waitForFile(const fs::path& path) {
+  for (int i = 0; i < 600; ++i) {
+    if (fs::exists(path) && fs::file_size(path) > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST(InterruptedRun, SignalsLeaveNoFileAtTheOutputPath) {
+  struct Case {
+    int signal;
+    const char* message;  // empty: the process is killed and says nothing
+  };
+  const Case cases[] = {
+      {SIGINT, "! stopped by SIGINT (Ctrl-C); no output written.\n"},
+      {SIGTERM, "! stopped by SIGTERM; no output written.\n"},
+      {SIGKILL, ""},
+  };
+  testing::TempDir dir("interrupted");
+  dir.write("lib.msp", longLibrary());
+  for (const Case& c : cases) {
+    fs::remove(dir.file("out.msp.incomplete"));
+    const pid_t pid = startRun(dir.path);
+    ASSERT_GT(pid, 0);
+    const bool writing = waitForFile(dir.file("out.msp.incomplete"));
+    EXPECT_FALSE(fs::exists(dir.file("out.msp")));
+    ::kill(pid, c.signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(writing) << testing::readFile(dir.file("console.txt"));
+    EXPECT_FALSE(fs::exists(dir.file("out.msp"))) << c.signal;
+    if (c.signal == SIGKILL) {
+      EXPECT_TRUE(WIFSIGNALED(status));
+      continue;  // the temporary file may be left, under its own name
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_FALSE(fs::exists(dir.file("out.msp.incomplete")));
+    const std::string console = testing::readFile(dir.file("console.txt"));
+    EXPECT_NE(console.find(c.message), std::string::npos) << console;
+  }
+}
+
+}  // namespace
+}  // namespace velmora
