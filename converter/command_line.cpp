@@ -19,7 +19,7 @@ namespace {
 constexpr std::string_view kPosixStatuses = "--exit-codes=posix";
 constexpr const char* kKeywords =
     "MSFragger, msfragger, pGlyco, pglyco, score <threshold>, annotation, -r <tolerance>, "
-    "-p n, --exit-codes=posix, -h (--help) and -V (--version)";
+    "-p n, --report <file.html>, --report-records <name,...>, --exit-codes=posix, -h (--help) and -V (--version)";
 
 bool isHelp(std::string_view a) { return a == "-h" || a == "--help"; }
 bool isVersion(std::string_view a) { return a == "-V" || a == "--version"; }
@@ -63,11 +63,13 @@ ArgumentResult readArguments(ConverterJob& job, int argc, const char* const* arg
       job.engine = "msfragger";
     } else if (argument == "annotation") {
       job.annotate = 1;
-    } else if (argument == "-r" || argument == "-p") {
-      // The annotator's tolerance and silence options, with their values, go to its command
-      // line; Velmora judges the values.
+    } else if (argument == "-r" || argument == "-p" || argument == "--report" ||
+               argument == "--report-records") {
+      // The annotator's tolerance, silence and report options, with their values, go to its
+      // command line; Velmora judges the values.
       if (i + 1 >= argc) {
-        error = "Trascon: option " + argument + " needs a value, as in -r 0.4Da, -r 10ppm or -p n.";
+        error = "Trascon: option " + argument +
+                " needs a value, as in -r 0.4Da, -r 10ppm, -p n or --report lib.html.";
         return ArgumentResult::kBadArgument;
       }
       job.annotator_options.push_back(argument);
@@ -119,6 +121,8 @@ void printHelp(std::ostream& console) {
              "(<name>_annotated.msp)\n"
              "  -r <tolerance>        with annotation: Velmora's tolerance (-r 0.4Da, -r 10ppm)\n"
              "  -p n                  with annotation: Velmora prints no progress or messages\n"
+             "  --report <file.html>  with annotation: Velmora writes its quality report there\n"
+             "  --report-records <name,...>  with --report: records the report also draws\n"
              "  --exit-codes=posix    exit status 0 on success, 1 on failure, 2 on a usage error\n"
              "  -h, --help            this text\n"
              "  -V, --version         the program's version and revision\n"

@@ -166,7 +166,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
     const PlainScratch* typed_plain = record.is_glycopeptide ? nullptr : &plain;
     const GlycoScratch* typed_glyco = record.is_glycopeptide ? &glyco : nullptr;
     if (!out.write(record, ctx, typed_plain, typed_glyco)) return 0;
-    if (on_written) on_written(tallyRecord(record, typed_plain, typed_glyco));
+    if (on_written)
+      on_written({record, typed_plain, typed_glyco, tallyRecord(record, typed_plain, typed_glyco)});
   }
   if (!out.close(ctx)) return 0;
   ctx.line_number = scanner.linesRead();

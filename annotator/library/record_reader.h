@@ -13,10 +13,11 @@ struct PlainScratch;
 class LibraryText;
 struct RecordLines;
 struct SpectrumRecord;
-struct RecordTally;
+struct WrittenRecord;
 
-// Told about every record once it is written (the progress line and the closing summary).
-using RecordWritten = std::function<void(const RecordTally&)>;
+// Told about every record once it is written (the progress line, the closing summary and the
+// quality report).
+using RecordWritten = std::function<void(const WrittenRecord&)>;
 
 int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
                     const RecordWritten& on_written = {});

@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -25,6 +26,8 @@ const char* helpText() {
          "  -r <tolerance>      matching tolerance, a number directly followed by Da or ppm "
          "(default 20ppm)\n"
          "  -p n                silent: only the banner; no messages, progress or summary\n"
+         "  --report <file.html>          a quality report of the library: one HTML page with plots\n"
+         "  --report-records <name,...>   with --report: also draw these records (Name line values)\n"
          "  --exit-codes=posix  exit status 0 on success, 1 on failure, 2 on a usage error\n"
          "  -h, --help          this text\n"
          "  -V, --version       the program's version and revision\n"
@@ -76,6 +79,16 @@ bool readTolerance(const std::string& value, double& number, bool& in_da) {
   return std::isfinite(number);
 }
 
+// "A/2,B/3": the names between the commas, empty ones left out.
+void splitNames(const std::string& value, std::vector<std::string>& names) {
+  size_t at = 0;
+  while (at <= value.size()) {
+    const size_t comma = std::min(value.find(',', at), value.size());
+    if (comma > at) names.push_back(value.substr(at, comma - at));
+    at = comma + 1;
+  }
+}
+
 }  // namespace
 
 CommandLineResult readCommandLine(const std::vector<std::string>& args, AnnotatorContext& ctx,
@@ -121,13 +134,25 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
       }
       continue;
     }
+    if (a == "--report" || a == "--report-records") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = "Velmora: option " + a + " needs a value: " +
+                (a == "--report" ? "the HTML file to write" : "record names separated by commas") + ".";
+        return CommandLineResult::kBadOption;
+      }
+      const std::string& value = args[++i];
+      if (a == "--report") options.report_path = value;
+      else splitNames(value, options.report_records);
+      continue;
+    }
     if (a.rfind("--exit-codes", 0) == 0) {
       error = "Velmora: \"" + a + "\" is not accepted; the one form is --exit-codes=posix.";
       return CommandLineResult::kBadOption;
     }
     if (isOption(a)) {
       error = "Velmora: unknown option \"" + a +
-              "\"; the options are -r <tolerance>, -p n, --exit-codes=posix, -h (--help) and "
+              "\"; the options are -r <tolerance>, -p n, --report <file.html>, "
+              "--report-records <name,...>, --exit-codes=posix, -h (--help) and "
               "-V (--version).";
       return CommandLineResult::kBadOption;
     }
@@ -139,6 +164,10 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
     paths.push_back(&a);
   }
   if (paths.size() < 2) return CommandLineResult::kUsage;
+  if (!options.report_records.empty() && options.report_path.empty()) {
+    error = "Velmora: --report-records names records of the report; give --report <file.html> too.";
+    return CommandLineResult::kBadOption;
+  }
   ctx.input_path = *paths[0];
   ctx.output_path = *paths[1];
   return CommandLineResult::kRun;
