@@ -16,7 +16,7 @@ constexpr const char* kStyle =
     "h1{font-size:22px}h2{font-size:18px;border-bottom:1px solid #ccc;padding-bottom:2px;margin-top:28px}"
     "table{border-collapse:collapse;margin:8px 0}td,th{border:1px solid #ccc;padding:3px 8px;text-align:left}"
     "td.n{text-align:right}figure{margin:10px 0;break-inside:avoid}figcaption{font-size:13px;color:#444}"
-    ".swatch{display:inline-block;width:10px;height:10px;margin:0 4px 0 10px}"
+    "figure.errors{display:inline-block;width:470px;margin:6px 0}.swatch{display:inline-block;width:10px;height:10px;margin:0 4px 0 10px}"
     "@media print{body{margin:0}h2{break-after:avoid}}";
 
 std::string percent(double part, double whole) {
@@ -135,6 +135,8 @@ std::string massErrors(const QualityData& d, const std::string& unit) {
     c.x_label = "deviation (" + unit + ")";
     c.y_label = "labels";
     c.colour = std::string(familyColour(static_cast<ReportFamily>(f)));
+    c.width = 460;
+    c.height = 200;
     const std::vector<int64_t> bins = coarse(t.errors, kBins);
     for (size_t i = 0; i < kBins; ++i) {
       const double at = t.errors.low + (t.errors.high - t.errors.low) * static_cast<double>(i) / kBins;
@@ -142,11 +144,11 @@ std::string massErrors(const QualityData& d, const std::string& unit) {
       c.bar_labels.push_back(number("%g", at));
     }
     c.marker = kBins * (median - t.errors.low) / (t.errors.high - t.errors.low);
-    c.marker_label = "median " + number("%.2f", median);
-    s += "<figure data-family=\"" + escaped(name) + "\">" + barChart(c) +
+    c.marker_label = "median " + number("%.1f", median);
+    s += "<figure class=\"errors\" data-family=\"" + escaped(name) + "\">" + barChart(c) +
          "<figcaption>" + escaped(name) + ": " + std::to_string(t.labels) +
          " labels, median <span class=\"median\" id=\"median-" + slug(name) + "\">" +
-         number("%.2f", median) + "</span> " + unit + "</figcaption></figure>";
+         number("%.1f", median) + "</span> " + unit + "</figcaption></figure>";
   }
   if (!any) s += "<p>No labels.</p>";
   return s + "</section>";

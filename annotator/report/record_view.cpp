@@ -84,10 +84,21 @@ void addLabels(const WrittenRecord& w, size_t peak, std::vector<LabelView>& out)
   }
 }
 
-void seenByNumber(const std::map<int32_t, int32_t>& seen, int length, std::vector<uint8_t>& out) {
-  out.assign(static_cast<size_t>(length > 0 ? length : 0), 0);
-  for (const auto& [n, flag] : seen)
-    if (n >= 1 && n <= length && flag) out[static_cast<size_t>(n - 1)] = 1;
+void mark(std::vector<uint8_t>& seen, long long n) {
+  if (n >= 1 && n <= static_cast<long long>(seen.size())) seen[static_cast<size_t>(n - 1)] = 1;
+}
+
+// The b and y fragment numbers found, read from the peaks' summaries as the Comment line's
+// Nterm_annotated and Cterm_annotated are.
+void markFragments(const std::vector<LabelSummary>& summaries, int length, RecordView& view) {
+  view.nterm.assign(static_cast<size_t>(length > 0 ? length : 0), 0);
+  view.cterm.assign(view.nterm.size(), 0);
+  for (const LabelSummary& l : summaries) {
+    if (l.b_prime >= 0) mark(view.nterm, l.b_prime);
+    if (l.b > 0) mark(view.nterm, l.b);
+    if (l.y_prime >= 0) mark(view.cterm, l.y_prime);
+    if (l.y > 0) mark(view.cterm, l.y);
+  }
 }
 
 }  // namespace
@@ -119,8 +130,8 @@ void viewRecord(const WrittenRecord& w, std::string_view unit, RecordView& view)
   view.unassigned_count = r.unassigned_count;
   view.top_unassigned_count = r.top_unassigned_count;
   view.top_peaks = static_cast<int>(r.top_peaks.size());
-  seenByNumber(r.nterm_seen, r.length, view.nterm);
-  seenByNumber(r.cterm_seen, r.length, view.cterm);
+  static const std::vector<LabelSummary> kNone;
+  markFragments(summaries ? *summaries : kNone, r.length, view);
   view.label_text = [&w, unit](size_t peak) {
     std::string text;
     if (w.plain) appendPeakLabels(text, *w.plain, peak, unit);

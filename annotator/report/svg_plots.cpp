@@ -46,7 +46,7 @@ double axisTop(double v) {
 }  // namespace
 
 std::string barChart(const BarChart& c) {
-  const double w = 640, h = 250, left = 60, right = 12, top = 14, bottom = 52;
+  const double w = c.width, h = c.height, left = 60, right = 12, top = 14, bottom = 52;
   const double pw = w - left - right, ph = h - top - bottom;
   const size_t n = std::max<size_t>(c.values.size(), 1);
   const double y_top = axisTop(c.values.empty() ? 0 : *std::max_element(c.values.begin(), c.values.end()));
@@ -75,7 +75,9 @@ std::string barChart(const BarChart& c) {
   if (c.marker >= 0) {
     const double x = left + bw * c.marker;
     s += line(x, top, x, top + ph, "#000", "marker");
-    s += text(x + 3, top + 10, c.marker_label);
+    const bool right_half = x > left + pw * 0.7;
+    s += text(right_half ? x - 3 : x + 3, top + 10, c.marker_label,
+              right_half ? "text-anchor=\"end\"" : "");
   }
   s += text(left + pw / 2, h - 8, c.x_label, "text-anchor=\"middle\"");
   s += text(14, top + ph / 2, c.y_label, "text-anchor=\"middle\" transform=\"rotate(-90 14 " + px(top + ph / 2) + ")\"");
@@ -85,7 +87,7 @@ std::string barChart(const BarChart& c) {
 std::string spectrumPlot(const ShownRecord& r, double tolerance, std::string_view unit,
                          const std::string& id) {
   const double w = 900, left = 60, right = 16, pw = w - left - right;
-  const double pep_top = 8, spec_top = 84, spec_h = 220, err_top = spec_top + spec_h + 30,
+  const double pep_top = 8, spec_top = 110, spec_h = 220, err_top = spec_top + spec_h + 30,
                err_h = 80, h = err_top + err_h + 34;
   double lo = 1e300, hi = 0, top_intensity = 0;
   for (const ShownPeak& p : r.peaks) {

@@ -19,6 +19,7 @@ struct BarChart {
   std::string colour = "#1f5fbf";
   double marker = -1.0;      // a vertical line at this bar position (0 .. bars), when >= 0
   std::string marker_label;
+  double width = 640, height = 250;
 };
 
 std::string barChart(const BarChart& chart);
