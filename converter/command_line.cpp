@@ -19,7 +19,7 @@ namespace {
 constexpr std::string_view kPosixStatuses = "--exit-codes=posix";
 constexpr const char* kKeywords =
     "MSFragger, msfragger, pGlyco, pglyco, score <threshold>, annotation, -r <tolerance>, "
-    "-p n, --report <file.html>, --report-records <name,...>, --exit-codes=posix, -h (--help) and -V (--version)";
+    "-p n, --exit-codes=posix, -h (--help) and -V (--version)";
 
 bool isHelp(std::string_view a) { return a == "-h" || a == "--help"; }
 bool isVersion(std::string_view a) { return a == "-V" || a == "--version"; }
@@ -68,8 +68,7 @@ ArgumentResult readArguments(ConverterJob& job, int argc, const char* const* arg
       // The annotator's tolerance, silence and report options, with their values, go to its
       // command line; Velmora judges the values.
       if (i + 1 >= argc) {
-        error = "Trascon: option " + argument +
-                " needs a value, as in -r 0.4Da, -r 10ppm, -p n or --report lib.html.";
+        error = "Trascon: option " + argument + " needs a value, as in -r 0.4Da, -r 10ppm or -p n.";
         return ArgumentResult::kBadArgument;
       }
       job.annotator_options.push_back(argument);

@@ -1,6 +1,5 @@
 #include "shell/command_line.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -79,13 +78,19 @@ bool readTolerance(const std::string& value, double& number, bool& in_da) {
   return std::isfinite(number);
 }
 
-// "A/2,B/3": the names between the commas, empty ones left out.
+// "A/2,B/3_1(0,C,CAM)": the names between the commas outside parentheses, empty ones left
+// out.
 void splitNames(const std::string& value, std::vector<std::string>& names) {
-  size_t at = 0;
-  while (at <= value.size()) {
-    const size_t comma = std::min(value.find(',', at), value.size());
-    if (comma > at) names.push_back(value.substr(at, comma - at));
-    at = comma + 1;
+  std::string name;
+  int depth = 0;
+  for (char c : value + ",") {
+    depth += (c == '(') - (c == ')');
+    if (c != ',' || depth > 0) {
+      name += c;
+    } else if (!name.empty()) {
+      names.push_back(name);
+      name.clear();
+    }
   }
 }
 
@@ -151,8 +156,7 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
     }
     if (isOption(a)) {
       error = "Velmora: unknown option \"" + a +
-              "\"; the options are -r <tolerance>, -p n, --report <file.html>, "
-              "--report-records <name,...>, --exit-codes=posix, -h (--help) and "
+              "\"; the options are -r <tolerance>, -p n, --exit-codes=posix, -h (--help) and "
               "-V (--version).";
       return CommandLineResult::kBadOption;
     }
