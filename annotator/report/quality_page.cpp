@@ -6,6 +6,7 @@
 #include "report/markup.h"
 #include "report/quality_data.h"
 #include "report/svg_plots.h"
+#include "shell/progress_line.h"
 
 namespace velmora {
 
@@ -49,10 +50,7 @@ std::string quartileCells(const std::string& id, const Histogram& h) {
 }
 
 std::string duration(double seconds) {
-  if (seconds < 60) return number("%.2f s", seconds);
-  const auto s = static_cast<long long>(seconds);
-  return std::to_string(s / 3600) + ":" + number("%02.0f", static_cast<double>(s / 60 % 60)) + ":" +
-         number("%02.0f", static_cast<double>(s % 60));
+  return seconds < 60 ? number("%.2f s", seconds) : clockText(seconds);
 }
 
 std::string summary(const QualityData& d, const RunFacts& run) {
