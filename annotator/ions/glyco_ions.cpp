@@ -382,7 +382,10 @@ struct Builder {
       if (r.is_n_glycan && !passesNGlycanCore(k)) continue;
       const uint32_t name = stem(GlycoFamily::kYIon, addFormula(y0 + g.parts[p].formula), 0, kWithPart);
       g.names[name].part = p;
-      appendYIonName(g.texts, gc, g.partText(p));
+      // The part's text lives in g.texts too, which the name may move while it grows.
+      std::string& part = g.name_scratch[0];
+      part.assign(g.partText(p));
+      appendYIonName(g.texts, gc, part);
       endText(name);
       make(name, glyco_code::kY);
     }
