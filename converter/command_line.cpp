@@ -63,8 +63,9 @@ ArgumentResult readArguments(ConverterJob& job, int argc, const char* const* arg
       job.engine = "msfragger";
     } else if (argument == "annotation") {
       job.annotate = 1;
-    } else if (argument == "-r" || argument == "-p" || argument == "--mzspeclib") {
-      // The annotator's tolerance, silence and mzSpecLib options, with their values, go to its
+    } else if (argument == "-r" || argument == "-p" || argument == "--mzspeclib" ||
+               argument == "--report" || argument == "--report-records") {
+      // The annotator's tolerance, silence, mzSpecLib and report options, with their values, go to its
       // command line; Velmora judges the values.
       if (i + 1 >= argc) {
         error = "Trascon: option " + argument +
@@ -122,6 +123,8 @@ void printHelp(std::ostream& console) {
              "  -p n                  with annotation: Velmora prints no progress or messages\n"
              "  --mzspeclib <file>    with annotation: Velmora also writes the library as "
              "mzSpecLib 1.0\n"
+             "  --report <file.html>  with annotation: Velmora writes its quality report there\n"
+             "  --report-records <name,...>  with --report: records the report also draws\n"
              "  --exit-codes=posix    exit status 0 on success, 1 on failure, 2 on a usage error\n"
              "  -h, --help            this text\n"
              "  -V, --version         the program's version and revision\n"

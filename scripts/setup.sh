@@ -18,3 +18,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
 fi
+# Optional: Chromium, which the report test opens the quality report in (it is skipped without).
+if ! command -v chromium >/dev/null 2>&1; then
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    { apt-get update -qq && apt-get install -y -qq chromium; } ||
+      echo "Chromium could not be installed; the report test will be skipped." >&2
+  else
+    echo "Optional: sudo apt-get install chromium (for the report test in a browser)." >&2
+  fi
+fi

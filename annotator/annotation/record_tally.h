@@ -16,6 +16,15 @@ struct RecordTally {
   double assigned_intensity = 0.0;
 };
 
+// What the driver hands on about a record it has written: the record, the match records of
+// the path it was annotated on (the other is null) and its counts.
+struct WrittenRecord {
+  const SpectrumRecord& record;
+  const PlainScratch* plain = nullptr;
+  const GlycoScratch* glyco = nullptr;
+  RecordTally tally;
+};
+
 // The labels come from `plain` or `glyco` for a record annotated on that path.
 RecordTally tallyRecord(const SpectrumRecord& r, const PlainScratch* plain = nullptr,
                         const GlycoScratch* glyco = nullptr);

@@ -195,7 +195,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
     const GlycoScratch* typed_glyco = record.is_glycopeptide ? &glyco : nullptr;
     failed = !out.write(record, ctx, typed_plain, typed_glyco) ||
              !standard.write(record, ctx, typed_plain, typed_glyco);
-    if (!failed && on_written) on_written(tallyRecord(record, typed_plain, typed_glyco));
+    if (!failed && on_written)
+      on_written({record, typed_plain, typed_glyco, tallyRecord(record, typed_plain, typed_glyco)});
   }
   // The records annotated before a failure stay at the output path.
   if (!out.close(ctx) || !standard.close(ctx) || failed) return 0;

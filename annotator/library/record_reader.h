@@ -14,10 +14,11 @@ class LibraryText;
 class RejectedRecords;
 struct RecordLines;
 struct SpectrumRecord;
-struct RecordTally;
+struct WrittenRecord;
 
-// Told about every record once it is written (the progress line and the closing summary).
-using RecordWritten = std::function<void(const RecordTally&)>;
+// Told about every record once it is written (the progress line, the closing summary and the
+// quality report).
+using RecordWritten = std::function<void(const WrittenRecord&)>;
 
 // With `rejected` (--skip-invalid) the records the check refused and those whose annotation
 // fails are copied there instead of being annotated or stopping the run.

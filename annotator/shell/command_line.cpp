@@ -29,6 +29,8 @@ const char* helpText() {
          "                      annotated in mzPAF\n"
          "  --skip-invalid      annotate the records that can be annotated and copy the others,\n"
          "                      byte for byte, to <output.msp>.rejected.msp\n"
+         "  --report <file.html>          a quality report of the library: one HTML page with plots\n"
+         "  --report-records <name,...>   with --report: also draw these records (Name line values)\n"
          "  --exit-codes=posix  exit status 0 on success, 1 on failure, 2 on a usage error\n"
          "  --list-mods         every known modification name with its formula and origin\n"
          "  -h, --help          this text\n"
@@ -80,6 +82,22 @@ bool readTolerance(const std::string& value, double& number, bool& in_da) {
   in_da = unit == "Da";
   number = std::strtod(value.substr(0, i).c_str(), nullptr);
   return std::isfinite(number);
+}
+
+// "A/2,B/3_1(0,C,CAM)": the names between the commas outside parentheses, empty ones left
+// out.
+void splitNames(const std::string& value, std::vector<std::string>& names) {
+  std::string name;
+  int depth = 0;
+  for (char c : value + ",") {
+    depth += (c == '(') - (c == ')');
+    if (c != ',' || depth > 0) {
+      name += c;
+    } else if (!name.empty()) {
+      names.push_back(name);
+      name.clear();
+    }
+  }
 }
 
 }  // namespace
@@ -141,6 +159,17 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
       ctx.mzspeclib_path = args[++i];
       continue;
     }
+    if (a == "--report" || a == "--report-records") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = "Velmora: option " + a + " needs a value: " +
+                (a == "--report" ? "the HTML file to write" : "record names separated by commas") + ".";
+        return CommandLineResult::kBadOption;
+      }
+      const std::string& value = args[++i];
+      if (a == "--report") options.report_path = value;
+      else splitNames(value, options.report_records);
+      continue;
+    }
     if (a.rfind("--exit-codes", 0) == 0) {
       error = "Velmora: \"" + a + "\" is not accepted; the one form is --exit-codes=posix.";
       return CommandLineResult::kBadOption;
@@ -159,6 +188,10 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
     paths.push_back(&a);
   }
   if (paths.size() < 2) return CommandLineResult::kUsage;
+  if (!options.report_records.empty() && options.report_path.empty()) {
+    error = "Velmora: --report-records names records of the report; give --report <file.html> too.";
+    return CommandLineResult::kBadOption;
+  }
   ctx.input_path = *paths[0];
   ctx.output_path = *paths[1];
   return CommandLineResult::kRun;

@@ -13,6 +13,8 @@ enum class CommandLineResult { kRun, kUsage, kBadOption, kHelp, kVersion, kListM
 // Settings of the program around the run: they do not concern the annotation itself.
 struct ShellOptions {
   bool posix_statuses = false;  // 0 success, 1 failure, 2 usage error
+  std::string report_path;      // --report: the quality report's HTML file; empty: none
+  std::vector<std::string> report_records;  // --report-records: names of records to draw
 };
 
 // Reads the arguments after the program name. kUsage: too few arguments (the usage texts are

@@ -16,6 +16,7 @@
 #include "library/library_text.h"
 #include "library/record_reader.h"
 #include "library/rejected_records.h"
+#include "report/quality_report.h"
 #include "shell/command_line.h"
 #include "shell/console_streams.h"
 #include "shell/context.h"
@@ -81,8 +82,9 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
   ProgressLine progress =
       startProgress("Annotate spectra:", to_annotate,
                     ctx.verbose && console.error_is_terminal, console.output_shares_terminal);
-  const int annotated = annotateLibrary(ctx, library, [&](const RecordTally& record) {
-    addRecord(report, record);
+  const int annotated = annotateLibrary(ctx, library, [&](const WrittenRecord& record) {
+    addRecord(report, record.tally);
+    if (report.on_record) report.on_record(record);
     advanceProgress(progress, report.records_annotated);
     // Removed before the stage prints its "done".
     if (report.records_annotated == to_annotate) clearProgress(progress);
@@ -194,9 +196,23 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
   }
   installStopHandlers();
   RunReport report;
-  const int status = runSequence(ctx, report, console);
+  QualityReport quality;
+  if (!options.report_path.empty()) {
+    quality = startQualityReport(options.report_path, options.report_records, ctx);
+    report.on_record = [&quality](const WrittenRecord& record) { collectRecord(quality, record); };
+  }
+  int status = runSequence(ctx, report, console);
   const std::string log_path = report.stages_started ? writeLogFile(ctx.output_path, ctx.log) : "";
   printClosing(ctx, report, console, log_path);
+  if (!options.report_path.empty() && report.stages_started) {
+    std::string error;
+    if (!writeQualityReport(quality, ctx, report, toleranceText(ctx), error)) {
+      std::fprintf(console.diagnostics, "%s\n", error.c_str());
+      status = 0;
+    } else if (ctx.verbose) {
+      std::printf("Report: %s\n", options.report_path.c_str());
+    }
+  }
   std::fflush(stdout);
   return exitStatus(status ? RunOutcome::kSuccess : RunOutcome::kFailure, options.posix_statuses);
 }

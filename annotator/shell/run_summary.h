@@ -1,6 +1,7 @@
 #pragma once
 // What a run did, gathered while it runs, and the closing summary made of it.
 
+#include <functional>
 #include <string>
 
 #include "annotation/record_tally.h"
@@ -16,6 +17,7 @@ struct RunReport {
   std::string rejected_path;
   RecordTally totals;           // over the annotated records
   double seconds = 0.0;         // from the banner to the end of the last stage run
+  std::function<void(const WrittenRecord&)> on_record;  // the quality report's, when asked for
 };
 
 void addRecord(RunReport& report, const RecordTally& record);

@@ -1,0 +1,24 @@
+#pragma once
+// The quality report as one self-contained HTML page: styles and plots inline, no script, no
+// outside resource, so that it reads offline and prints.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+struct QualityData;
+
+// What the page tells of the run beside the records' figures.
+struct RunFacts {
+  std::string input, output, tolerance;  // tolerance as the banner shows it ("20 ppm")
+  long long records_read = 0, records_annotated = 0;
+  bool finished = true;
+  double seconds = 0.0;
+  std::vector<std::pair<std::string, long long>> warnings;  // kind, messages
+};
+
+std::string qualityPage(const QualityData& data, const RunFacts& run);
+
+}  // namespace velmora

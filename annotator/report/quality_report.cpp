@@ -1,0 +1,79 @@
+#include "report/quality_report.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "report/quality_page.h"
+#include "shell/context.h"
+#include "shell/diagnostic_groups.h"
+#include "shell/run_summary.h"
+
+namespace velmora {
+
+namespace {
+
+// More kinds than this are summed into one line, so that the page stays small.
+constexpr size_t kListedKinds = 20;
+
+}  // namespace
+
+QualityReport startQualityReport(const std::string& path, const std::vector<std::string>& names,
+                                 const AnnotatorContext& ctx) {
+  QualityReport r;
+  r.path = path;
+  r.unit = ctx.use_ppm ? "ppm" : "";
+  r.data = makeQualityData(ctx.tolerance, ctx.use_ppm != 0, names);
+  return r;
+}
+
+void collectRecord(QualityReport& report, const WrittenRecord& record) {
+  viewRecord(record, report.unit, report.view);
+  addRecord(report.data, report.view);
+  report.view.label_text = nullptr;  // it refers to the record, which goes now
+}
+
+std::vector<std::pair<std::string, long long>> warningsByKind(const std::string& log) {
+  std::vector<std::pair<std::string, long long>> kinds;
+  size_t at = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    end = end == std::string::npos ? log.size() : end + 1;
+    const std::string kind = diagnosticKind(std::string_view(log).substr(at, end - at));
+    at = end;
+    if (kind.empty()) continue;
+    auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
+    if (it != kinds.end()) ++it->second;
+    else kinds.emplace_back(kind, 1);
+  }
+  if (kinds.size() > kListedKinds) {
+    long long rest = 0;
+    for (size_t i = kListedKinds; i < kinds.size(); ++i) rest += kinds[i].second;
+    const size_t more = kinds.size() - kListedKinds;
+    kinds.resize(kListedKinds);
+    kinds.emplace_back(std::to_string(more) + " other kinds", rest);
+  }
+  return kinds;
+}
+
+bool writeQualityReport(const QualityReport& report, const AnnotatorContext& ctx,
+                        const RunReport& run, const std::string& tolerance, std::string& error) {
+  RunFacts facts;
+  facts.input = ctx.input_path;
+  facts.output = ctx.output_path;
+  facts.tolerance = tolerance;
+  facts.records_read = run.records_read;
+  facts.records_annotated = run.records_annotated;
+  facts.finished = run.finished;
+  facts.seconds = run.seconds;
+  facts.warnings = warningsByKind(ctx.log);
+  std::ofstream out(report.path, std::ios::binary | std::ios::trunc);
+  out << qualityPage(report.data, facts);
+  out.close();
+  if (!out) {
+    error = "! report " + report.path + " can not be written.";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace velmora

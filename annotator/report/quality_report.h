@@ -1,0 +1,36 @@
+#pragma once
+// The quality report of a run: fed with every written record while the library is annotated,
+// written as one HTML page once the run is over.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "report/quality_data.h"
+#include "report/record_view.h"
+
+namespace velmora {
+
+struct AnnotatorContext;
+struct RunReport;
+struct WrittenRecord;
+
+struct QualityReport {
+  std::string path;
+  std::string unit;  // of the labels' deviations: "ppm", or empty for Da
+  QualityData data;
+  RecordView view;   // reused from record to record
+};
+
+QualityReport startQualityReport(const std::string& path, const std::vector<std::string>& names,
+                                 const AnnotatorContext& ctx);
+void collectRecord(QualityReport& report, const WrittenRecord& record);
+
+// The log's messages counted by kind, in the order each kind first came.
+std::vector<std::pair<std::string, long long>> warningsByKind(const std::string& log);
+
+// Writes the page; false (with `error` set) when the file cannot be written.
+bool writeQualityReport(const QualityReport& report, const AnnotatorContext& ctx,
+                        const RunReport& run, const std::string& tolerance, std::string& error);
+
+}  // namespace velmora

@@ -1,0 +1,143 @@
+#include "report/record_view.h"
+
+#include "annotation/glyco_annotation.h"
+#include "annotation/plain_annotation.h"
+#include "annotation/record_tally.h"
+#include "library/spectrum_record.h"
+
+namespace velmora {
+
+namespace {
+
+ReportFamily plainFamily(const PeakLabel& l) {
+  if (l.kind == LabelKind::kReporter) return ReportFamily::kReporter;
+  if (l.kind == LabelKind::kPrecursorLessReporter) return ReportFamily::kPrecursor;
+  switch (l.ion.family) {
+    case IonFamily::kPrecursor: return ReportFamily::kPrecursor;
+    case IonFamily::kB: return ReportFamily::kB;
+    case IonFamily::kA: return ReportFamily::kA;
+    case IonFamily::kY: return ReportFamily::kY;
+    case IonFamily::kImmonium: return ReportFamily::kImmonium;
+    case IonFamily::kInternal: return ReportFamily::kInternal;
+  }
+  return ReportFamily::kInternal;
+}
+
+ReportFamily glycoFamily(GlycoFamily f) {
+  switch (f) {
+    case GlycoFamily::kPrecursor: return ReportFamily::kPrecursor;
+    case GlycoFamily::kB: return ReportFamily::kB;
+    case GlycoFamily::kA: return ReportFamily::kA;
+    case GlycoFamily::kY: return ReportFamily::kY;
+    case GlycoFamily::kBPrime: return ReportFamily::kBPrime;
+    case GlycoFamily::kYPrime: return ReportFamily::kYPrime;
+    case GlycoFamily::kYIon: return ReportFamily::kYIon;
+    case GlycoFamily::kOxonium: return ReportFamily::kOxonium;
+    case GlycoFamily::kImmonium: return ReportFamily::kImmonium;
+    case GlycoFamily::kDiagnostic: return ReportFamily::kDiagnostic;
+  }
+  return ReportFamily::kDiagnostic;
+}
+
+// k of a core ladder name "Yk" (no part in braces, no loss); -1 for any other name.
+int16_t ladderStep(const GlycoIons& ions, uint32_t name) {
+  const GlycoName& n = ions.names[name];
+  if (n.family != GlycoFamily::kYIon || n.step != GlycoStep::kStem) return -1;
+  const std::string_view t = ions.text(n.text_at, n.text_size);
+  if (t.size() < 2 || t.size() > 4 || t[0] != 'Y') return -1;
+  int k = 0;
+  for (char c : t.substr(1)) {
+    if (c < '0' || c > '9') return -1;
+    k = k * 10 + (c - '0');
+  }
+  return static_cast<int16_t>(k);
+}
+
+LabelView plainView(const PeakLabel& l) {
+  LabelView v;
+  v.family = plainFamily(l);
+  v.isotope = l.isotope;
+  v.ion = l.ion.fragment;
+  v.deviation = l.deviation;
+  return v;
+}
+
+void addLabels(const WrittenRecord& w, size_t peak, std::vector<LabelView>& out) {
+  if (w.plain) {
+    const PeakLabels& ls = w.plain->labels;
+    for (uint32_t at = ls.head[peak]; at != 0; at = ls.labels[at].next)
+      out.push_back(plainView(ls.labels[at]));
+  } else if (w.glyco) {
+    const GlycoLabels& ls = w.glyco->labels;
+    const GlycoIons& ions = w.glyco->ions;
+    for (uint32_t at = ls.head[peak]; at != 0; at = ls.labels[at].next) {
+      const GlycoLabel& l = ls.labels[at];
+      LabelView v = plainView(l.plain);
+      if (l.ion != GlycoLabel::kPlainLabel) {
+        const uint32_t name = ions.ions[l.ion].name;
+        v.family = glycoFamily(ions.names[name].family);
+        v.ladder = ladderStep(ions, name);
+        v.ion = name;
+      }
+      out.push_back(v);
+    }
+  }
+}
+
+void mark(std::vector<uint8_t>& seen, long long n) {
+  if (n >= 1 && n <= static_cast<long long>(seen.size())) seen[static_cast<size_t>(n - 1)] = 1;
+}
+
+// The b and y fragment numbers found, read from the peaks' summaries as the Comment line's
+// Nterm_annotated and Cterm_annotated are.
+void markFragments(const std::vector<LabelSummary>& summaries, int length, RecordView& view) {
+  view.nterm.assign(static_cast<size_t>(length > 0 ? length : 0), 0);
+  view.cterm.assign(view.nterm.size(), 0);
+  for (const LabelSummary& l : summaries) {
+    if (l.b_prime >= 0) mark(view.nterm, l.b_prime);
+    if (l.b > 0) mark(view.nterm, l.b);
+    if (l.y_prime >= 0) mark(view.cterm, l.y_prime);
+    if (l.y > 0) mark(view.cterm, l.y);
+  }
+}
+
+}  // namespace
+
+void viewRecord(const WrittenRecord& w, std::string_view unit, RecordView& view) {
+  const SpectrumRecord& r = w.record;
+  std::string_view name = r.header_lines.empty() ? std::string_view() : r.header_lines[0];
+  if (name.substr(0, 6) == "Name: ") name.remove_prefix(6);
+  while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.remove_suffix(1);
+  view.name = name;
+  view.peptide = r.sequence;
+  view.charge = r.charge;
+  view.glycopeptide = r.is_glycopeptide != 0;
+  view.peaks.clear();
+  view.labels.clear();
+  const std::vector<LabelSummary>* summaries =
+      w.plain ? &w.plain->summaries : w.glyco ? &w.glyco->summaries : nullptr;
+  for (size_t i = 0; i < r.peaks.size(); ++i) {
+    PeakView p;
+    p.mz = r.peaks[i].peak_mz;
+    p.intensity = static_cast<double>(r.peaks[i].peak_intensity - 1);
+    p.first_label = static_cast<uint32_t>(view.labels.size());
+    addLabels(w, i, view.labels);
+    p.label_count = static_cast<uint32_t>(view.labels.size()) - p.first_label;
+    if (summaries && i < summaries->size()) p.counted = (*summaries)[i].counted;
+    view.peaks.push_back(p);
+  }
+  view.unassigned_fraction = r.unassigned_fraction;
+  view.unassigned_count = r.unassigned_count;
+  view.top_unassigned_count = r.top_unassigned_count;
+  view.top_peaks = static_cast<int>(r.top_peaks.size());
+  static const std::vector<LabelSummary> kNone;
+  markFragments(summaries ? *summaries : kNone, r.length, view);
+  view.label_text = [&w, unit](size_t peak) {
+    std::string text;
+    if (w.plain) appendPeakLabels(text, *w.plain, peak, unit);
+    else if (w.glyco) appendGlycoPeakLabels(text, *w.glyco, peak, unit);
+    return text;
+  };
+}
+
+}  // namespace velmora

@@ -1,0 +1,54 @@
+#pragma once
+// A written record as the quality report reads it: plain data made from the record and the
+// match records of its path, so that the report's collector can be fed and tested without the
+// annotation engine.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/ion_family.h"
+
+namespace velmora {
+
+struct WrittenRecord;
+
+struct LabelView {
+  ReportFamily family = ReportFamily::kB;
+  uint8_t isotope = 0;
+  int16_t ladder = -1;  // Y ions of the core ladder: k of Yk; -1 otherwise
+  uint32_t ion = 0;     // the ion within its record, to count distinct ions
+  double deviation = 0.0;  // in the run's unit
+};
+
+struct PeakView {
+  double mz = 0.0;
+  double intensity = 0.0;  // the integer part read (the stored value less one)
+  uint32_t first_label = 0, label_count = 0;  // in RecordView::labels
+  bool counted = true;  // takes part in the unassigned statistics
+};
+
+struct RecordView {
+  std::string_view name;     // the Name line's value
+  std::string_view peptide;
+  int charge = 0;
+  bool glycopeptide = false;
+  std::vector<PeakView> peaks;
+  std::vector<LabelView> labels;
+  // The statistics of the Comment line.
+  double unassigned_fraction = 0.0;
+  int unassigned_count = 0;
+  int top_unassigned_count = 0;
+  int top_peaks = 0;
+  std::vector<uint8_t> nterm, cterm;  // by fragment number 1 .. length: b and y found
+  // The written labels of one peak, joined by commas; asked only for the records shown.
+  std::function<std::string(size_t peak)> label_text;
+};
+
+// Fills `view` (reused from record to record) from a written record; `unit` is the run's
+// ("ppm" or empty for Da).
+void viewRecord(const WrittenRecord& written, std::string_view unit, RecordView& view);
+
+}  // namespace velmora
