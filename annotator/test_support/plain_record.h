@@ -2,11 +2,18 @@
 // Records for unit tests of the ion families and labellers: a record interpreted the way the
 // annotation driver does it, and peaks given as (m/z, stored intensity) pairs.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "annotation/plain_annotation.h"
 #include "ions/interpretation.h"
+#include "ions/modification_sites.h"
+#include "ions/observed_register.h"
+#include "ions/plain_ions.h"
 #include "library/spectrum_record.h"
 #include "shell/context.h"
 
@@ -46,6 +53,52 @@ inline void setPeaks(SpectrumRecord& r, const std::vector<std::pair<double, int6
 inline std::vector<std::string> labels(const SpectrumRecord& r) {
   std::vector<std::string> out;
   for (const Peak& p : r.peaks) out.push_back(p.peak_annotation.substr(1));
+  return out;
+}
+
+// Sequence, charge and modification text, then the charge, the modification sites and the
+// typed ions (all but the internal pieces) built into `s.ions` as the annotation driver does it.
+inline SpectrumRecord plainRecord(AnnotatorContext& ctx, PlainScratch& s, const std::string& sequence,
+                                  int charge, const std::string& mods = "0") {
+  SpectrumRecord r;
+  r.sequence = sequence;
+  r.charge = charge;
+  r.mods = mods;
+  prepareCharge(r, ctx);
+  if (readModificationSites(r, ctx, s.ions.mods)) buildPlainIons(r, ctx, s.ions);
+  return r;
+}
+
+inline std::string nameOf(const PlainIons& ions, const IonKind& kind) {
+  std::string text;
+  ions.appendName(text, kind);
+  return text;
+}
+
+// The ion of that name and charge under a code; the test fails when there is none.
+inline const TheoreticalIon& ionNamed(const PlainIons& ions, PlainCode code, const std::string& name,
+                                      int z = 1) {
+  for (const TheoreticalIon& ion : ions.code(code))
+    if (ion.kind.charge == z && nameOf(ions, ion.kind) == name) return ion;
+  ADD_FAILURE() << name << "^" << z << " is absent";
+  static const TheoreticalIon kNone;
+  return kNone;
+}
+
+// Places the peaks, annotates the record and returns every peak's labels as written ("?" for
+// none).
+inline std::vector<std::string> annotatedLabels(SpectrumRecord& r, AnnotatorContext& ctx, PlainScratch& s,
+                                                const std::vector<std::pair<double, int64_t>>& peaks) {
+  setPeaks(r, peaks);
+  r.max_intensity = 0;
+  for (const Peak& p : r.peaks) r.max_intensity = std::max(r.max_intensity, p.peak_intensity);
+  resetObservedIons(r);
+  annotatePlainRecord(r, ctx, s);
+  std::vector<std::string> out;
+  for (size_t i = 0; i < r.peaks.size(); ++i) {
+    out.emplace_back();
+    appendPeakLabels(out.back(), s, i, ctx.tolerance_unit);
+  }
   return out;
 }
 
