@@ -5,12 +5,10 @@
 #include <map>
 #include <vector>
 
-#include "chemistry/formula.h"
-#include "ions/backbone_series.h"
 #include "ions/glycan_compositions.h"
-#include "ions/immonium_ions.h"
-#include "ions/ion_entry.h"
 #include "library/record_fields.h"
+#include "library/spectrum_record.h"
+#include "shell/context.h"
 #include "shell/numbers.h"
 
 namespace velmora {
@@ -23,13 +21,6 @@ bool contains(const std::string& text, const char* what) {
 
 bool isBasic(char c) { return c == 'H' || c == 'K' || c == 'R'; }
 
-// Composition of a modification name; an absent name adds nothing.
-const Composition& modComposition(AnnotatorContext& ctx, const std::string& name) {
-  static const Composition kNone;
-  auto it = ctx.mod_formulas.find(name);
-  return it == ctx.mod_formulas.end() ? kNone : compositionOf(ctx, it->second);
-}
-
 // Remembers the residues that give the modified immonium ions ICCAM and IMC.
 void noteModifiedImmoniumSite(SpectrumRecord& r, int p, const std::string& name) {
   if (p < 0 || p >= r.length) return;
@@ -37,22 +28,6 @@ void noteModifiedImmoniumSite(SpectrumRecord& r, int p, const std::string& name)
   if (residue == 'C' && (name == "CAM" || name == "Carbamidomethyl"))
     r.carbamidomethyl_positions.insert(p + 1);
   if (residue == 'M' && name == "Oxidation") r.oxidised_met_positions.insert(p + 1);
-}
-
-// Per-residue formulas: the residue followed by its modifications in order.
-void computeResidues(SpectrumRecord& r, AnnotatorContext& ctx) {
-  for (int i = 0; i < r.length; ++i) {
-    Composition c;
-    auto res = ctx.residue_formulas.find(std::string(1, r.sequence[static_cast<size_t>(i)]));
-    if (res != ctx.residue_formulas.end()) c = compositionOf(ctx, res->second);
-    if (auto mods = r.mod_names_by_pos.find(i); mods != r.mod_names_by_pos.end())
-      for (const auto& [k, name] : mods->second) {
-        (void)k;
-        c += modComposition(ctx, name);
-      }
-    r.residue_mass_by_pos[i] = compositionMass(c, ctx.symbols);
-    r.residue_text_by_pos[i] = c;
-  }
 }
 
 void reportPrecursor(SpectrumRecord& r, AnnotatorContext& ctx, double difference,
@@ -63,26 +38,6 @@ void reportPrecursor(SpectrumRecord& r, AnnotatorContext& ctx, double difference
                       << unit << " is too big for " << r.sequence << "/" << r.charge << "_"
                       << r.mods << "\n";
   logMessage(ctx, "");
-}
-
-// The precursor ion "p" at every charge, then the check of the recorded precursor m/z.
-void addPrecursorIons(SpectrumRecord& r, AnnotatorContext& ctx, int code) {
-  Composition neutral;
-  for (int i = r.length - 1; i >= 0; --i) neutral += r.residue_text_by_pos[i];
-  neutral += compositionOf(ctx, "H2O");
-  const double m = compositionMass(neutral, ctx.symbols);
-  for (int z = 1; z <= r.abs_charge; ++z)
-    enterIon(r, code, "p", z, neutral + chargeHydrogens(ctx, r, z), fragmentMz(ctx, r, m, z));
-  r.theo_precursor_mz = r.abs_charge == 0 ? 0.0 : r.ion_formula_table["p"][r.abs_charge].mz;
-  checkPrecursorMz(r, ctx);
-}
-
-int buildIons(SpectrumRecord& r, AnnotatorContext& ctx, IonPath path) {
-  computeResidues(r, ctx);
-  buildBackboneSeries(r, ctx, path);
-  addPrecursorIons(r, ctx, path == IonPath::kPlain ? plain_code::kPrecursor : codeOf(ctx, "p"));
-  addImmoniumIons(r, ctx, path);
-  return 1;
 }
 
 }  // namespace
@@ -206,10 +161,5 @@ int countTrackedSites(SpectrumRecord& r, const std::string& key, const std::stri
   }
   return 1;
 }
-
-int buildPeptideIons(SpectrumRecord& r, AnnotatorContext& ctx) {
-  return buildIons(r, ctx, IonPath::kPlain);
-}
-
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
-// Records for unit tests of the ion families and labellers: a record interpreted the way the
-// annotation driver does it, and peaks given as (m/z, stored intensity) pairs.
+// Plain peptide records for unit tests: built the way the annotation driver does it, their
+// ions looked up by name, and peaks given as (m/z, stored intensity) pairs annotated by the
+// whole plain path.
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,6 @@
 
 namespace velmora::testing {
 
-// Sequence, charge and modification text, then charge preparation, modification parsing and
-// the theoretical-ion build (residues, b/a/y, precursor, immonium ions).
-inline SpectrumRecord interpretedRecord(AnnotatorContext& ctx, const std::string& sequence,
-                                        int charge, const std::string& mods = "0") {
-  SpectrumRecord r;
-  r.sequence = sequence;
-  r.charge = charge;
-  r.mods = mods;
-  prepareCharge(r, ctx);
-  parseModifications(r, ctx);
-  buildPeptideIons(r, ctx);
-  return r;
-}
-
 // Replaces the record's peaks, (m/z, stored intensity) each, without labels; peak indices
 // start at `first_index`.
 inline void setPeaks(SpectrumRecord& r, const std::vector<std::pair<double, int64_t>>& peaks,
@@ -47,13 +34,6 @@ inline void setPeaks(SpectrumRecord& r, const std::vector<std::pair<double, int6
     r.peaks.push_back(p);
   }
   r.peak_order_ready = 0;
-}
-
-// The labels of every peak, without the opening double quote ("" for a peak without label).
-inline std::vector<std::string> labels(const SpectrumRecord& r) {
-  std::vector<std::string> out;
-  for (const Peak& p : r.peaks) out.push_back(p.peak_annotation.substr(1));
-  return out;
 }
 
 // Sequence, charge and modification text, then the charge, the modification sites and the
