@@ -19,8 +19,6 @@ bool contains(const std::string& text, const char* what) {
   return text.find(what) != std::string::npos;
 }
 
-bool isBasic(char c) { return c == 'H' || c == 'K' || c == 'R'; }
-
 // Remembers the residues that give the modified immonium ions ICCAM and IMC.
 void noteModifiedImmoniumSite(SpectrumRecord& r, int p, const std::string& name) {
   if (p < 0 || p >= r.length) return;
@@ -62,9 +60,6 @@ int prepareCharge(SpectrumRecord& r, AnnotatorContext& ctx) {
   r.electron_mass_signed = r.charge < 0 ? -ctx.electron_mass : ctx.electron_mass;
   r.charge_sign = r.charge < 0 ? '-' : '\0';
   r.length = static_cast<int32_t>(r.sequence.size());
-  r.basic_residue_count = 0;
-  for (char c : r.sequence)
-    if (isBasic(c)) ++r.basic_residue_count;
   return 1;
 }
 
@@ -73,7 +68,6 @@ int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx) {
     (void)formula;
     r.glycan_unit_totals[code] = 0;
     r.glycan_unit_sites[code][-1] = -1;
-    r.glycan_unit_count += 1;
   }
   r.is_glycopeptide = contains(r.mods, "G:") ? 1 : 0;
   r.is_n_glycan = r.is_glycopeptide && contains(r.mods, ",N,G:") ? 1 : 0;
@@ -108,8 +102,6 @@ int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx) {
     const bool glycan = name.rfind("G:", 0) == 0;
     // Glycan sites count for every charge but 0, so a negative glycopeptide weighs its glycan.
     if (r.charge != 0 && glycan) {
-      r.glycan_sites_from_n[name][pos + 1] = 1;
-      r.glycan_sites_from_c[name][r.length - pos] = 1;
       r.glycan_name_count[name] += 1;
       r.glycan_name_by_pos[pos] = name;
     }

@@ -53,7 +53,6 @@ void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorCont
   r.header_lines.clear();
   r.header_lines.push_back(name);
   r.next_line_index = 2;
-  r.has_annotations = 0;
   size_t i = 1;
   for (; i < lines.lines.size(); ++i) {
     const std::string_view line = lines.lines[i].text;
@@ -70,7 +69,6 @@ void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorCont
         r.precursor_mz = leadingDouble(line.substr(at + 8));
     }
     if (isNumPeaksLine(line)) {
-      r.num_peaks = static_cast<int32_t>(leadingInt(line.substr(11)));
       ++i;
       break;
     }
@@ -94,10 +92,8 @@ void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord
       p.line_text = line.substr(0, quote);
       p.old_annotation = line.substr(quote + 1);
       p.had_annotation = true;
-      r.has_annotations = 1;
     } else {
       p.line_text = line;
-      r.has_annotations = 0;
     }
     r.peaks.push_back(std::move(p));
     r.next_line_index++;

@@ -33,7 +33,6 @@ inline void setPeaks(SpectrumRecord& r, const std::vector<std::pair<double, int6
     p.peak_annotation = "\"";
     r.peaks.push_back(p);
   }
-  r.peak_order_ready = 0;
 }
 
 // Sequence, charge and modification text, then the charge, the modification sites and the

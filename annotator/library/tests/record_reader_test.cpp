@@ -95,7 +95,6 @@ TEST(LibraryScanner, NameLinesEndRecordsAndTheLastLineNeedsNoLineFeed) {
 TEST(RecordWriter, MixedAnnotatedAndPlainLinesAreEachWellFormed) {
   Read a({"Name: PEPTIDEK/1", "Comment: Mods=0", "Num peaks: 3", "147.1128 1000",
           "227.1030 400 \"b2/1.7ppm\"", "300.0 50"});
-  EXPECT_EQ(a.r.has_annotations, 0);  // decided by the last line
   a.r.peaks[0].peak_annotation += ",y1/0.1ppm";
   a.r.peaks[1].peak_annotation += ",b2/1.6ppm";
   const std::string text = formatRecord(a.r);
