@@ -83,7 +83,6 @@ void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord
     const std::string_view line = lines.lines[i].text;
     if (isEmptyLine(line)) break;
     Peak p;
-    p.peak_annotation = "\"";
     p.peak_mz = leadingDouble(line);
     p.peak_intensity = storedIntensity(leadingDouble(fromSecondToken(line)));
     if (p.peak_intensity > r.max_intensity) r.max_intensity = p.peak_intensity;

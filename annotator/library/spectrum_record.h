@@ -20,7 +20,6 @@ struct Peak {
   int64_t peak_intensity = 0;     // truncated intensity + 1
   std::string_view line_text;     // the line up to the quote of its annotation (all of it without)
   std::string_view old_annotation;  // the text after the opening quote of an annotation read
-  std::string peak_annotation;    // a double quote followed by ",label" per label
   bool had_annotation = false;    // the line was read with a quoted annotation
 };
 

@@ -30,7 +30,6 @@ inline void setPeaks(SpectrumRecord& r, const std::vector<std::pair<double, int6
     Peak p;
     p.peak_mz = mz;
     p.peak_intensity = intensity;
-    p.peak_annotation = "\"";
     r.peaks.push_back(p);
   }
 }
