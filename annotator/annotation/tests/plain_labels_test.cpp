@@ -235,24 +235,24 @@ TEST_F(PlainLabels, IsotopesOfADoublyChargedIonFromItsMonoisotopicPeak) {
             (Labels{"y2^2/0.4ppm", "y2^2+i/0.8ppm", "y2^2+2i/1.1ppm"}));
 }
 
-TEST_F(PlainLabels, MissingIsotopeEndsTheSearch) {
+TEST_F(PlainLabels, MissingIsotopeEndsTheSearchARejectedOneDoesNot) {
   build("GASAK", 2);
   const IsotopeEnvelope e = envelope(PlainCode::kB, "b3", 1);
-  // No peak at isotope 2: isotope 3 is not looked for although a fitting peak is there.
-  EXPECT_EQ(annotate({{e.isotope_mz[0], abundant(e, 0)},
-                      {shifted(e.isotope_mz[1], -0.3), abundant(e, 1)},
-                      {shifted(e.isotope_mz[3], 0.2), abundant(e, 3)}}),
-            (Labels{"b3/0.0ppm", "b3+i/-0.3ppm", "?"}));
-}
-
-TEST_F(PlainLabels, RejectedIsotopePeakStillCountsAsFound) {
-  build("GASAK", 2);
-  const IsotopeEnvelope e = envelope(PlainCode::kB, "b3", 1);
-  // Isotope 1 is far too weak to be labelled, but the search goes on to isotope 2.
-  EXPECT_EQ(annotate({{e.isotope_mz[0], abundant(e, 0)},
-                      {shifted(e.isotope_mz[1], 0.3), 1},
-                      {shifted(e.isotope_mz[2], 0.3), abundant(e, 2)}}),
-            (Labels{"b3/0.0ppm", "?", "b3+2i/0.3ppm"}));
+  const struct {
+    Peaks peaks;
+    Labels expected;
+  } cases[] = {
+      // No peak at isotope 2: isotope 3 is not looked for although a fitting peak is there.
+      {{{e.isotope_mz[0], abundant(e, 0)},
+        {shifted(e.isotope_mz[1], -0.3), abundant(e, 1)},
+        {shifted(e.isotope_mz[3], 0.2), abundant(e, 3)}},
+       {"b3/0.0ppm", "b3+i/-0.3ppm", "?"}},
+      // Isotope 1 is far too weak to be labelled, but found: the search goes on to isotope 2.
+      {{{e.isotope_mz[0], abundant(e, 0)},
+        {shifted(e.isotope_mz[1], 0.3), 1},
+        {shifted(e.isotope_mz[2], 0.3), abundant(e, 2)}},
+       {"b3/0.0ppm", "?", "b3+2i/0.3ppm"}}};
+  for (const auto& c : cases) EXPECT_EQ(annotate(c.peaks), c.expected);
 }
 
 TEST_F(PlainLabels, IsotopeIntensityWithinTenfoldOfTheEnvelopesRatio) {
