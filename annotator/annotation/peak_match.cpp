@@ -1,8 +1,6 @@
 #include "annotation/peak_match.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 
 namespace velmora {
 
@@ -19,12 +17,6 @@ void sortedPositions(const SpectrumRecord& r, std::vector<int>& order) {
 }
 
 }  // namespace
-
-std::vector<int> sortPeaksByMz(const SpectrumRecord& r) {
-  std::vector<int> order;
-  sortedPositions(r, order);
-  return order;
-}
 
 void fillPeakMzOrder(const SpectrumRecord& r, MzOrder& order) {
   sortedPositions(r, order.pos);
@@ -46,26 +38,6 @@ void fillPeakMzOrder(const SpectrumRecord& r, MzOrder& order) {
     const size_t at = order.bucketOf(order.mz[i]);
     while (b <= at) order.bucket_start[b++] = static_cast<uint32_t>(i);
   }
-}
-
-MzOrder peakMzOrder(const SpectrumRecord& r) {
-  MzOrder order;
-  fillPeakMzOrder(r, order);
-  return order;
-}
-
-std::string deviationText(const AnnotatorContext& ctx, double d) {
-  // to_chars with a precision writes exactly what printf's "%.1f" writes.
-  char buf[64];
-  buf[0] = '/';
-  auto [end, ec] = std::to_chars(buf + 1, buf + sizeof buf, d, std::chars_format::fixed, 1);
-  if (ec != std::errc()) {
-    const int n = std::snprintf(buf, sizeof buf, "/%.1f", d);
-    end = buf + (n < 0 ? 0 : std::min<int>(n, sizeof buf - 1));
-  }
-  std::string out(buf, end);
-  out += ctx.tolerance_unit;
-  return out;
 }
 
 }  // namespace velmora

@@ -22,9 +22,6 @@ inline bool withinTolerance(const AnnotatorContext& ctx, double d) {
   return ctx.window().accepts(d);
 }
 
-// Positions (into record.peaks) of the peaks ordered by m/z, NaN m/z left out.
-std::vector<int> sortPeaksByMz(const SpectrumRecord& r);
-
 // Peak positions by m/z with their m/z values side by side, so a search reads one compact array.
 struct MzOrder {
   std::vector<int> pos;
@@ -49,17 +46,13 @@ struct MzOrder {
     return i;
   }
 };
-MzOrder peakMzOrder(const SpectrumRecord& r);
-// The same into an order whose buffers are reused.
+// Fills the order of the record's peaks by m/z (NaN m/z left out) into reused buffers.
 void fillPeakMzOrder(const SpectrumRecord& r, MzOrder& order);
 
 // Calls visit(position, deviation) for every peak within tolerance of T, in peak order.
 template <class Visit>
 void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, double theoretical,
                          Visit&& visit);
-
-// "/%.1f" and the unit: the deviation part of every label.
-std::string deviationText(const AnnotatorContext& ctx, double d);
 
 // ---- implementation ----
 

@@ -13,9 +13,7 @@ RecordTally tallyRecord(const SpectrumRecord& r, const PlainScratch* plain,
     const Peak& p = r.peaks[i];
     // The stored intensity is the integer part plus one.
     const double intensity = static_cast<double>(p.peak_intensity - 1);
-    const bool assigned = plain   ? !plain->labels.empty(i)
-                          : glyco ? !glyco->labels.empty(i)
-                                  : p.peak_annotation != "\"";
+    const bool assigned = plain ? !plain->labels.empty(i) : !glyco->labels.empty(i);
     t.peaks += 1;
     t.intensity += intensity;
     if (assigned) {

@@ -25,8 +25,8 @@ struct WrittenRecord {
   RecordTally tally;
 };
 
-// The labels come from `plain` or `glyco` for a record annotated on that path.
-RecordTally tallyRecord(const SpectrumRecord& r, const PlainScratch* plain = nullptr,
-                        const GlycoScratch* glyco = nullptr);
+// The labels come from `plain` or else `glyco`, the scratch of the path that annotated the
+// record.
+RecordTally tallyRecord(const SpectrumRecord& r, const PlainScratch* plain, const GlycoScratch* glyco);
 
 }  // namespace velmora

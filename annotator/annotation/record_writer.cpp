@@ -65,16 +65,10 @@ void formatRecord(const SpectrumRecord& r, std::string& out, const PlainScratch*
   for (size_t i = 0; i < r.peaks.size(); ++i) {
     const Peak& p = r.peaks[i];
     auto labels = [&] {
-      if (plain) {
+      if (plain)
         appendPeakLabels(out, *plain, i, unit);
-        return;
-      }
-      if (glyco) {
+      else
         appendGlycoPeakLabels(out, *glyco, i, unit);
-        return;
-      }
-      const bool unassigned = p.peak_annotation.size() < 2;
-      out += unassigned ? std::string_view("?") : std::string_view(p.peak_annotation).substr(2);
     };
     if (p.had_annotation) {
       // New labels first, then the old annotation, inside the old pair of double quotes.
@@ -92,12 +86,6 @@ void formatRecord(const SpectrumRecord& r, std::string& out, const PlainScratch*
     out += '\n';
   }
   out += '\n';
-}
-
-std::string formatRecord(const SpectrumRecord& r) {
-  std::string out;
-  formatRecord(r, out);
-  return out;
 }
 
 std::string writtenCommentLine(const SpectrumRecord& r) {

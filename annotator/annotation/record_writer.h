@@ -15,11 +15,10 @@ struct PlainScratch;
 struct SpectrumRecord;
 
 // The record as written: header lines, annotated peak lines, an empty line; appended to `out`.
-// The labels come from `plain` or `glyco`, the scratch of the path that annotated the record,
-// else from the peaks' annotation texts.
-void formatRecord(const SpectrumRecord& r, std::string& out, const PlainScratch* plain = nullptr,
-                  std::string_view unit = {}, const GlycoScratch* glyco = nullptr);
-std::string formatRecord(const SpectrumRecord& r);
+// The labels come from `plain` or else `glyco`, the scratch of the path that annotated the
+// record.
+void formatRecord(const SpectrumRecord& r, std::string& out, const PlainScratch* plain,
+                  std::string_view unit, const GlycoScratch* glyco);
 // The record's Comment line with its statistics, as written.
 std::string writtenCommentLine(const SpectrumRecord& r);
 
@@ -34,8 +33,8 @@ class OutputLibrary {
 
   bool open(const std::string& path);
   // 0 (with a message in the log) when the record cannot be written.
-  int write(const SpectrumRecord& r, AnnotatorContext& ctx, const PlainScratch* plain = nullptr,
-            const GlycoScratch* glyco = nullptr);
+  int write(const SpectrumRecord& r, AnnotatorContext& ctx, const PlainScratch* plain,
+            const GlycoScratch* glyco);
   // 0 (with a message in the log) when the file cannot be closed cleanly.
   int close(AnnotatorContext& ctx);
   // Removes what was written (a run that was stopped).

@@ -46,15 +46,6 @@ bool noteLabel(LabelSummary& s, std::string_view label) {
   return true;
 }
 
-LabelSummary summariseText(const std::string& a) {
-  LabelSummary s;
-  s.assigned = a != "\"";
-  const std::string_view text(a);
-  for (size_t at = text.find(','); at != std::string_view::npos; at = text.find(',', at + 1))
-    if (!noteLabel(s, text.substr(at + 1))) break;
-  return s;
-}
-
 namespace {
 
 // Each intensity is capped at 1e15, but thousands of such peaks would still overflow a sum of
@@ -85,13 +76,6 @@ std::string toleranceKey(const AnnotatorContext& ctx) {
 }
 
 }  // namespace
-
-int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx) {
-  std::vector<LabelSummary> summaries;
-  summaries.reserve(r.peaks.size());
-  for (const Peak& p : r.peaks) summaries.push_back(summariseText(p.peak_annotation));
-  return appendStatistics(r, ctx, summaries);
-}
 
 namespace {
 
@@ -280,6 +264,7 @@ std::string commentText(const SpectrumRecord& r, const AnnotatorContext& ctx, si
 int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
                      const std::vector<LabelSummary>& summaries) {
   const TopPeaks top = unassignedShares(r, summaries);
+  r.top_count = static_cast<int32_t>(top.size());
   topPeakShares(r, summaries, top);
   const Coverage coverage = terminalCoverage(r, summaries);
   std::string text = commentText(r, ctx, top.size(), coverage);

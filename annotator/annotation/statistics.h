@@ -22,11 +22,8 @@ struct LabelSummary {
 
 // Adds one label's text to the summary; false for an empty label, which ends the reading.
 bool noteLabel(LabelSummary& s, std::string_view label);
-// The summary of an annotation text (a double quote, then ",label" per label).
-LabelSummary summariseText(const std::string& annotation);
 
-int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx);
-// The same from summaries made by the caller, one per peak.
+// The statistics from summaries made by the caller, one per peak.
 int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
                      const std::vector<LabelSummary>& summaries);
 

@@ -117,10 +117,6 @@ void setConstants(AnnotatorContext& ctx) {
   ctx.hydrogen_mass = 1.007825;
   ctx.co_mass = 27.994915;
   ctx.electron_mass = 0.00055;
-  ctx.ion_type_codes = {{"p", 0},   {"Y", 1},   {"Oxo", 2}, {"yb", 3},
-                        {"y'b'", 4}, {"Formula_Imm", 5}, {"a", 6}, {"a'", 7},
-                        {"Int", 8}, {"condition_frag", 1000}, {"condition_loss", 2000}};
-  ctx.ion_type_count = 9;
 }
 
 void fillBuiltinTables(AnnotatorContext& ctx) {

@@ -5,12 +5,10 @@
 #include <map>
 #include <vector>
 
-#include "chemistry/formula.h"
-#include "ions/backbone_series.h"
 #include "ions/glycan_compositions.h"
-#include "ions/immonium_ions.h"
-#include "ions/ion_entry.h"
 #include "library/record_fields.h"
+#include "library/spectrum_record.h"
+#include "shell/context.h"
 #include "shell/numbers.h"
 
 namespace velmora {
@@ -19,15 +17,6 @@ namespace {
 
 bool contains(const std::string& text, const char* what) {
   return text.find(what) != std::string::npos;
-}
-
-bool isBasic(char c) { return c == 'H' || c == 'K' || c == 'R'; }
-
-// Composition of a modification name; an absent name adds nothing.
-const Composition& modComposition(AnnotatorContext& ctx, const std::string& name) {
-  static const Composition kNone;
-  auto it = ctx.mod_formulas.find(name);
-  return it == ctx.mod_formulas.end() ? kNone : compositionOf(ctx, it->second);
 }
 
 // Remembers the residues that give the modified immonium ions ICCAM and IMC.
@@ -39,22 +28,6 @@ void noteModifiedImmoniumSite(SpectrumRecord& r, int p, const std::string& name)
   if (residue == 'M' && name == "Oxidation") r.oxidised_met_positions.insert(p + 1);
 }
 
-// Per-residue formulas: the residue followed by its modifications in order.
-void computeResidues(SpectrumRecord& r, AnnotatorContext& ctx) {
-  for (int i = 0; i < r.length; ++i) {
-    Composition c;
-    auto res = ctx.residue_formulas.find(std::string(1, r.sequence[static_cast<size_t>(i)]));
-    if (res != ctx.residue_formulas.end()) c = compositionOf(ctx, res->second);
-    if (auto mods = r.mod_names_by_pos.find(i); mods != r.mod_names_by_pos.end())
-      for (const auto& [k, name] : mods->second) {
-        (void)k;
-        c += modComposition(ctx, name);
-      }
-    r.residue_mass_by_pos[i] = compositionMass(c, ctx.symbols);
-    r.residue_text_by_pos[i] = c;
-  }
-}
-
 void reportPrecursor(SpectrumRecord& r, AnnotatorContext& ctx, double difference,
                      const char* unit) {
   ctx.message_builder << "! line " << r.comment_line_number
@@ -63,26 +36,6 @@ void reportPrecursor(SpectrumRecord& r, AnnotatorContext& ctx, double difference
                       << unit << " is too big for " << r.sequence << "/" << r.charge << "_"
                       << r.mods << "\n";
   logMessage(ctx, "");
-}
-
-// The precursor ion "p" at every charge, then the check of the recorded precursor m/z.
-void addPrecursorIons(SpectrumRecord& r, AnnotatorContext& ctx, int code) {
-  Composition neutral;
-  for (int i = r.length - 1; i >= 0; --i) neutral += r.residue_text_by_pos[i];
-  neutral += compositionOf(ctx, "H2O");
-  const double m = compositionMass(neutral, ctx.symbols);
-  for (int z = 1; z <= r.abs_charge; ++z)
-    enterIon(r, code, "p", z, neutral + chargeHydrogens(ctx, r, z), fragmentMz(ctx, r, m, z));
-  r.theo_precursor_mz = r.abs_charge == 0 ? 0.0 : r.ion_formula_table["p"][r.abs_charge].mz;
-  checkPrecursorMz(r, ctx);
-}
-
-int buildIons(SpectrumRecord& r, AnnotatorContext& ctx, IonPath path) {
-  computeResidues(r, ctx);
-  buildBackboneSeries(r, ctx, path);
-  addPrecursorIons(r, ctx, path == IonPath::kPlain ? plain_code::kPrecursor : codeOf(ctx, "p"));
-  addImmoniumIons(r, ctx, path);
-  return 1;
 }
 
 }  // namespace
@@ -107,9 +60,6 @@ int prepareCharge(SpectrumRecord& r, AnnotatorContext& ctx) {
   r.electron_mass_signed = r.charge < 0 ? -ctx.electron_mass : ctx.electron_mass;
   r.charge_sign = r.charge < 0 ? '-' : '\0';
   r.length = static_cast<int32_t>(r.sequence.size());
-  r.basic_residue_count = 0;
-  for (char c : r.sequence)
-    if (isBasic(c)) ++r.basic_residue_count;
   return 1;
 }
 
@@ -118,7 +68,6 @@ int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx) {
     (void)formula;
     r.glycan_unit_totals[code] = 0;
     r.glycan_unit_sites[code][-1] = -1;
-    r.glycan_unit_count += 1;
   }
   r.is_glycopeptide = contains(r.mods, "G:") ? 1 : 0;
   r.is_n_glycan = r.is_glycopeptide && contains(r.mods, ",N,G:") ? 1 : 0;
@@ -153,8 +102,6 @@ int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx) {
     const bool glycan = name.rfind("G:", 0) == 0;
     // Glycan sites count for every charge but 0, so a negative glycopeptide weighs its glycan.
     if (r.charge != 0 && glycan) {
-      r.glycan_sites_from_n[name][pos + 1] = 1;
-      r.glycan_sites_from_c[name][r.length - pos] = 1;
       r.glycan_name_count[name] += 1;
       r.glycan_name_by_pos[pos] = name;
     }
@@ -206,10 +153,5 @@ int countTrackedSites(SpectrumRecord& r, const std::string& key, const std::stri
   }
   return 1;
 }
-
-int buildPeptideIons(SpectrumRecord& r, AnnotatorContext& ctx) {
-  return buildIons(r, ctx, IonPath::kPlain);
-}
-
 
 }  // namespace velmora

@@ -1,7 +1,6 @@
 #pragma once
 // Interpretation of a record's peptide: charge bookkeeping, the modifications placed on the
-// residues, tracked modification sites, per-residue formulas, the precursor ions and the check
-// of the recorded precursor m/z.
+// residues, tracked modification sites and the check of the recorded precursor m/z.
 
 #include <string>
 
@@ -15,6 +14,5 @@ int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx);
 int countTrackedSites(SpectrumRecord& r, const std::string& key, const std::string& pattern);
 // Compares the recorded precursor m/z with theo_precursor_mz; a message when it is too far off.
 void checkPrecursorMz(SpectrumRecord& r, AnnotatorContext& ctx);
-int buildPeptideIons(SpectrumRecord& r, AnnotatorContext& ctx);
 
 }  // namespace velmora

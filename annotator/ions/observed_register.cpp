@@ -79,8 +79,6 @@ void resetObservedIons(SpectrumRecord& r) {
   r.precursor_water_loss_seen = 0;
   r.precursor_ammonia_loss_seen = 0;
   r.observed_flags.reset(r.abs_charge, r.length);
-  r.nterm_seen.clear();
-  r.cterm_seen.clear();
 }
 
 bool acceptGlycoIon(const SpectrumRecord& r, const GlycoIons& g, const GlycoIon& ion) {

@@ -5,22 +5,14 @@
 #include <new>
 
 #include "annotation/glyco_annotation.h"
-#include "annotation/internal_labels.h"
-#include "annotation/isotope_labels.h"
 #include "annotation/mzspeclib_writer.h"
 #include "annotation/plain_annotation.h"
 #include "annotation/record_tally.h"
 #include "annotation/record_writer.h"
-#include "annotation/statistics.h"
 #include "ions/glyco_ions.h"
-#include "ions/internal_fragments.h"
 #include "ions/interpretation.h"
-#include "ions/ion_entry.h"
-#include "ions/mod_loss_ions.h"
 #include "ions/plain_ions.h"
-#include "ions/neutral_loss_ions.h"
 #include "ions/observed_register.h"
-#include "ions/reporter_ions.h"
 #include "library/inline_marks.h"
 #include "library/library_text.h"
 #include "library/record_fields.h"
@@ -66,7 +58,6 @@ void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorCont
   r.header_lines.clear();
   r.header_lines.push_back(name);
   r.next_line_index = 2;
-  r.has_annotations = 0;
   size_t i = 1;
   for (; i < lines.lines.size(); ++i) {
     const std::string_view line = lines.lines[i].text;
@@ -83,7 +74,6 @@ void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorCont
         r.precursor_mz = leadingDouble(line.substr(at + 8));
     }
     if (isNumPeaksLine(line)) {
-      r.num_peaks = static_cast<int32_t>(leadingInt(line.substr(11)));
       ++i;
       break;
     }
@@ -98,7 +88,6 @@ void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord
     const std::string_view line = lines.lines[i].text;
     if (isEmptyLine(line)) break;
     Peak p;
-    p.peak_annotation = "\"";
     p.peak_mz = leadingDouble(line);
     p.peak_intensity = storedIntensity(leadingDouble(fromSecondToken(line)));
     if (p.peak_intensity > r.max_intensity) r.max_intensity = p.peak_intensity;
@@ -107,10 +96,8 @@ void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord
       p.line_text = line.substr(0, quote);
       p.old_annotation = line.substr(quote + 1);
       p.had_annotation = true;
-      r.has_annotations = 1;
     } else {
       p.line_text = line;
-      r.has_annotations = 0;
     }
     r.peaks.push_back(std::move(p));
     r.next_line_index++;

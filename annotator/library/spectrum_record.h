@@ -1,19 +1,16 @@
 #pragma once
 // The working object of one library record: header lines, peaks, modification bookkeeping,
-// theoretical ions, the observed-ion register, the matcher state and the statistics. One
+// the observed-ion register, the glycan state and the statistics. One
 // exists at a time; it owns everything it holds and is destroyed before the next record.
 
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <memory_resource>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "chemistry/isotope_envelope.h"
-#include "ions/ion_tables.h"
+#include "chemistry/composition.h"
 
 namespace velmora {
 
@@ -23,7 +20,6 @@ struct Peak {
   int64_t peak_intensity = 0;     // truncated intensity + 1
   std::string_view line_text;     // the line up to the quote of its annotation (all of it without)
   std::string_view old_annotation;  // the text after the opening quote of an annotation read
-  std::string peak_annotation;    // a double quote followed by ",label" per label
   bool had_annotation = false;    // the line was read with a quoted annotation
 };
 
@@ -59,42 +55,7 @@ struct ObservedIonRegister {
   }
 };
 
-// The formula tables of a record with the arena their nodes come from: one growing block per
-// record instead of thousands of small allocations, released at once with the record. A copy
-// or an assignment puts the copied entries in the target's own arena.
-struct IonTableStorage {
-  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena =
-      std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024);
-  IonTable ion_formula_table{arena.get()};
-  IonTable staged_ion_formulas{arena.get()};
-  IonTable loss_ion_formula_table{arena.get()};
-  IonTable internal_formula_table{arena.get()};
-
-  IonTableStorage() = default;
-  IonTableStorage(const IonTableStorage& o)
-      : ion_formula_table(o.ion_formula_table, arena.get()),
-        staged_ion_formulas(o.staged_ion_formulas, arena.get()),
-        loss_ion_formula_table(o.loss_ion_formula_table, arena.get()),
-        internal_formula_table(o.internal_formula_table, arena.get()) {}
-  IonTableStorage(IonTableStorage&&) = default;  // the tables keep the arena they moved with
-  IonTableStorage& operator=(const IonTableStorage& o) {
-    ion_formula_table = o.ion_formula_table;
-    staged_ion_formulas = o.staged_ion_formulas;
-    loss_ion_formula_table = o.loss_ion_formula_table;
-    internal_formula_table = o.internal_formula_table;
-    return *this;
-  }
-  IonTableStorage& operator=(IonTableStorage&& o) {
-    ion_formula_table = std::move(o.ion_formula_table);
-    staged_ion_formulas = std::move(o.staged_ion_formulas);
-    loss_ion_formula_table = std::move(o.loss_ion_formula_table);
-    internal_formula_table = std::move(o.internal_formula_table);
-    return *this;
-  }
-};
-
-struct SpectrumRecord : IonTableStorage {
-
+struct SpectrumRecord {
   // Header and identity.
   std::string sequence;
   std::string marked_sequence;
@@ -109,28 +70,18 @@ struct SpectrumRecord : IonTableStorage {
   int32_t comment_line_index = 0;  // 0: the record has no Comment line
   int32_t comment_line_number = 0;
   int32_t name_line_number = 0;
-  int32_t num_peaks = 0;
-  int32_t has_annotations = 0;
   int32_t mods_in_name = 0;
   double theo_precursor_mz = 0.0;
   double precursor_mz = 0.0;
   double precursor_mz_diff = 0.0;
 
   // Residue and modification bookkeeping.
-  std::map<std::string, int32_t> internal_frag_names;
-  std::map<int, double> residue_mass_by_pos;
-  std::map<int, Composition> residue_text_by_pos;
   std::map<int, std::map<int, std::string>> mod_names_by_pos;
   std::map<std::string, int32_t> mod_site_count;
   std::map<std::string, std::map<int32_t, int32_t>> mod_sites_in_prefix;
   std::map<std::string, std::map<int32_t, int32_t>> mod_sites_in_suffix;
   std::set<int> carbamidomethyl_positions;  // 1-based positions of C carrying CAM
   std::set<int> oxidised_met_positions;     // 1-based positions of oxidised M
-
-  // Theoretical ions (the formula tables are in IonTableStorage).
-  TheoIonIndex theo_ions;
-  TheoIonIndex staged_theo_ions;
-  std::map<std::string, int32_t> internal_seen;
 
   // Record text and peaks.
   std::vector<std::string_view> header_lines;  // views into the library text, Name line first
@@ -139,23 +90,11 @@ struct SpectrumRecord : IonTableStorage {
   std::string added_comment_line;  // the statistics of a record read without a Comment line
   int32_t first_peak_index = 0;
   std::vector<Peak> peaks;
-  std::map<int64_t, int32_t, std::greater<int64_t>> top_peaks;
-  int32_t monoisotopic_found = 0;
 
   // Observed-ion register.
   ObservedIonRegister observed_flags;
-  std::map<std::string, int32_t> observed_names;
   int32_t precursor_water_loss_seen = 0;
   int32_t precursor_ammonia_loss_seen = 0;
-  int32_t basic_residue_count = 0;
-
-  // Modification-ion state.
-  std::string current_loss_key;
-  int32_t loss_repeat_max = 0;
-  char mod_ion_prefix = '\0';
-
-  // Isotope envelope of the ion being labelled.
-  IsotopeEnvelope envelope;
 
   // Intensity summary.
   int64_t max_intensity = 0;
@@ -169,8 +108,7 @@ struct SpectrumRecord : IonTableStorage {
   int32_t unassigned_count = 0;
   double max_unassigned_ratio = 1.0;
   int32_t top_unassigned_count = 0;
-  std::map<int32_t, int32_t> cterm_seen;
-  std::map<int32_t, int32_t> nterm_seen;
+  int32_t top_count = 0;  // distinct intensities among the top 20
   int32_t cterm_count = 0;
   int32_t nterm_count = 0;
   int32_t annotated_positions = 0;
@@ -185,9 +123,6 @@ struct SpectrumRecord : IonTableStorage {
   int32_t is_n_glycan = 0;
   std::map<std::string, int32_t> glycan_unit_totals;
   std::map<std::string, std::map<int, int32_t>> glycan_unit_sites;
-  int32_t glycan_unit_count = 0;
-  std::map<std::string, std::map<int, int32_t>> glycan_sites_from_n;
-  std::map<std::string, std::map<int, int32_t>> glycan_sites_from_c;
   std::map<std::string, int32_t> glycan_name_count;
   std::map<int, std::string> glycan_name_by_pos;
   std::map<std::string, Composition> negated_glycan_formulas;
@@ -201,41 +136,6 @@ struct SpectrumRecord : IonTableStorage {
   std::map<int, int32_t> prefix_hexnac_count;
   std::map<int, int32_t> suffix_hexnac_count;
   int32_t whole_glycan_index = -1;
-  // By composition number, then by the first unit: the sub-composition texts of that group.
-  std::map<int, std::map<std::string, std::vector<std::string>>> glycan_subcompositions;
-  // By composition number: every sub-composition text with its formula.
-  std::map<int, std::map<std::string, Composition>> oxonium_compositions;
-  std::set<std::string> y_compositions;
-
-  // Matcher state (glycopeptide path).
-  std::string current_ion_name;
-  int32_t current_ion_charge = 0;
-  int64_t observed_intensity = 0;
-  double isotope_spacing = 0.0;
-  std::map<int, std::string> candidate_labels;
-  std::map<int, int64_t> candidate_intensity;
-  std::map<int, double> candidate_mz;
-  std::map<int, std::map<int, std::map<int, int64_t>>> candidate_groups;
-  std::map<int, std::map<int, std::string>> candidate_group_labels;
-  std::map<int, int32_t> kept_peaks;
-  int32_t group_key = 0;
-  int32_t candidate_count = 0;
-  int32_t ion_observed = 0;
-  std::set<std::string> isotope_labelled_ions;
-  std::map<int, std::string> isotope_labels_by_peak;
-  // Peak order, worked out once per record by the glycopeptide matcher: positions by m/z, and
-  // whether the list is already in ascending m/z (then isotope windows are found by search).
-  int32_t peak_order_ready = 0;
-  int32_t peaks_ascending = 0;
-  std::vector<int> peaks_by_mz;
-  // Bounds of the mass offset of an ion's first isotope peak over the element table, and the
-  // symbols whose isotopes the bounds do not cover; set with the peak order.
-  double isotope_one_low = 0.0;
-  double isotope_one_high = 0.0;
-  uint64_t isotope_bound_unsafe = 0;
-
-  // Formula of the ion being searched for isotope peaks.
-  Composition formula_buffer;
 
   int peakIndex(size_t position) const { return first_peak_index + static_cast<int>(position); }
 };

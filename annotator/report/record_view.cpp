@@ -129,7 +129,7 @@ void viewRecord(const WrittenRecord& w, std::string_view unit, RecordView& view)
   view.unassigned_fraction = r.unassigned_fraction;
   view.unassigned_count = r.unassigned_count;
   view.top_unassigned_count = r.top_unassigned_count;
-  view.top_peaks = static_cast<int>(r.top_peaks.size());
+  view.top_peaks = r.top_count;
   static const std::vector<LabelSummary> kNone;
   markFragments(summaries ? *summaries : kNone, r.length, view);
   view.label_text = [&w, unit](size_t peak) {

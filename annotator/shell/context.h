@@ -68,8 +68,6 @@ struct LoadedTables {
   std::map<std::string, std::string> oxonium_formulas;
   std::map<std::string, std::string> oxonium_formulas_2;
   std::map<std::string, int32_t> glyco_formula_set;
-  std::map<std::string, int32_t> ion_type_codes;
-  int32_t ion_type_count = 0;
   std::map<std::string, std::string> y_ion_labels;
 
   // Formula texts as compositions: the symbol registry and a cache of parsed texts.
@@ -97,9 +95,7 @@ struct Diagnostics {
   long long records_cut = 0;
 };
 
-struct AnnotatorContext : RunSettings, LoadedTables, Diagnostics {
-  int32_t current_ion_code = 0;  // the glycopeptide generators' current ion-type code
-};
+struct AnnotatorContext : RunSettings, LoadedTables, Diagnostics {};
 
 // Appends a diagnostic to the log through the message builder.
 void logMessage(AnnotatorContext& ctx, std::string_view text);

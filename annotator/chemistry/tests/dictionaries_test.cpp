@@ -57,8 +57,6 @@ TEST(Dictionaries, ShippedTablesHaveEveryBuiltInRow) {
   EXPECT_EQ(ctx.tmt_reporters.begin()->first, "126");
   EXPECT_EQ(std::next(ctx.tmt_reporters.begin())->first, "127C");
   EXPECT_DOUBLE_EQ(ctx.table_hydrogen_mass, 1.00782503223);
-  EXPECT_EQ(ctx.ion_type_codes.at("condition_loss"), 2000);
-  EXPECT_EQ(ctx.ion_type_count, 9);
 }
 
 TEST(Dictionaries, ModAddedRowsFollowTheFileRules) {

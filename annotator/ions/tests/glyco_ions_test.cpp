@@ -181,6 +181,17 @@ TEST_F(GlycoIonsTest, OxoniumIonsAndTheirLosses) {
   EXPECT_EQ(stems("{").size(), 17u + 2 * 5 + 3);
 }
 
+TEST_F(GlycoIonsTest, ImmoniumAndDiagnosticIonsAreSinglyChargedUnderTheImmoniumCode) {
+  build("AVNKTQPSVR", 3, "1/2,N,G:G2H5");
+  expectCodes({{"IPA", 1, glyco_code::kImmonium}, {"C11H5NO", 1, glyco_code::kImmonium},
+               {"C7H5O2", 1, glyco_code::kImmonium}, {"C8H7O3", 1, glyco_code::kImmonium},
+               {"C9H10NO4", 1, glyco_code::kImmonium}, {"C9H11O6", 1, glyco_code::kImmonium},
+               {"C9H7O4", 1, glyco_code::kImmonium}});
+  EXPECT_EQ(charges("C9H10NO4"), (std::set<int>{1}));
+  // C9H10NO4: 9 x 12 + 10 x 1.00782503223 + 14.00307400443 + 4 x 15.99491461957 - 0.00055
+  EXPECT_NEAR(mzOf(g, "C9H10NO4", 1), 196.060432805, 1e-9);
+}
+
 TEST_F(GlycoIonsTest, SialicAcidHasItsOwnRingFragment) {
   build("AVNKTQPSVR", 3, "1/2,N,G:G2H5S1");
   expectCodes({{"{S}-C2H9NO3", 1, 12}, {"{S}-C2H9NO3", 3, 1000}});

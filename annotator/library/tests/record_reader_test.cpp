@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "annotation/glyco_annotation.h"
+#include "annotation/plain_annotation.h"
 #include "annotation/record_writer.h"
 #include "annotation/statistics.h"
 #include "library/record_lines.h"
@@ -99,24 +101,43 @@ TEST(LibraryScanner, NameLinesEndRecordsAndTheLastLineNeedsNoLineFeed) {
 }
 
 TEST(RecordWriter, MixedAnnotatedAndPlainLinesAreEachWellFormed) {
-  Read a({"Name: PEPTIDEK/1", "Comment: Mods=0", "Num peaks: 3", "147.1128 1000",
-          "227.1030 400 \"b2/1.7ppm\"", "300.0 50"});
-  EXPECT_EQ(a.r.has_annotations, 0);  // decided by the last line
-  a.r.peaks[0].peak_annotation += ",y1/0.1ppm";
-  a.r.peaks[1].peak_annotation += ",b2/1.6ppm";
-  const std::string text = formatRecord(a.r);
-  EXPECT_EQ(text,
-            "Name: PEPTIDEK/1\nComment: Mods=0\nNum peaks: 3\n"
-            "147.1128\t1000\t\"y1/0.1ppm\"\n"
+  // Annotated by the plain path: y1 (147.112803) and b2 (227.102632) match, 300.0 does not.
+  const std::vector<std::string> texts = {"Name: PEPTIDEK/1", "Comment: Mods=0", "Num peaks: 3",
+                                          "147.1128 1000", "227.1030 400 \"b2/1.7ppm\"", "300.0 50"};
+  AnnotatorContext ctx;
+  testing::loadShippedDictionaries(ctx);
+  const RecordLines lines = linesOf(texts);
+  SpectrumRecord r;
+  size_t peak_start = 0;
+  readRecordHeader(lines, r, ctx, peak_start);
+  PlainScratch plain;
+  GlycoScratch glyco;
+  ASSERT_EQ(annotateRecord(r, ctx, lines, peak_start, plain, glyco), 1);
+  std::string text;
+  formatRecord(r, text, &plain, ctx.tolerance_unit, nullptr);
+  const size_t peaks = text.find("Num peaks: 3\n");
+  ASSERT_NE(peaks, std::string::npos);
+  EXPECT_EQ(text.substr(peaks),
+            "Num peaks: 3\n"
+            "147.1128\t1000\t\"y1/-0.0ppm\"\n"
             "227.1030\t400\t\"b2/1.6ppm b2/1.7ppm\"\n"
             "300.0\t50\t\"?\"\n\n");
+}
+
+// A record written as read, without labels of this run.
+std::string writtenUnlabelled(const SpectrumRecord& r) {
+  PlainScratch plain;
+  plain.labels.reset(r.peaks.size());
+  std::string text;
+  formatRecord(r, text, &plain, "ppm", nullptr);
+  return text;
 }
 
 // Runs of blanks between the fields of a peak line are written as one tab.
 TEST(RecordWriter, RunsOfBlanksBecomeOneTab) {
   Read a({"Name: AK/1", "Num peaks: 3", "200.0   39      \"a3/-0.1\"", "300.1  \t 258",
           "400.3\t 566 \"?\""});
-  EXPECT_EQ(formatRecord(a.r), "Name: AK/1\nNum peaks: 3\n200.0\t39\t\"? a3/-0.1\"\n"
+  EXPECT_EQ(writtenUnlabelled(a.r), "Name: AK/1\nNum peaks: 3\n200.0\t39\t\"? a3/-0.1\"\n"
                                "300.1\t258\t\"?\"\n400.3\t566\t\"? ?\"\n\n");
 }
 
@@ -136,7 +157,7 @@ TEST(RecordWriter, NumPeaksLineTellsThePeakLinesWritten) {
   };
   for (const Case& c : cases) {
     Read a(c.record);
-    const std::string text = formatRecord(a.r);
+    const std::string text = writtenUnlabelled(a.r);
     EXPECT_NE(text.find("\n" + c.written_num_peaks + "\n"), std::string::npos) << text;
   }
 }
@@ -144,7 +165,7 @@ TEST(RecordWriter, NumPeaksLineTellsThePeakLinesWritten) {
 TEST(Statistics, RecordWithoutPeaksPrintsZeroRatios) {
   Read a({"Name: PEPTIDEK/2", "Comment: Mods=0", "Num peaks: 0"});
   a.r.length = 8;
-  appendStatistics(a.r, a.ctx);
+  appendStatistics(a.r, a.ctx, {});
   EXPECT_EQ(writtenCommentLine(a.r),
             "Comment: Mods=0 Theo_mz=0.0000 Unassigned_all_20ppm=0.0000 Unassigned_20ppm=0.0000 "
             "num_unassigned_peaks_20ppm=0 max_unassigned_ab_20ppm=0.00 "
@@ -157,8 +178,10 @@ TEST(Statistics, IntensitiesBeyond32BitsAddUp) {
   Read a({"Name: PEPTIDEK/2", "Comment: Mods=0", "Num peaks: 3", "100.0 3000000000", "101.0 3000000000",
           "102.0 999999999"});
   a.r.length = 8;
-  a.r.peaks[2].peak_annotation += ",y1/0.0ppm";
-  appendStatistics(a.r, a.ctx);
+  std::vector<LabelSummary> summaries(3);
+  summaries[2].assigned = true;  // labelled y1
+  summaries[2].y = 1;
+  appendStatistics(a.r, a.ctx, summaries);
   EXPECT_EQ(a.r.total_intensity, 1 + 2 * 3000000001LL + 1000000000LL);
   EXPECT_NEAR(a.r.unassigned_fraction, 6000000002.0 / 7000000003.0, 1e-12);
   EXPECT_EQ(a.r.max_intensity, 3000000001);
@@ -170,7 +193,7 @@ TEST(Statistics, SumsOfCappedIntensitiesStopAtTheLargestValue) {
   for (int i = 0; i < 10000; ++i) texts.push_back(std::to_string(100 + i) + ".0 1e20");
   Read a(texts);
   a.r.length = 8;
-  appendStatistics(a.r, a.ctx);
+  appendStatistics(a.r, a.ctx, std::vector<LabelSummary>(a.r.peaks.size()));
   EXPECT_EQ(a.r.total_intensity, INT64_MAX);
   EXPECT_EQ(a.r.top_total_intensity, INT64_MAX);
   EXPECT_DOUBLE_EQ(a.r.unassigned_fraction, 1.0);
