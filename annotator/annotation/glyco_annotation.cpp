@@ -121,6 +121,45 @@ struct GlycoMatcher {
     if (!s.first_isotope.ready) s.first_isotope = firstIsotopeOffset(ctx);
   }
 
+  // Whether a peak may lie within tolerance of the ion's m/z (a generous window; the matcher's
+  // test decides), or near where its first isotope can be: in a window wider than the one
+  // mayFindIsotopePeak works out from the formula (its monoisotopic m/z is the ion's to within
+  // 1e-6 relative, else that check searches anyway). An ion holding an element without bound
+  // may always find isotope peaks. Only such ions can label a peak or change what is
+  // registered; the others are left out of the walk.
+  bool mayLabel(const GlycoIon& ion) const {
+    const std::vector<double>& mz = s.by_mz.mz;
+    const double tolerance = std::fabs(ctx.tolerance);
+    if (!(tolerance < 1e300) || std::isnan(ion.mz)) return !mz.empty();
+    double half = ctx.use_ppm ? std::fabs(ion.mz) * ctx.tolerance / ctx.ppm_scale : ctx.tolerance;
+    half = half * 1.000001 + 1e-9;
+    auto at = std::lower_bound(mz.begin(), mz.end(), ion.mz - half);
+    if (at != mz.end() && *at <= ion.mz + half) return true;
+    if (r.peaks.empty()) return false;
+    const FirstIsotopeOffset& b = s.first_isotope;
+    if (!(b.low <= b.high) || ion.charge <= 0) return true;
+    if (g.names[ion.name].mask & b.unbounded) return true;
+    const double z = ion.charge;
+    const double near = 1e-6 * std::fabs(ion.mz) + 1e-9;
+    double lo = ion.mz - near + b.low / z, hi = ion.mz + near + b.high / z;
+    const double reach = std::fabs(ion.mz) + (std::fabs(b.low) + std::fabs(b.high)) / z + near + 1.0;
+    const double width = ctx.use_ppm ? reach * tolerance / ctx.ppm_scale * 1.01 : tolerance * 1.01;
+    lo -= width;
+    hi += width;
+    const double margin = (hi - lo) * 1e-5 + 1e-3;
+    lo -= margin;
+    hi += margin;
+    // The window lies mostly above the m/z's, where the search goes on; else from the start.
+    at = lo < ion.mz - half ? std::lower_bound(mz.begin(), at, lo) : std::lower_bound(at, mz.end(), lo);
+    return at != mz.end() && *at <= hi;
+  }
+
+  void walkOrder() {
+    s.keep.assign(g.ions.size(), 0);
+    for (const GlycoIon& ion : g.ions) s.keep[ion.entry] = mayLabel(ion);
+    orderWalk(s.ions, &s.keep);
+  }
+
   // First position from `scan` on that a walk up to isotope m/z q would not pass over.
   size_t windowStart(size_t scan, double q) const {
     if (!ascending || !(q > 0.0) || !(std::fabs(ctx.tolerance) < 1e300)) return scan;
@@ -394,8 +433,9 @@ struct GlycoMatcher {
   // charged precursor less CO plus one hydrogen, less the reporter, over the whole spectrum.
   void labelPrecursorLessReporter() {
     const GlycoIon* singly = nullptr;
-    for (const GlycoIon* it = g.slotBegin(glyco_code::kPrecursor); it != g.slotEnd(glyco_code::kPrecursor); ++it)
-      if (nameOf(*it).step == GlycoStep::kStem && it->charge == 1) singly = it;
+    for (const GlycoIon& ion : g.ions)
+      if (ion.charge == 1 && nameOf(ion).family == GlycoFamily::kPrecursor && nameOf(ion).step == GlycoStep::kStem)
+        singly = &ion;
     if (!singly) return;  // no precursor ion: a record of charge 0
     const double mp = singly->mz;
     const char* mark = r.abs_charge > 1 ? "^1" : "";
@@ -652,6 +692,7 @@ int annotateGlycoRecord(SpectrumRecord& r, AnnotatorContext& ctx, GlycoScratch& 
   r.intensity_floor = r.max_intensity / 100;
   GlycoMatcher m{r, ctx, s, s.ions, true, false, 0, false, 0, {}};
   m.peakOrder();
+  m.walkOrder();
   m.labelReporters();
   for (int slot = 0; slot < glyco_code::kSlots; ++slot) m.matchSlot(slot);
   m.labelInternalFragments();

@@ -74,32 +74,15 @@ void appendYIonName(std::string& out, const GlycoChemistry& gc, std::string_view
 
 namespace {
 
-// The ions by slot, then ascending m/z, in entry order where both are equal: an LSD radix
-// sort of 11-bit digits of the m/z's ordered bit pattern, then of the slot.
-void sortBySlotAndMz(const std::vector<GlycoIon>& ions, std::vector<GlycoIon>& out,
-                     std::vector<SortKey>& keys, std::vector<SortKey>& scratch) {
-  keys.resize(ions.size());
-  for (uint32_t i = 0; i < ions.size(); ++i) {
-    uint64_t bits = std::bit_cast<uint64_t>(ions[i].mz);
-    bits = (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);  // ascending as the numbers
-    keys[i] = {bits, i};
+// Whether base + times x delta + h hydrogens (on symbol `hydrogen`) has a negative count.
+bool sumHasNegative(const Composition& base, const Composition& delta, int times, int hydrogen, int h) {
+  const int width = std::max(base.width, delta.width);
+  for (int i = 0; i < width; ++i) {
+    int64_t n = static_cast<int64_t>(base.counts[i]) + static_cast<int64_t>(delta.counts[i]) * times;
+    if (i == hydrogen) n += h;
+    if (n < 0) return true;
   }
-  scratch.resize(keys.size());
-  constexpr int kBits = 11;
-  constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
-  std::array<uint32_t, (1 << kBits) + 1> count{};
-  auto pass = [&](auto digit) {
-    count.fill(0);
-    for (const SortKey& k : keys) ++count[digit(k) + 1];
-    for (size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
-    for (const SortKey& k : keys) scratch[count[digit(k)]++] = k;
-    keys.swap(scratch);
-  };
-  for (int shift = 0; shift < 64; shift += kBits)
-    pass([shift](const SortKey& k) { return static_cast<uint32_t>((k.bits >> shift) & kMask); });
-  pass([&](const SortKey& k) { return static_cast<uint32_t>(ions[k.index].slot); });
-  out.resize(ions.size());
-  for (size_t i = 0; i < keys.size(); ++i) out[i] = ions[keys[i].index];
+  return hydrogen >= width && h < 0;
 }
 
 struct Builder {
@@ -112,6 +95,7 @@ struct Builder {
   int32_t p_name = -1;
   std::string scratch;
 
+  int chargeH(int z) const { return g.hydrogen < 0 ? 0 : g.negative ? -z : z; }
   Composition at(const Composition& c, int z) const {
     Composition f = c;
     if (g.hydrogen >= 0) f.add(g.hydrogen, g.negative ? -z : z);
@@ -585,10 +569,9 @@ struct Builder {
                                          nameFlags(scratch));
           for (uint32_t k = 0; k < parent.ion_count; ++k) {
             const GlycoIon& pi = g.ions[parent.first_ion + k];
-            Composition f = at(g.formulas[parent.formula], pi.charge);
-            f.addScaled(loss.formula, j);
             // A parent lacking the atoms of the loss makes no ion.
-            if (f.hasNegative()) continue;
+            if (sumHasNegative(g.formulas[parent.formula], loss.formula, j, g.hydrogen, chargeH(pi.charge)))
+              continue;
             ion(name, pi.mz + j * loss.mass / pi.charge, pi.charge, code);
           }
           keepIfMade(name);
@@ -682,9 +665,7 @@ struct Builder {
     const uint32_t name = lossName(p, step, row, 0, 0, flags);
     for (uint32_t k = 0; k < parent.ion_count; ++k) {
       const GlycoIon pi = g.ions[parent.first_ion + k];
-      Composition f = at(g.formulas[parent.formula], pi.charge);
-      f += loss.formula;
-      if (f.hasNegative()) continue;
+      if (sumHasNegative(g.formulas[parent.formula], loss.formula, 1, g.hydrogen, chargeH(pi.charge))) continue;
       ion(name, loss.mass / pi.charge + pi.mz, pi.charge, code(pi.charge));
     }
     if (g.names[name].ion_count == 0) {
@@ -741,43 +722,6 @@ struct Builder {
     }
   }
 
-  // Puts the ions in walking order: by slot, ascending m/z, then name; an ion entered twice
-  // (same m/z and name) is kept once, as entered last.
-  void walkOrder() {
-    std::vector<GlycoIon>& walk = g.walk;
-    std::string& a = g.name_scratch[0];
-    std::string& b = g.name_scratch[1];
-    auto compare_names = [&](uint32_t x, uint32_t y) {
-      if (x == y) return 0;
-      a.clear();
-      b.clear();
-      g.appendName(a, x);
-      g.appendName(b, y);
-      return a.compare(b);
-    };
-    // A stable radix sort by slot, then m/z, keeps the entry order among ions of one slot and
-    // m/z; only those few runs are then ordered by name.
-    sortBySlotAndMz(g.ions, walk, g.sort_keys, g.sort_scratch);
-    for (size_t i = 0; i < walk.size();) {
-      size_t j = i + 1;
-      while (j < walk.size() && walk[j].slot == walk[i].slot && walk[j].mz == walk[i].mz) ++j;
-      if (j - i > 1)
-        std::stable_sort(walk.begin() + static_cast<long>(i), walk.begin() + static_cast<long>(j),
-                         [&](const GlycoIon& x, const GlycoIon& y) { return compare_names(x.name, y.name) < 0; });
-      i = j;
-    }
-    size_t kept = 0;
-    for (size_t k = 0; k < walk.size(); ++k) {
-      if (k + 1 < walk.size() && walk[k + 1].slot == walk[k].slot && walk[k + 1].mz == walk[k].mz &&
-          compare_names(walk[k].name, walk[k + 1].name) == 0)
-        continue;
-      walk[kept++] = walk[k];
-    }
-    walk.resize(kept);
-    g.slot_begin.fill(0);
-    for (const GlycoIon& ion : walk) ++g.slot_begin[static_cast<size_t>(ion.slot) + 1];
-    for (size_t s = 1; s < g.slot_begin.size(); ++s) g.slot_begin[s] += g.slot_begin[s - 1];
-  }
 };
 
 }  // namespace
@@ -832,6 +776,33 @@ Composition GlycoIons::formula(uint32_t id, int z) const {
   return c;
 }
 
+namespace {
+
+uint64_t presentMask(const GlycoIons& g, const GlycoName& n) {
+  const Chemistry* chemistry = g.chemistry;
+  const int hydrogen = g.hydrogen;
+  uint64_t mask = g.formulas[n.formula].present_mask;
+  if (n.family != GlycoFamily::kImmonium && n.family != GlycoFamily::kDiagnostic && hydrogen >= 0)
+    mask |= uint64_t{1} << hydrogen;
+  switch (n.step) {
+    case GlycoStep::kStem:
+    case GlycoStep::kLabelLoss:
+      break;
+    case GlycoStep::kSingleLoss:
+      mask |= chemistry->single_losses[n.row].formula.present_mask;
+      break;
+    case GlycoStep::kDoubleLoss:
+      mask |= chemistry->double_losses[n.row].formula.present_mask;
+      break;
+    case GlycoStep::kModLoss:
+      mask |= chemistry->mod_losses[n.key].rows[n.row].formula.present_mask;
+      break;
+  }
+  return mask;
+}
+
+}  // namespace
+
 int64_t GlycoIons::ionAt(uint32_t name, int z) const {
   const GlycoName& n = names[name];
   for (uint32_t k = 0; k < n.ion_count; ++k)
@@ -862,7 +833,49 @@ void buildGlycoIons(SpectrumRecord& r, AnnotatorContext& ctx, GlycoIons& g) {
   if (ctx.use_ppm) b.modLosses();
   b.singleLosses();
   b.doubleLosses();
-  b.walkOrder();
+  for (GlycoName& n : g.names) n.mask = presentMask(g, n);
+}
+
+void orderWalk(GlycoIons& g, const std::vector<uint8_t>* keep) {
+  std::vector<GlycoIon>& walk = g.walk;
+  // The ions by slot (a counting sort), then each slot in ascending m/z and name.
+  g.slot_begin.fill(0);
+  for (const GlycoIon& ion : g.ions)
+    if (!keep || (*keep)[ion.entry]) ++g.slot_begin[static_cast<size_t>(ion.slot) + 1];
+  for (size_t k = 1; k < g.slot_begin.size(); ++k) g.slot_begin[k] += g.slot_begin[k - 1];
+  walk.resize(g.slot_begin.back());
+  std::array<uint32_t, glyco_code::kSlots + 1> next = g.slot_begin;
+  for (const GlycoIon& ion : g.ions)
+    if (!keep || (*keep)[ion.entry]) walk[next[ion.slot]++] = ion;
+  std::string& a = g.name_scratch[0];
+  std::string& b = g.name_scratch[1];
+  auto compare_names = [&](uint32_t x, uint32_t y) {
+    if (x == y) return 0;
+    a.clear();
+    b.clear();
+    g.appendName(a, x);
+    g.appendName(b, y);
+    return a.compare(b);
+  };
+  for (int slot = 0; slot < glyco_code::kSlots; ++slot)
+    std::sort(walk.begin() + g.slot_begin[static_cast<size_t>(slot)],
+              walk.begin() + g.slot_begin[static_cast<size_t>(slot) + 1],
+              [&](const GlycoIon& x, const GlycoIon& y) {
+                if (x.mz != y.mz) return x.mz < y.mz;
+                if (const int c = compare_names(x.name, y.name); c != 0) return c < 0;
+                return x.entry < y.entry;
+              });
+  size_t kept = 0;
+  for (size_t k = 0; k < walk.size(); ++k) {
+    if (k + 1 < walk.size() && walk[k + 1].slot == walk[k].slot && walk[k + 1].mz == walk[k].mz &&
+        compare_names(walk[k].name, walk[k + 1].name) == 0)
+      continue;
+    walk[kept++] = walk[k];
+  }
+  walk.resize(kept);
+  g.slot_begin.fill(0);
+  for (const GlycoIon& ion : walk) ++g.slot_begin[static_cast<size_t>(ion.slot) + 1];
+  for (size_t s = 1; s < g.slot_begin.size(); ++s) g.slot_begin[s] += g.slot_begin[s - 1];
 }
 
 int countGlycanUnits(std::string_view composition) {

@@ -79,16 +79,11 @@ struct GlycoName {
   int32_t parent = -1;   // the name this one is made from
   int32_t water_loss = -1, ammonia_loss = -1;  // this name's "-H2O" and "-NH3" names
   uint32_t formula = 0;  // composition (stems and label losses: own; else the parent's)
+  uint64_t mask = 0;     // the symbols its composition holds at any charge
   uint32_t text_at = 0;  // stem text in GlycoIons::texts (stems only)
   uint16_t text_size = 0;
   uint32_t first_ion = 0;
   uint32_t ion_count = 0;
-};
-
-// An ion's m/z as an ordered bit pattern, with its place, for the radix sort of the walk.
-struct SortKey {
-  uint64_t bits;
-  uint32_t index;
 };
 
 struct GlycoIon {
@@ -114,12 +109,11 @@ struct GlycoIons {
   std::vector<Composition> formulas;     // without charge hydrogens (immonium, diagnostic: with)
   std::string texts;                     // stem and part texts
   std::vector<GlycanPart> parts;
-  std::vector<GlycoIon> walk;            // by slot, then ascending m/z and name
+  std::vector<GlycoIon> walk;            // by slot, then ascending m/z and name (orderWalk)
   std::array<uint32_t, glyco_code::kSlots + 1> slot_begin{};
   std::vector<Composition> residue;      // by position: residue and its modifications
   std::vector<double> residue_mass;
   std::string name_scratch[2];
-  std::vector<SortKey> sort_keys, sort_scratch;  // scratch of the walking order
   const Chemistry* chemistry = nullptr;
   const GlycoChemistry* glyco = nullptr;
   int abs_charge = 0;
@@ -140,9 +134,13 @@ struct GlycoIons {
   const GlycoIon* slotEnd(int slot) const { return walk.data() + slot_begin[static_cast<size_t>(slot) + 1]; }
 };
 
-// Builds every ion of a glycopeptide record but the internal pieces, and puts them in walking
-// order. Also checks the recorded precursor m/z (a message in the log when it is off).
+// Builds every ion of a glycopeptide record but the internal pieces. Also checks the recorded
+// precursor m/z (a message in the log when it is off).
 void buildGlycoIons(SpectrumRecord& r, AnnotatorContext& ctx, GlycoIons& ions);
+// Puts the ions (those `keep` marks by their index in GlycoIons::ions; all without it) in
+// walking order: by slot, ascending m/z, then name; an ion entered twice (same m/z and name)
+// is kept once, as entered last.
+void orderWalk(GlycoIons& ions, const std::vector<uint8_t>* keep = nullptr);
 
 // Units of a sub-composition text as counted by its text (so "S" is also found inside "Sg").
 int countGlycanUnits(std::string_view composition);

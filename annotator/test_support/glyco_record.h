@@ -76,9 +76,7 @@ inline double mzOf(const GlycoIons& g, const std::string& name, int charge) {
 // The code under which an ion is walked, or -1.
 inline int codeOfIon(const GlycoIons& g, const std::string& name, int charge) {
   const int64_t i = ionNamed(g, name, charge);
-  for (const GlycoIon& ion : g.walk)
-    if (ion.entry == i) return glyco_code::codeOfSlot(ion.slot);
-  return -1;
+  return i < 0 ? -1 : glyco_code::codeOfSlot(g.ions[static_cast<size_t>(i)].slot);
 }
 
 inline std::set<int> chargesOf(const GlycoIons& g, const std::string& name) {
