@@ -9,8 +9,14 @@ namespace {
 void sortedPositions(const SpectrumRecord& r, std::vector<int>& order) {
   order.clear();
   order.reserve(r.peaks.size());
-  for (size_t i = 0; i < r.peaks.size(); ++i)
-    if (!std::isnan(r.peaks[i].peak_mz)) order.push_back(static_cast<int>(i));
+  bool ascending = true;  // as libraries are written: nothing to sort then
+  for (size_t i = 0; i < r.peaks.size(); ++i) {
+    if (std::isnan(r.peaks[i].peak_mz)) continue;
+    if (!order.empty() && r.peaks[i].peak_mz < r.peaks[static_cast<size_t>(order.back())].peak_mz)
+      ascending = false;
+    order.push_back(static_cast<int>(i));
+  }
+  if (ascending) return;
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     return r.peaks[static_cast<size_t>(a)].peak_mz < r.peaks[static_cast<size_t>(b)].peak_mz;
   });

@@ -193,14 +193,25 @@ struct Builder {
 
   void tableLosses(const std::vector<LossRow>& rows, LossKind kind, PlainCode code,
                    const std::vector<int>& max_charge) {
+    // The quotients of a loss by the charges, and the parent's m/z at each charge, are the same
+    // for every parent and every loss: made once.
+    const int top = r.abs_charge;
+    std::vector<double>& loss_by_z = ions.loss_by_charge;
+    loss_by_z.assign(rows.size() * static_cast<size_t>(top + 1), 0.0);
+    for (size_t row = 0; row < rows.size(); ++row)
+      for (int z = 1; z <= top; ++z) loss_by_z[row * static_cast<size_t>(top + 1) + static_cast<size_t>(z)] = rows[row].mass / z;
+    std::vector<double>& parent_mz = ions.parent_mz;
     for (uint32_t p : ions.parents) {
       const Fragment& f = ions.fragments[p];
       const bool non_negative = !f.formula.hasNegative();
+      parent_mz.resize(static_cast<size_t>(max_charge[p]) + 1);
+      for (int z = 1; z <= max_charge[p]; ++z) parent_mz[static_cast<size_t>(z)] = parentMz(f, z);
       for (uint16_t row = 0; row < rows.size(); ++row) {
         const LossRow& loss = rows[row];
+        const double* by_z = &loss_by_z[row * static_cast<size_t>(top + 1)];
         for (int z = 1; z <= max_charge[p]; ++z) {
           if (sumHasNegative(f.formula, loss, non_negative, chem.hydrogen, chargeH(z))) continue;
-          enter(code, loss.mass / z + parentMz(f, z),
+          enter(code, by_z[z] + parent_mz[static_cast<size_t>(z)],
                 IonKind{f.family, kind, 0, 0, row, static_cast<int16_t>(z), p});
         }
       }

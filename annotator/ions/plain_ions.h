@@ -44,6 +44,7 @@ struct PlainIons {
   std::array<std::vector<TheoreticalIon>, static_cast<size_t>(PlainCode::kCount)> codes;
   std::vector<uint32_t> parents;        // b, p and y fragments in name order
   std::vector<int> max_charge;          // by fragment: its highest charge
+  std::vector<double> loss_by_charge, parent_mz;  // scratch of the loss ions
   std::vector<InternalPiece> pieces;    // scratch of the internal pieces
   std::vector<uint32_t> piece_order;
   std::vector<char> first_piece;
