@@ -201,26 +201,14 @@ struct GlycoMatcher {
     const int reference = referenceIsotope(ctx, envelope, reference_mz);
     size_t scan = static_cast<size_t>(start);
     if (mono) ++scan;
-    int found = 0;
     s.proposed_now.clear();
-    for (int i = reference + 1; search.has(i); ++i) {
-      const double q = envelope.isotope_mz[i];
-      bool inside = false;
-      size_t k = windowStart(scan, q);
-      for (; k < r.peaks.size(); ++k) {
-        const double d = deviation(ctx, r.peaks[k].peak_mz, q);
-        if (d > ctx.tolerance) break;  // above the window: the next isotope's walk starts here
-        if (!withinTolerance(ctx, d)) continue;
-        inside = true;
-        const Candidate c{start, i, static_cast<int>(k), d};
-        s.proposed_now.push_back(c);
-        s.groups.push_back(c);
-      }
-      scan = k;
-      // An isotope without a peak ends the search: higher isotopes are not looked for.
-      if (!inside) break;
-      ++found;
-    }
+    const int found = walkIsotopePeaks(
+        r.peaks, ctx, search, reference + 1, scan, [&](size_t from, double q) { return windowStart(from, q); },
+        [&](int i, size_t k, double d) {
+          const Candidate c{start, i, static_cast<int>(k), d};
+          s.proposed_now.push_back(c);
+          s.groups.push_back(c);
+        });
     // Isotope labels proposed for the commit: always beside a monoisotopic match; without one,
     // a multiply charged ion needs two isotope peaks to be believed.
     if ((mono || z == 1 || found >= 2) && !s.proposed_now.empty()) {
@@ -591,30 +579,18 @@ struct GlycoMatcher {
         if (search.empty()) continue;
         const Peak& labelled = r.peaks[position];
         const int reference = referenceIsotope(ctx, envelope, labelled.peak_mz);
-        size_t scan = position + 1;
-        for (int i = reference + 1; search.has(i); ++i) {
-          const double q = envelope.isotope_mz[i];
-          bool inside = false;
-          size_t k = scan;
-          for (; k < r.peaks.size(); ++k) {
-            const double d = deviation(ctx, r.peaks[k].peak_mz, q);
-            if (d > ctx.tolerance) break;
-            if (!withinTolerance(ctx, d)) continue;
-            inside = true;
-            GlycoLabel l = base;
-            l.plain.isotope = static_cast<uint8_t>(i);
-            l.plain.deviation = d;
-            s.labels.add(k, l);
-            if (base.ion != GlycoLabel::kPlainLabel) {
-              s.isotope_labelled[base.ion] = 1;
-            } else {
-              s.internal_isotope_labelled[base.plain.ion.fragment] = 1;
-            }
-          }
-          scan = k;
-          // An isotope without a peak ends the search: higher isotopes are not looked for.
-          if (!inside) break;
-        }
+        walkIsotopePeaks(r.peaks, ctx, search, reference + 1, position + 1,
+                         [](size_t from, double) { return from; },
+                         [&](int i, size_t k, double d) {
+                           GlycoLabel l = base;
+                           l.plain.isotope = static_cast<uint8_t>(i);
+                           l.plain.deviation = d;
+                           s.labels.add(k, l);
+                           if (base.ion != GlycoLabel::kPlainLabel)
+                             s.isotope_labelled[base.ion] = 1;
+                           else
+                             s.internal_isotope_labelled[base.plain.ion.fragment] = 1;
+                         });
       }
     }
   }

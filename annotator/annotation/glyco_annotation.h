@@ -33,25 +33,7 @@ struct GlycoLabel {
   PeakLabel plain;
 };
 
-struct GlycoLabels {
-  std::vector<GlycoLabel> labels;  // labels[0] is unused, so that 0 can end a list
-  std::vector<uint32_t> head, tail;
-
-  void reset(size_t peaks) {
-    labels.resize(1);
-    head.assign(peaks, 0);
-    tail.assign(peaks, 0);
-  }
-  void add(size_t peak, const GlycoLabel& label) {
-    const auto at = static_cast<uint32_t>(labels.size());
-    labels.push_back(label);
-    labels.back().next = 0;
-    if (tail[peak]) labels[tail[peak]].next = at;
-    else head[peak] = at;
-    tail[peak] = at;
-  }
-  bool empty(size_t peak) const { return head[peak] == 0; }
-};
+using GlycoLabels = LabelLists<GlycoLabel>;
 
 // Bounds of the mass offset of an ion's first isotope peak over the element table, and the
 // symbols whose isotopes the bounds do not cover. The first isotope peak of an ion is one atom

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "chemistry/isotope_envelope.h"
+#include "library/spectrum_record.h"
 #include "shell/context.h"
 
 namespace velmora {
@@ -64,5 +65,32 @@ class SearchEnvelope {
   IsotopeEnvelope& env_;
   bool whole_ = false;
 };
+
+// Walks an ion's isotope peaks upwards: for isotope i = first, first + 1, ... the peaks from
+// start(scan, m/z of i) on that lie within tolerance, each given to visit(i, k, d); the first peak
+// above a window is where the next isotope's walk begins, and an isotope without a peak ends
+// the walk (higher isotopes are not looked for). Returns the number of isotopes with a peak.
+template <class Start, class Visit>
+int walkIsotopePeaks(const std::vector<Peak>& peaks, const AnnotatorContext& ctx,
+                     SearchEnvelope& search, int first, size_t scan, Start&& start, Visit&& visit) {
+  const Tolerance tolerance = ctx.window();
+  int found = 0;
+  for (int i = first; search.has(i); ++i) {
+    const double q = search.peaks().isotope_mz[i];
+    bool inside = false;
+    size_t k = start(scan, q);
+    for (; k < peaks.size(); ++k) {
+      const double d = tolerance.deviation(peaks[k].peak_mz, q);
+      if (d > tolerance.value) break;
+      if (!tolerance.accepts(d)) continue;
+      inside = true;
+      visit(i, k, d);
+    }
+    scan = k;
+    if (!inside) break;
+    ++found;
+  }
+  return found;
+}
 
 }  // namespace velmora

@@ -30,8 +30,11 @@ struct PeakLabel {
   double deviation = 0.0;
 };
 
-struct PeakLabels {
-  std::vector<PeakLabel> labels;  // labels[0] is unused, so that 0 can end a list
+// The labels of a record's peaks: one array in the order they were made, each peak's labels
+// linked in that order, so that a label can be appended to any peak at any time.
+template <class Label>
+struct LabelLists {
+  std::vector<Label> labels;  // labels[0] is unused, so that 0 can end a list
   std::vector<uint32_t> head, tail;
 
   void reset(size_t peaks) {
@@ -39,7 +42,7 @@ struct PeakLabels {
     head.assign(peaks, 0);
     tail.assign(peaks, 0);
   }
-  void add(size_t peak, const PeakLabel& label) {
+  void add(size_t peak, const Label& label) {
     const auto at = static_cast<uint32_t>(labels.size());
     labels.push_back(label);
     labels.back().next = 0;
@@ -49,6 +52,8 @@ struct PeakLabels {
   }
   bool empty(size_t peak) const { return head[peak] == 0; }
 };
+
+using PeakLabels = LabelLists<PeakLabel>;
 
 // The text of one label: name, charge part, isotope part, "/" and the deviation with one
 // decimal, and the unit.

@@ -324,29 +324,19 @@ struct PlainMatcher {
         if (search.empty()) continue;
         const Peak& labelled = r.peaks[position];
         const int reference = referenceIsotope(ctx, envelope, labelled.peak_mz);
-        size_t scan = position + 1;
-        for (int i = reference + 1; search.has(i); ++i) {
-          const double q = envelope.isotope_mz[i];
-          bool inside = false;
-          size_t k = scan;
-          for (; k < r.peaks.size(); ++k) {
-            const Peak& peak = r.peaks[k];
-            const double d = deviation(ctx, peak.peak_mz, q);
-            if (d > ctx.tolerance) break;
-            if (!withinTolerance(ctx, d)) continue;
-            inside = true;
-            if (!plausibleRatio(ctx, labelled.peak_intensity, peak.peak_intensity,
-                                envelope.isotope_abundance[reference], envelope.isotope_abundance[i]))
-              continue;
-            PeakLabel l = base;
-            l.isotope = static_cast<uint8_t>(i);
-            l.deviation = d;
-            s.labels.add(k, l);
-          }
-          scan = k;
-          // An isotope without a peak ends the search: higher isotopes are not looked for.
-          if (!inside) break;
-        }
+        walkIsotopePeaks(r.peaks, ctx, search, reference + 1, position + 1,
+                         [](size_t from, double) { return from; },
+                         [&](int i, size_t k, double d) {
+                           // The intensities must agree with the envelope's.
+                           if (!plausibleRatio(ctx, labelled.peak_intensity, r.peaks[k].peak_intensity,
+                                               envelope.isotope_abundance[reference],
+                                               envelope.isotope_abundance[i]))
+                             return;
+                           PeakLabel l = base;
+                           l.isotope = static_cast<uint8_t>(i);
+                           l.deviation = d;
+                           s.labels.add(k, l);
+                         });
       }
     }
   }
