@@ -7,6 +7,7 @@
 
 #include "annotation/first_isotope_bound.h"
 #include "annotation/isotope_window.h"
+#include "annotation/reporter_labels.h"
 #include "chemistry/chemistry.h"
 #include "ions/observed_register.h"
 #include "library/spectrum_record.h"
@@ -19,7 +20,6 @@ namespace {
 
 using glyco_code::codeOfSlot;
 
-bool has(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
 
 }  // namespace
 
@@ -391,69 +391,16 @@ struct GlycoMatcher {
 
   // ---- reporters ----
 
-  void reporter(size_t pos, LabelKind kind, const char* text, std::string_view key, double d,
-                std::string_view variant = {}, std::string_view mark = {}) {
-    GlycoLabel l;
-    l.plain.kind = kind;
-    l.plain.text = text;
-    l.plain.key = key;
-    l.plain.variant = variant;
-    l.plain.mark = mark;
-    l.plain.deviation = d;
-    s.labels.add(pos, l);
-  }
-
-  // Labels the peaks of one m/z window with the ions of a table. The window is walked in peak
-  // order: peaks below it are passed over and the first peak above it ends the walk.
-  void labelWindow(double low, double high, const std::map<std::string, double>& table, const char* prefix) {
-    for (size_t pos = 0; pos < r.peaks.size(); ++pos) {
-      const double mz = r.peaks[pos].peak_mz;
-      if (mz < low) continue;
-      if (mz > high) break;
-      for (const auto& [key, theoretical] : table) {
-        const double d = deviation(ctx, mz, theoretical);
-        if (withinTolerance(ctx, d)) reporter(pos, LabelKind::kReporter, prefix, key, d);
-      }
-    }
-  }
-
-  // The precursor that lost its TMT reporter group (and also water, ammonia or both): the singly
-  // charged precursor less CO plus one hydrogen, less the reporter, over the whole spectrum.
-  void labelPrecursorLessReporter() {
-    const GlycoIon* singly = nullptr;
+  void labelReporters() {
+    const double* singly = nullptr;
     for (const GlycoIon& ion : g.ions)
       if (ion.charge == 1 && nameOf(ion).family == GlycoFamily::kPrecursor && nameOf(ion).step == GlycoStep::kStem)
-        singly = &ion;
-    if (!singly) return;  // no precursor ion: a record of charge 0
-    const double mp = singly->mz;
-    const char* mark = r.abs_charge > 1 ? "^1" : "";
-    const struct {
-      const char* loss;
-      double mass;
-    } variants[] = {{"", 0.0},
-                    {"-H2O", ctx.water_mass},
-                    {"-NH3", ctx.ammonia_mass},
-                    {"-H2O-NH3", ctx.water_ammonia_mass}};
-    for (const auto& [key, reporter_mz] : ctx.tmt_reporters)
-      for (const auto& v : variants) {
-        // Subtracting 0.0 leaves the plain variant's value unchanged.
-        const double theoretical = ((ctx.minus_co_plus_h + mp) - v.mass) - reporter_mz;
-        forEachMatchingPeak(s.by_mz, ctx, theoretical, [&](int pos, double d) {
-          reporter(static_cast<size_t>(pos), LabelKind::kPrecursorLessReporter, "", key, d, v.loss, mark);
-        });
-      }
-  }
-
-  void labelReporters() {
-    if (has(r.mods, "TMT")) {
-      labelWindow(100.0, 150.0, ctx.tmt_reporters, "TMT");
-      labelWindow(220.0, 240.0, ctx.tmt_reporters_h, "");
-      labelPrecursorLessReporter();
-    }
-    if (has(r.mods, "iTRAQ")) {
-      labelWindow(100.0, 150.0, ctx.itraq_reporters, "iTRAQ");
-      labelWindow(140.0, 150.0, ctx.itraq_reporters_h, "");
-    }
+        singly = &ion.mz;
+    velmora::labelReporters(r, ctx, s.by_mz, singly, [&](size_t pos, const PeakLabel& plain) {
+      GlycoLabel l;
+      l.plain = plain;
+      s.labels.add(pos, l);
+    });
   }
 
   // ---- internal pieces ----

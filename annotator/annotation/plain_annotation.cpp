@@ -6,6 +6,7 @@
 #include "annotation/first_isotope_bound.h"
 #include "annotation/isotope_window.h"
 #include "annotation/peak_match.h"
+#include "annotation/reporter_labels.h"
 #include "library/spectrum_record.h"
 #include "shell/context.h"
 
@@ -184,73 +185,12 @@ struct PlainMatcher {
               [&](const TheoreticalIon& ion) { return acceptDoubleLoss(ion); }, nothing);
   }
 
-  void reporter(size_t pos, const char* text, std::string_view key, double d) {
-    PeakLabel l;
-    l.kind = LabelKind::kReporter;
-    l.text = text;
-    l.key = key;
-    l.deviation = d;
-    s.labels.add(pos, l);
-  }
-
-  // Labels the peaks of one m/z window with the ions of a table. The window is walked in peak
-  // order: peaks below it are passed over and the first peak above it ends the walk (the peaks
-  // of a library record are written in ascending m/z).
-  void labelWindow(double low, double high, const std::map<std::string, double>& table,
-                   const char* prefix) {
-    for (size_t pos = 0; pos < r.peaks.size(); ++pos) {
-      const double mz = r.peaks[pos].peak_mz;
-      if (mz < low) continue;
-      if (mz > high) break;
-      for (const auto& [key, theoretical] : table) {
-        const double d = deviation(ctx, mz, theoretical);
-        if (withinTolerance(ctx, d)) reporter(pos, prefix, key, d);
-      }
-    }
-  }
-
-  // The precursor that lost its TMT reporter group (and also water, ammonia or both): the singly
-  // charged precursor less CO plus one hydrogen, less the reporter, over the whole spectrum.
-  void labelPrecursorLessReporter() {
-    const TheoreticalIon* singly = nullptr;
-    for (const TheoreticalIon& ion : s.ions.code(PlainCode::kPrecursor))
-      if (ion.kind.charge == 1) singly = &ion;
-    if (!singly) return;  // no precursor ion: a record of charge 0
-    const double mp = singly->mz;
-    const char* mark = r.abs_charge > 1 ? "^1" : "";
-    const struct {
-      const char* loss;
-      double mass;
-    } variants[] = {{"", 0.0},
-                    {"-H2O", ctx.water_mass},
-                    {"-NH3", ctx.ammonia_mass},
-                    {"-H2O-NH3", ctx.water_ammonia_mass}};
-    for (const auto& [key, reporter_mz] : ctx.tmt_reporters)
-      for (const auto& v : variants) {
-        // Subtracting 0.0 leaves the plain variant's value unchanged.
-        const double theoretical = ((ctx.minus_co_plus_h + mp) - v.mass) - reporter_mz;
-        forEachMatchingPeak(by_mz, ctx, theoretical, [&](int pos, double d) {
-          PeakLabel l;
-          l.kind = LabelKind::kPrecursorLessReporter;
-          l.key = key;
-          l.variant = v.loss;
-          l.mark = mark;
-          l.deviation = d;
-          s.labels.add(static_cast<size_t>(pos), l);
-        });
-      }
-  }
-
   void labelReporters() {
-    if (has(r.mods, "TMT")) {
-      labelWindow(100.0, 150.0, ctx.tmt_reporters, "TMT");
-      labelWindow(220.0, 240.0, ctx.tmt_reporters_h, "");
-      labelPrecursorLessReporter();
-    }
-    if (has(r.mods, "iTRAQ")) {
-      labelWindow(100.0, 150.0, ctx.itraq_reporters, "iTRAQ");
-      labelWindow(140.0, 150.0, ctx.itraq_reporters_h, "");
-    }
+    const double* singly = nullptr;
+    for (const TheoreticalIon& ion : s.ions.code(PlainCode::kPrecursor))
+      if (ion.kind.charge == 1) singly = &ion.mz;
+    velmora::labelReporters(r, ctx, by_mz, singly,
+                            [&](size_t pos, const PeakLabel& l) { s.labels.add(pos, l); });
   }
 
   // Internal pieces label the peaks that have no label yet (the only labels written in this
