@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -105,10 +105,11 @@ void runTable(const std::vector<RecordRow>& table, Build&& build) {
     }
     testing::annotatedLabels(r, ctx, s, peaks);
     EXPECT_EQ(checked(row, ctx, s, r), expected) << row.sequence << " " << row.mods;
-    for (size_t i = 0; i < row.peaks.size(); ++i)
-      EXPECT_EQ(row.peaks[i].theoretical.size(),
-                std::string(row.peaks[i].mzpaf) == "?" ? 0u : 1u + std::count(expected[i].begin(), expected[i].end(), ','))
-          << expected[i];
+    // One hand m/z per annotation of the expected text.
+    for (size_t i = 0; i < row.peaks.size(); ++i) {
+      const auto labels = expected[i] == "?" ? 0 : 1 + std::count(expected[i].begin(), expected[i].end(), ',');
+      EXPECT_EQ(row.peaks[i].theoretical.size(), static_cast<size_t>(labels)) << expected[i];
+    }
   }
 }
 
