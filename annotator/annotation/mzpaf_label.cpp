@@ -258,17 +258,87 @@ std::string glycanReferenceName(std::string_view part) {
   return out;
 }
 
+// The reference name of a reporter label: the engine's TMT "131" is the list's TMT131N.
+std::string reporterName(std::string_view key) {
+  return std::string("TMT") + std::string(key) + (key == "131" ? "N" : "");
+}
+
+// The charged label groups: TMT+H is TMT6plex, iTRAQ+H iTRAQ4plex; "+i" their first isotope
+// (the engine puts it 1.006277 above, the mzPAF m/z is 1.003355 above).
+struct LabelGroup {
+  std::string_view engine;
+  const char* name;
+  int isotope;
+};
+constexpr LabelGroup kLabelGroups[] = {{"TMT+H", "TMT6plex", 0}, {"TMT+H+i", "TMT6plex", 1},
+                                       {"iTRAQ+H", "iTRAQ4plex", 0}, {"iTRAQ+H+i", "iTRAQ4plex", 1}};
+
 MzpafIon reporterMzpaf(const PeakLabel& label) {
-  const std::string name = std::string(label.text) + std::string(label.key);
+  std::string name =
+      label.text == "TMT" ? reporterName(label.key) : std::string(label.text) + std::string(label.key);
+  int isotope = label.isotope;
+  for (const LabelGroup& g : kLabelGroups)
+    if (name == g.engine) {
+      name = g.name;
+      isotope += g.isotope;
+    }
   for (const ReferenceIon& r : kReferenceIons)
     if (name == r.name) {
       MzpafIon out;
       out.text = "r[" + name + "]";
-      appendIsotopeAndCharge(out.text, label.isotope, 1);
-      out.mz = r.mz + label.isotope * kIsotopeStep;
+      appendIsotopeAndCharge(out.text, isotope, 1);
+      out.mz = r.mz + isotope * kIsotopeStep;
       return out;
     }
   return {};
+}
+
+double symbolMass(const SymbolRegistry& symbols, std::string_view name) {
+  auto it = symbols.ids.find(std::string(name));
+  return it == symbols.ids.end() ? 0.0 : symbols.mass[static_cast<size_t>(it->second)];
+}
+
+double countsMass(const Counts& c, const SymbolRegistry& symbols) {
+  double m = 0.0;
+  for (const auto& [symbol, n] : c) m += n * symbolMass(symbols, symbol);
+  return m;
+}
+
+// The precursor that lost a TMT reporter group, as the singly charged precursor less CO, the
+// variant's water and ammonia, and the reporter's neutral formula (the reference ion less its
+// proton: C8H15N with 13C and 15N by its name, "TMT127N" -> "C8H15[15N1]"). The engine's m/z
+// for it is one electron mass above the m/z so computed.
+MzpafIon precursorLessReporter(const Chemistry& chem, const std::vector<Composition>& residue,
+                               bool negative, const PeakLabel& label, const MzpafSettings& s) {
+  constexpr double kC13 = 13.00335483507, kN15 = 15.00010889888;
+  const std::string name = reporterName(label.key);
+  const int heavy = std::stoi(name.substr(3, 3)) - 126;
+  const int n15 = name.back() == 'N' ? 1 : 0, c13 = heavy - n15;
+  std::string reporter;
+  if (c13 < 8) reporter += "C" + std::to_string(8 - c13);
+  if (c13 > 0) reporter += "[13C" + std::to_string(c13) + "]";
+  reporter += n15 ? "H15[15N1]" : "H15N";
+  std::vector<std::string> terms = {reporter, "CO"};
+  for (std::string_view v = label.variant; !v.empty();) {
+    v.remove_prefix(1);  // '-'
+    const size_t next = std::min(v.find('-'), v.size());
+    terms.emplace_back(v.substr(0, next));
+    v.remove_prefix(next);
+  }
+  std::sort(terms.begin(), terms.end());
+  double loss = (8 - c13) * 12.0 + c13 * kC13 + 15 * symbolMass(*s.symbols, "H") +
+                (1 - n15) * symbolMass(*s.symbols, "N") + n15 * kN15;
+  MzpafIon out;
+  out.text = "p";
+  for (const std::string& t : terms) {
+    out.text += "-" + t;
+    if (t != reporter) loss += countsMass(formulaCounts(t), *s.symbols);
+  }
+  appendIsotopeAndCharge(out.text, label.isotope, 1);
+  const Composition singly =
+      prefixOf(residue, static_cast<int>(residue.size())) + chem.water + charges(chem.hydrogen, 1, negative);
+  out.mz = ionMz(singly, 1, negative, label.isotope, s) - loss;
+  return out;
 }
 
 void appendDeviation(std::string& out, double observed, double theoretical, bool ppm) {
@@ -326,8 +396,9 @@ void appendMzpafDelta(std::string& out, const Composition& delta, const SymbolRe
 
 MzpafIon plainMzpaf(const PlainIons& ions, const PeakLabel& label, const MzpafSettings& s) {
   if (label.kind == LabelKind::kReporter) return reporterMzpaf(label);
-  if (label.kind != LabelKind::kIon) return {};
   const Chemistry& chem = *ions.chemistry;
+  if (label.kind == LabelKind::kPrecursorLessReporter)
+    return precursorLessReporter(chem, ions.residue, ions.negative, label, s);
   const IonKind& kind = label.ion;
   const Fragment& f = ions.fragments[kind.fragment];
   const int z = kind.charge;
@@ -366,9 +437,11 @@ MzpafIon plainMzpaf(const PlainIons& ions, const PeakLabel& label, const MzpafSe
 }
 
 MzpafIon glycoMzpaf(const GlycoScratch& scratch, const GlycoLabel& label, const MzpafSettings& s) {
-  if (label.ion == GlycoLabel::kPlainLabel) return plainMzpaf(scratch.internal, label.plain, s);
   const GlycoIons& g = scratch.ions;
   const Chemistry& chem = *g.chemistry;
+  if (label.ion == GlycoLabel::kPlainLabel && label.plain.kind == LabelKind::kPrecursorLessReporter)
+    return precursorLessReporter(chem, g.residue, g.negative, label.plain, s);
+  if (label.ion == GlycoLabel::kPlainLabel) return plainMzpaf(scratch.internal, label.plain, s);
   const GlycoIon& gi = g.ions[label.ion];
   const GlycoName& name = g.names[gi.name];
   const int z = gi.charge;

@@ -23,6 +23,15 @@ namespace {
 constexpr std::pair<const char*, const char*> kProformaUnits[] = {
     {"Sg", "NeuGc"}, {"G", "HexNAc"}, {"H", "Hex"}, {"F", "Fuc"}, {"S", "NeuAc"}, {"P", "Pent"}};
 
+// The Unimod names of the engine's modifications that are named otherwise.
+std::string unimodName(std::string_view name) {
+  constexpr std::pair<std::string_view, const char*> kUnimod[] = {
+      {"CAM", "Carbamidomethyl"}, {"TMT", "TMT6plex"}, {"iTRAQ", "iTRAQ4plex"}};
+  for (const auto& [engine, unimod] : kUnimod)
+    if (name == engine) return unimod;
+  return std::string(name);
+}
+
 // "HexNAc4Hex5Fuc1" from the engine's composition text "G4H5F"; empty when a unit has no name.
 std::string proformaGlycan(std::string_view part) {
   std::string out;
@@ -116,7 +125,7 @@ std::string proformaIon(const SpectrumRecord& r, const AnnotatorContext& ctx,
   std::map<int, std::vector<std::string>> marks;
   if (plain) {
     for (const ModificationItem& item : plain->ions.mods.items)
-      if (ctx.chemistry.mod(item.name)) marks[item.position].push_back(std::string(item.name));
+      if (ctx.chemistry.mod(item.name)) marks[item.position].push_back(unimodName(item.name));
   } else {
     for (const auto& [pos, names] : r.mod_names_by_pos)
       for (const auto& [k, name] : names) {
@@ -129,7 +138,7 @@ std::string proformaIon(const SpectrumRecord& r, const AnnotatorContext& ctx,
           else if (row != ctx.mod_formulas.end())
             marks[pos].push_back("Formula:" + row->second);
         } else if (ctx.chemistry.mod(name)) {
-          marks[pos].push_back(name);
+          marks[pos].push_back(unimodName(name));
         }
       }
   }

@@ -13,25 +13,13 @@
 #include <sstream>
 
 #include "chemistry/formula.h"
+#include "test_support/mzpaf_grammar.h"
 #include "test_support/test_context.h"
 
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-// One annotation of the mzPAF 1.0.1 regular expression (its named groups dropped).
-const std::regex& mzpafGrammar() {
-  static const std::regex re(
-      R"(^&?(?:\d+@)?(?:(?:(?:da|db|wa|wb|[axbyczdwv]\.?)\d+(?:\{.+\})?)|(?:m\d+:\d+(?:\{.+\})?))"
-      R"(|p|(?:I[A-Z](?:\[[^\]]+\])?)|(?:r\[[^\]]+\])|(?:f\{[A-Za-z0-9\[\]]+\})|(?:_\{[^\{\}\s,/]+\}))"
-      R"(|(?:s\{[^\}]+\})|(?:\?\d*)))"
-      R"((?:[+-]\d*(?:(?:(?:\[[0-9]+[A-Z][A-Za-z0-9]*\])|(?:[A-Z][A-Za-z0-9]*))+)"
-      R"(|\[(?:[A-Za-z0-9:\.]+)(?:\[(?:[A-Za-z0-9\.:\-]+)\])?\]))*)"
-      R"((?:[+-]\d*i(?:\d+[A-Z][a-z]*|A)?)*(?:\[M(?:[+-]\d*[A-Z][A-Za-z0-9]*)+\])?(?:\^[+-]?\d+)?)"
-      R"((?:/[+-]?\d+(?:\.\d+)?(?:ppm)?)?(?:\*\d*(?:\.\d+)?)?$)");
-  return re;
-}
 
 constexpr double kProton = 1.007276466812;
 constexpr double kElectron = 0.000548579909;
@@ -48,9 +36,17 @@ double elementMass(const std::string& symbol) {
   return it == mass.end() ? 0.0 : it->second;
 }
 
+// Element symbols with counts, and isotopes as "[15N1]".
 double formulaTextMass(const std::string& text) {
+  static const std::map<std::string, double> isotope = {{"13C", 13.00335483507}, {"15N", 15.00010889888}};
+  static const std::regex bracket(R"(\[(\d+[A-Z][a-z]?)(\d+)\])");
   double m = 0.0;
-  for (const auto& [symbol, n] : formulaCounts(text)) m += n * elementMass(symbol);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), bracket); it != std::sregex_iterator(); ++it) {
+    auto mass = isotope.find((*it)[1].str());
+    EXPECT_NE(mass, isotope.end()) << (*it)[1].str();
+    if (mass != isotope.end()) m += std::stoi((*it)[2].str()) * mass->second;
+  }
+  for (const auto& [symbol, n] : formulaCounts(std::regex_replace(text, bracket, ""))) m += n * elementMass(symbol);
   return m;
 }
 
@@ -76,6 +72,20 @@ double glycanMass(const std::string& text) {
   return m;
 }
 
+// Reference molecules of the mzPAF list: their ion m/z.
+const std::map<std::string, double>& referenceIons() {
+  static const std::map<std::string, double> ions = [] {
+    std::map<std::string, double> out;
+    const std::string json = testing::readFile(fs::path(VELMORA_SHARED_DATA_DIR).parent_path() /
+                                               "reference" / "mzPAF-reference-molecules.json");
+    static const std::regex entry(R"json("([^"]+)": \{[^}]*"ion_mz": ([0-9.]+))json");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
+      out[(*it)[1].str()] = std::stod((*it)[2].str());
+    return out;
+  }();
+  return ions;
+}
+
 // The analyte: residue masses with their modifications, from the ProForma text.
 struct Analyte {
   std::vector<double> residue;
@@ -86,6 +96,8 @@ struct Analyte {
 double modMass(const AnnotatorContext& ctx, const std::string& mod) {
   if (mod.rfind("Glycan:", 0) == 0) return glycanMass(mod.substr(7));
   if (mod.rfind("Formula:", 0) == 0) return formulaTextMass(mod.substr(8));
+  // A label group of the mzPAF list (TMT6plex): its ion less the proton.
+  if (auto ref = referenceIons().find(mod); ref != referenceIons().end()) return ref->second - kProton;
   auto it = ctx.mod_formulas.find(mod);
   EXPECT_NE(it, ctx.mod_formulas.end()) << mod;
   return it == ctx.mod_formulas.end() ? 0.0 : formulaTextMass(it->second);
@@ -108,20 +120,6 @@ Analyte readProforma(const AnnotatorContext& ctx, const std::string& text) {
   return a;
 }
 
-// Reference molecules of the mzPAF list: their ion m/z.
-const std::map<std::string, double>& referenceIons() {
-  static const std::map<std::string, double> ions = [] {
-    std::map<std::string, double> out;
-    const std::string json = testing::readFile(fs::path(VELMORA_SHARED_DATA_DIR).parent_path() /
-                                               "reference" / "mzPAF-reference-molecules.json");
-    static const std::regex entry(R"json("([^"]+)": \{[^}]*"ion_mz": ([0-9.]+))json");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
-      out[(*it)[1].str()] = std::stod((*it)[2].str());
-    return out;
-  }();
-  return ions;
-}
-
 struct Computed {
   double mz = 0.0;
   std::string error;  // the stated deviation's text
@@ -130,7 +128,7 @@ struct Computed {
 // The m/z of one annotation of the subset written: ion type, losses and gains, isotope, charge.
 Computed computeMz(const AnnotatorContext& ctx, const Analyte& a, const std::string& annotation) {
   static const std::regex parts(
-      R"(^([abyp]|[aby]\d+|m\d+:\d+|I[A-Z](?:\[[^\]]+\])?|r\[[^\]]+\]|f\{[^}]+\})((?:[+-]\d*[A-Z][A-Za-z0-9]*)*)((?:\+\d*i)?)(?:\^(\d+))?/(.+)$)");
+      R"(^([abyp]|[aby]\d+|m\d+:\d+|I[A-Z](?:\[[^\]]+\])?|r\[[^\]]+\]|f\{[^}]+\})((?:[+-]\d*(?:\[\d+[A-Z][a-z]?\d+\]|[A-Z][A-Za-z0-9]*)+)*)((?:\+\d*i)?)(?:\^(\d+))?/(.+)$)");
   std::smatch m;
   Computed out;
   if (!std::regex_match(annotation, m, parts)) {
@@ -171,7 +169,7 @@ Computed computeMz(const AnnotatorContext& ctx, const Analyte& a, const std::str
   }
   (void)reference_ion;
   (void)formula_ion;
-  static const std::regex term(R"(([+-])(\d*)([A-Z][A-Za-z0-9]*))");
+  static const std::regex term(R"(([+-])(\d*)((?:\[\d+[A-Z][a-z]?\d+\]|[A-Z][A-Za-z0-9]*)+))");
   const std::string deltas = m[2];
   for (auto it = std::sregex_iterator(deltas.begin(), deltas.end(), term); it != std::sregex_iterator(); ++it) {
     const int k = (*it)[2].str().empty() ? 1 : std::stoi((*it)[2]);
@@ -215,20 +213,29 @@ Counted countMsp(const std::string& text) {
 }
 
 struct Export {
-  const char* path;  // under shared/data
+  const char* path;  // under shared/data, or the name of `text`
   const char* args;
+  const char* text = nullptr;  // a library written here
 };
+
+// A TMT record: reporters, y1, the label group (TMT+H), the precursor less a reporter group
+// (p-RP127N-H2O-NH3^1, p-RP126^1).
+constexpr const char* kTmtLibrary =
+    "Name: GGK/2\nComment: Mods=1/0,G,TMT Parent=245.66297\nNum peaks: 7\n126.1278\t100\n127.1248\t100\n"
+    "147.1128\t100\n230.1704\t100\n301.1695\t100\n337.2036\t100\n400.0\t100\n\n";
 
 void PrintTo(const Export& e, std::ostream* os) { *os << e.path << " " << e.args; }
 
 class MzSpecLibExport : public ::testing::TestWithParam<Export> {};
 
 TEST_P(MzSpecLibExport, ParsesAndComputesEveryAnnotation) {
-  const fs::path input = fs::path(VELMORA_SHARED_DATA_DIR) / GetParam().path;
+  testing::TempDir dir("mzspeclib");
+  if (GetParam().text) dir.write(GetParam().path, GetParam().text);
+  const fs::path input =
+      GetParam().text ? dir.file(GetParam().path) : fs::path(VELMORA_SHARED_DATA_DIR) / GetParam().path;
   if (!fs::exists(input)) GTEST_SKIP() << input << " is not present";
   AnnotatorContext ctx;
   testing::loadShippedDictionaries(ctx);
-  testing::TempDir dir("mzspeclib");
   dir.write("mod_added.txt", "Gln->pyro-Glu\tH-3N-1\nGlu->pyro-Glu\tH-2O-1\n");
   std::string console;
   ASSERT_EQ(testing::runVelmora(dir.path, "'" + input.string() + "' out.msp --mzspeclib out.txt " +
@@ -277,7 +284,7 @@ TEST_P(MzSpecLibExport, ParsesAndComputesEveryAnnotation) {
       std::istringstream each(annotations);
       std::string annotation;
       while (std::getline(each, annotation, ',')) {
-        ASSERT_TRUE(std::regex_match(annotation, mzpafGrammar())) << annotation;
+        ASSERT_TRUE(std::regex_match(annotation, testing::mzpafGrammar())) << annotation;
         const Computed computed = computeMz(ctx, analyte, annotation);
         const double stated = std::stod(computed.error);
         const double actual = ppm ? (observed - computed.mz) / computed.mz * 1e6 : observed - computed.mz;
@@ -305,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Export{"real/openms/SpectraSTSimilarityScore_1.msp", "-r 0.4Da"},
                       Export{"real/mzspeclib/cho_hcd_head.peaks-only.msp", ""},
                       Export{"companions/glyread/pglyco3-tables.msp", ""},
-                      Export{"companions/glyread/pglyco3-tables.msp", "-r 0.4Da"}),
+                      Export{"companions/glyread/pglyco3-tables.msp", "-r 0.4Da"},
+                      Export{"tmt.msp", "", kTmtLibrary}),
     [](const auto& info) {
       std::string name = fs::path(info.param.path).stem().string() +
                          (std::string(info.param.args).empty() ? "" : "_Da");
