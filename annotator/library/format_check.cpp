@@ -40,7 +40,7 @@ void report(AnnotatorContext& ctx) { logFailure(ctx, ""); }
 bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record,
                    const MarkedPeptide& marked) {
   const std::string_view name_line = record.lines[0].text;
-  const int n = record.lines[0].number;
+  const int64_t n = record.lines[0].number;
   const size_t slash = name_line.find('/');
   if (slash == std::string::npos) {
     ctx.message_builder << "! line " << n << " " << name_line << " wrong format: without / \n";
@@ -48,6 +48,12 @@ bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record,
     return false;
   }
   const std::string_view peptide = marked.residues;
+  if (peptide.empty()) {
+    ctx.message_builder << "! line " << n << " " << name_line
+                        << ": no peptide before the / (at least one residue is needed).\n";
+    report(ctx);
+    return false;
+  }
   for (char c : peptide) {
     if (!ctx.chemistry.has_residue[static_cast<unsigned char>(c)]) {
       ctx.message_builder << "! line " << n << " " << name_line << ": " << c << " is not an aa.\n";
@@ -89,7 +95,7 @@ bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record,
 // The "Num peaks: " line and the peak lines after it, up to the first empty line.
 bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
   const std::string_view name_line = record.lines[0].text;
-  const int n = record.lines[0].number;
+  const int64_t n = record.lines[0].number;
   // Every record needs its "Num peaks: " line before the next record starts.
   bool has_num_peaks = false;
   for (const auto& l : record.lines)
@@ -135,7 +141,7 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
                         const MarkedPeptide& marked, CheckState& state) {
   const std::string_view name_line = record.lines[0].text;
   const std::string_view peptide = marked.residues;
-  const int n = record.lines[0].number;
+  const int64_t n = record.lines[0].number;
   std::vector<bool> modified(peptide.size(), false);  // positions the modification text names
   // Every inline mark needs an item of the modification text on its residue.
   auto checkMarks = [&] {
@@ -149,7 +155,7 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
     return ctx.ok != 0;
   };
   std::string mods;
-  int m = n;
+  int64_t m = n;
   const size_t underscore = name_line.find('_');
   if (underscore != std::string::npos) {
     mods = name_line.substr(underscore + 1);

@@ -87,7 +87,7 @@ struct Diagnostics {
   std::ostringstream message_builder;
   std::string message_text;
   int32_t ok = 1;
-  int32_t line_number = 0;
+  int64_t line_number = 0;
   // The part of the log that the console leaves out (the format check's messages beyond its
   // first faulty records), and how many records those messages name.
   size_t console_cut_begin = 0;

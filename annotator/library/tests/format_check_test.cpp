@@ -31,6 +31,8 @@ std::vector<CheckCase> checkCases() {
       {"letters that are no residue, each reported",
        "Name: PEPTXDEx/2\nComment: Mods=0\n" + kPeaks, 0,
        "! line 1 Name: PEPTXDEx/2: X is not an aa.\n! line 1 Name: PEPTXDEx/2: x is not an aa.\n"},
+      {"Name line without a peptide", "Name: /2\nComment: Mods=0\n" + kPeaks, 0,
+       "! line 1 Name: /2: no peptide before the / (at least one residue is needed).\n"},
       {"Comment line without Mods=", "Name: PEPTIDEK/2\nComment: Parent=464.7\n" + kPeaks, 0,
        "! line 2 does not have mods= for Name: PEPTIDEK/2\n"},
       {"modification text without separator", "Name: PEPTIDEK/2\nComment: Mods=1,3,T,Phospho\n" + kPeaks,
