@@ -37,6 +37,18 @@ int64_t storedIntensity(double value) {
   return static_cast<int64_t>(std::trunc(value)) + 1;
 }
 
+// Records between two looks at the input file's size and modification time.
+constexpr long long kRecordsBetweenInputLooks = 512;
+
+int inputChanged(AnnotatorContext& ctx, OutputLibrary& out, RejectedRecords* rejected) {
+  logFailure(ctx, "! " + ctx.input_path +
+                      " changed (size or modification time) while the run read it; no output "
+                      "written.\n");
+  out.discard();
+  if (rejected) rejected->discard();
+  return 0;
+}
+
 }  // namespace
 
 void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorContext& ctx,
@@ -149,6 +161,9 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
       if (rejected) rejected->discard();
       return 0;
     }
+    // Looked at now and then during the run, so that it ends soon after a change.
+    if (ordinal % kRecordsBetweenInputLooks == 0 && !library.unchanged())
+      return inputChanged(ctx, out, rejected);
     if (rejected && rejected->refused(ordinal)) {
       failed = !rejected->add(lines.raw, ctx);
       continue;
@@ -185,6 +200,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
     if (!failed && on_written)
       on_written({record, typed_plain, typed_glyco, tallyRecord(record, typed_plain, typed_glyco)});
   }
+  // Records read from a file that changed under the run may be cut or never checked.
+  if (!library.unchanged()) return inputChanged(ctx, out, rejected);
   // The records annotated before a failure stay at the output path.
   if (!out.close(ctx) || !standard.close(ctx) || failed) return 0;
   if (rejected && !rejected->finish(ctx)) return 0;

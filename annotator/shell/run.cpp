@@ -41,10 +41,15 @@ bool fileExists(const std::string& path) {
 // Two paths name one file when their texts are equal or when both exist with the same
 // device and inode (lib.msp and ./lib.msp, or a link): writing the output would then
 // destroy the input before it is read.
+// "-" is the standard stream: standard input read and standard output written are two files.
 bool sameFile(const std::string& a, const std::string& b) {
+  if (a == "-" && b == "-") return false;
   if (a == b) return true;
   struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  const auto status = [](const std::string& path, struct stat& st) {
+    return path == "-" ? ::fstat(STDIN_FILENO, &st) : ::stat(path.c_str(), &st);
+  };
+  if (status(a, sa) != 0 || status(b, sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -140,7 +145,7 @@ int runSequence(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& 
   ctx.records_cut = 0;
   if (ctx.verbose)
     std::printf("Input: %s\nOutput: %s\n", ctx.input_path.c_str(), ctx.output_path.c_str());
-  if (!fileExists(ctx.input_path)) logFailure(ctx, "! input " + ctx.input_path + " not found.\n");
+  if (ctx.input_path != "-" && !fileExists(ctx.input_path)) logFailure(ctx, "! input " + ctx.input_path + " not found.\n");
   if (sameFile(ctx.input_path, ctx.output_path))
     logFailure(ctx, "! Input and output are the same. Please change the output file.\n");
   if (!ctx.ok) return 0;
