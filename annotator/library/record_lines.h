@@ -12,6 +12,9 @@
 
 namespace velmora {
 
+// Lines longer than this (64 MiB) make their record faulty; they are never copied.
+inline constexpr size_t kMaxLineLength = size_t{64} << 20;
+
 struct LibraryLine {
   int64_t number = 0;  // 1-based line number in the file
   std::string_view text;
