@@ -155,6 +155,17 @@ bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record,
   return true;
 }
 
+// Where the field after the m/z and the intensity begins: quotes belong there only.
+size_t annotationStart(std::string_view line) {
+  size_t i = 0;
+  const auto blank = [&](size_t at) { return line[at] == ' ' || line[at] == '\t'; };
+  for (int field = 0; field < 2; ++field) {
+    while (i < line.size() && blank(i)) ++i;
+    while (i < line.size() && !blank(i)) ++i;
+  }
+  return i;
+}
+
 // The "Num peaks: " line and the peak lines after it, up to the first empty line.
 bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
   const std::string_view name_line = record.lines[0].text;
@@ -187,7 +198,8 @@ bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
     // The labels are written into the quoted annotation, which must be one quoted text for the
     // line to stay well formed.
     const auto quotes = std::count(l.text.begin(), l.text.end(), '"');
-    if (quotes != 0 && quotes != 2) {
+    const bool quoted_field = quotes == 2 && l.text.find('"') >= annotationStart(l.text);
+    if (quotes != 0 && !quoted_field) {
       ctx.message_builder << "! line " << l.number << ": peak line \"" << lineExcerpt(l.text)
                           << "\" does not hold one quoted annotation.\n";
       report(ctx);
