@@ -39,6 +39,7 @@ class OutputLibrary {
   int close(AnnotatorContext& ctx);
   // Removes what was written (a run that was stopped).
   void discard() { file_.discard(); }
+  bool heldByAnotherRun() const { return file_.heldByAnotherRun(); }
 
  private:
   OutputFile file_;

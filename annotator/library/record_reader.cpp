@@ -15,6 +15,7 @@
 #include "ions/observed_register.h"
 #include "library/inline_marks.h"
 #include "library/library_text.h"
+#include "library/output_file.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
 #include "library/rejected_records.h"
@@ -141,7 +142,12 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
   std::fflush(stdout);
   ctx.line_number = 0;
   OutputLibrary out;
-  if (!out.open(ctx.output_path)) logFailure(ctx, "!! " + ctx.output_path + " can not open.\n");
+  if (!out.open(ctx.output_path))
+    logFailure(ctx, out.heldByAnotherRun()
+                        ? "! " + ctx.output_path + " is being written by another run (it holds " +
+                              ctx.output_path + std::string(kIncompleteSuffix) +
+                              "); this run writes nothing.\n"
+                        : "!! " + ctx.output_path + " can not open.\n");
   MzSpecLibOutput standard;
   if (!ctx.mzspeclib_path.empty() && !standard.open(ctx.mzspeclib_path))
     logFailure(ctx, "!! " + ctx.mzspeclib_path + " can not open.\n");

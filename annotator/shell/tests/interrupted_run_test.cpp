@@ -91,6 +91,31 @@ TEST(InterruptedRun, SignalsLeaveNoFileAtTheOutputPath) {
   }
 }
 
+// A second run on the output of a run that is writing it refuses and leaves its file alone.
+TEST(InterruptedRun, ASecondRunOnTheSameOutputRefuses) {
+  testing::TempDir dir("twice");
+  dir.write("lib.msp", longLibrary());
+  dir.write("small.msp", "Name: AK/1\nComment: Mods=0\nNum peaks: 1\n147.1128 10\n\n");
+  const pid_t pid = startRun(dir.path);
+  ASSERT_GT(pid, 0);
+  const bool writing = waitForFile(dir.file("out.msp.incomplete"));
+  std::string second;
+  const int status_second = testing::runVelmora(dir.path, "small.msp out.msp --exit-codes=posix",
+                                                second);
+  const bool kept = fs::exists(dir.file("out.msp.incomplete"));
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(writing);
+  EXPECT_EQ(status_second, 1);
+  EXPECT_NE(second.find("! out.msp is being written by another run (it holds "
+                        "out.msp.incomplete); this run writes nothing.\n"),
+            std::string::npos)
+      << second;
+  EXPECT_TRUE(kept);
+  EXPECT_FALSE(fs::exists(dir.file("out.msp")));
+}
+
 TEST(InterruptedRun, AnInputThatChangesFailsTheRun) {
   struct Case {
     const char* what;
