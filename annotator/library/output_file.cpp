@@ -84,6 +84,16 @@ bool OutputFile::open(const std::string& path) {
   return fd_ >= 0;
 }
 
+bool OutputFile::openDescriptor(int fd) {
+  discard();
+  path_ = written_path_ = "-";
+  held_by_another_ = false;
+  fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  written_ = 0;
+  if (fd_ < 0) written_path_.clear();
+  return fd_ >= 0;
+}
+
 bool OutputFile::append(std::string_view bytes) {
   if (fd_ < 0) return false;
   if (gzip_) {

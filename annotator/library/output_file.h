@@ -25,6 +25,8 @@ class OutputFile {
   ~OutputFile();
 
   bool open(const std::string& path);
+  // Writes to a copy of the descriptor, directly (nothing to move into place).
+  bool openDescriptor(int fd);
   bool isOpen() const { return fd_ >= 0; }
   // After a failed open(): another run holds the lock on the temporary file.
   bool heldByAnotherRun() const { return held_by_another_; }

@@ -142,7 +142,9 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
   std::fflush(stdout);
   ctx.line_number = 0;
   OutputLibrary out;
-  if (!out.open(ctx.output_path))
+  const bool opened = ctx.library_output_fd >= 0 ? out.openDescriptor(ctx.library_output_fd)
+                                                 : out.open(ctx.output_path);
+  if (!opened)
     logFailure(ctx, out.heldByAnotherRun()
                         ? "! " + ctx.output_path + " is being written by another run (it holds " +
                               ctx.output_path + std::string(kIncompleteSuffix) +

@@ -23,6 +23,9 @@ namespace velmora {
 struct RunSettings {
   std::string input_path;
   std::string output_path;
+  // With the output "-": the descriptor of the standard output the library is written to (the
+  // console's standard output then goes to standard error).
+  int library_output_fd = -1;
   std::string mzspeclib_path;  // --mzspeclib: the library also in mzSpecLib 1.0 (empty: not)
   int32_t verbose = 1;
   // --skip-invalid: faulty records are set aside into <output>.rejected.msp, the rest annotated.

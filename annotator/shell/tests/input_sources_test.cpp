@@ -1,6 +1,7 @@
 // The library read from any kind of input on the real program: a regular file, standard input
 // ("-" and /dev/stdin) from a file or a pipe, and a FIFO give the same output; a UTF-8
-// byte-order mark is skipped and UTF-16 text is refused with its encoding named.
+// byte-order mark is skipped and UTF-16 text is refused with its encoding named. The output "-"
+// (or /dev/stdout) is standard output, and then every console text goes to standard error.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,22 @@ TEST(InputSources, EveryKindOfInputGivesTheSameOutput) {
     std::string out;
     EXPECT_EQ(runVelmora(dir.path, c.input, out, c.before), 1) << c.what << "\n" << out;
     EXPECT_EQ(testing::readFile(dir.file("out.msp")), expected) << c.what;
+  }
+}
+
+TEST(InputSources, StandardOutputHoldsOnlyTheLibrary) {
+  const char* cases[] = {"lib.msp -", "lib.msp - -p n", "lib.msp /dev/stdout -p n",
+                         "- - -p n < lib.msp"};
+  for (const char* args : cases) {
+    TempDir dir("stdout");
+    dir.write("lib.msp", kLibrary);
+    const std::string expected = annotatedFromFile(dir);
+    std::string out, errors;
+    EXPECT_EQ(testing::runVelmoraApart(dir.path, args, out, errors), 1) << args << errors;
+    EXPECT_EQ(out, expected) << args;
+    EXPECT_NE(errors.find("Tolerance: 20 ppm"), std::string::npos) << args << errors;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("-"))) << args;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("-.log"))) << args;
   }
 }
 
