@@ -16,6 +16,7 @@ struct ConversionCounts {
   long long unknown_modification = 0;  // a modification no table maps
   long long modification_off_residue = 0;
   long long incomplete_spectrum = 0;   // MGF block without its END IONS line
+  long long unusable_name_fields = 0;  // a peptide that is no residues or a charge beyond 99
 };
 
 // A modification that no table maps, reported once with the rows it cost.

@@ -40,6 +40,27 @@ std::string rowName(long long line_number, const std::string& spectrum_name) {
   return "line " + std::to_string(line_number) + " (" + spectrum_name + ")";
 }
 
+bool nameFieldsFit(ConverterJob& job, long long line_number, const std::string& spectrum_name,
+                   const std::string& peptide, const std::string& charge) {
+  constexpr std::string_view kResidues = "ACDEFGHIKLMNPQRSTVWY";
+  const bool residues = !peptide.empty() &&
+                        peptide.find_first_not_of(kResidues) == std::string::npos;
+  // The charge as the annotator reads it: its leading whole number ("x" reads as 0).
+  const long long charge_value = leadingInteger(charge);
+  const bool charge_fits = charge_value >= -99 && charge_value <= 99;
+  if (residues && charge_fits) return true;
+  *job.console << rowName(line_number, spectrum_name) << ": ";
+  if (!residues)
+    *job.console << "peptide \"" << peptide.substr(0, 200)
+                 << (peptide.size() > 200 ? "..." : "") << "\" holds characters that are no residue";
+  else
+    *job.console << "charge \"" << charge.substr(0, 200) << (charge.size() > 200 ? "..." : "")
+                 << "\" is outside -99..99";
+  *job.console << "; the row is not written.\n";
+  ++job.counts.unusable_name_fields;
+  return false;
+}
+
 void reportDroppedPeakLines(ConverterJob& job, long long line_number,
                             const std::string& spectrum_name, const IndexedSpectrum& spectrum) {
   if (spectrum.dropped_lines == 0) return;

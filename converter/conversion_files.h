@@ -25,6 +25,12 @@ int finishConversion(ConverterJob& job, MspOutput& output, const LineReader& tab
 // How console lines name a row of the table: its line number and spectrum name.
 std::string rowName(long long line_number, const std::string& spectrum_name);
 
+// False, with a console line, when the peptide holds a character that is no residue letter (or
+// none at all) or the charge is no whole number within -99..99: the annotator would refuse the
+// whole library for such a Name line, so the row is not written.
+bool nameFieldsFit(ConverterJob& job, long long line_number, const std::string& spectrum_name,
+                   const std::string& peptide, const std::string& charge);
+
 // Says how many peak lines of the row's spectrum were left out, when any were.
 void reportDroppedPeakLines(ConverterJob& job, long long line_number,
                             const std::string& spectrum_name, const IndexedSpectrum& spectrum);

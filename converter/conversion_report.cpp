@@ -72,6 +72,7 @@ void reportRowCounts(const ConverterJob& job) {
   reasonLine(console, c.incomplete_spectrum, "spectrum without its END IONS line");
   reasonLine(console, c.modification_off_residue, "a modification off its residue");
   reasonLine(console, c.unknown_modification, "a modification that no table maps");
+  reasonLine(console, c.unusable_name_fields, "a peptide of no residues or a charge beyond 99");
 }
 
 void reportNoRecords(const ConverterJob& job) {

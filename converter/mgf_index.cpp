@@ -1,5 +1,7 @@
 #include "mgf_index.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
 
@@ -75,7 +77,12 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
       MgfFileLookup& lookup = job.mgf_files_looked_for.emplace_back();
       lookup.path = job.mgf_directory + name + ending;
       LineReader reader(lookup.path);
-      if (!reader.isOpen()) continue;
+      if (!reader.isOpen()) {
+        // A file that is there and cannot be read is an error, never a silent fallback.
+        if (::access(lookup.path.c_str(), F_OK) != 0) continue;
+        *job.console << lookup.path << " exists but can not be read; the conversion stopped.\n";
+        return 0;
+      }
       lookup.spectra = 0;
       std::string line;
       while (reader.next(line)) {
@@ -85,6 +92,10 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
         job.scan_file[raw][scan] = suffix;
         job.scan_position[raw][scan] = reader.position();
         ++lookup.spectra;
+      }
+      if (!reader.reachedEnd()) {
+        *job.console << lookup.path << " could not be read to its end; the conversion stopped.\n";
+        return 0;
       }
     }
   }

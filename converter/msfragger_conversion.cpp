@@ -171,6 +171,7 @@ int convertMSFragger(ConverterJob& job) {
       ++job.counts.incomplete_spectrum;
       continue;
     }
+    if (!nameFieldsFit(job, line_number, spectrum_name, peptide, charge)) continue;
     // A record without one of its modifications would be a wrong library entry.
     noteUnknownModifications(job, mods.unknown, line_number);
     for (const std::string& entry : mods.off_residue)

@@ -117,6 +117,7 @@ int convertPGlyco(ConverterJob& job) {
     std::string peptide = cell(fields, col.peptide);
     for (char& residue : peptide)
       if (residue == 'J') residue = 'N';
+    if (!nameFieldsFit(job, line_number, spectrum_name, peptide, cell(fields, col.charge))) continue;
     const long long site = leadingInteger(cell(fields, col.site)) - 1;
     // A glycan group on a residue other than N fails the annotator's check of the whole file.
     if (site < 0 || site >= static_cast<long long>(peptide.size()) || peptide[site] != 'N') {

@@ -32,6 +32,7 @@ class OutputLibrary {
   OutputLibrary& operator=(const OutputLibrary&) = delete;
 
   bool open(const std::string& path);
+  bool openDescriptor(int fd) { return file_.openDescriptor(fd); }
   // 0 (with a message in the log) when the record cannot be written.
   int write(const SpectrumRecord& r, AnnotatorContext& ctx, const PlainScratch* plain,
             const GlycoScratch* glyco);
@@ -39,6 +40,7 @@ class OutputLibrary {
   int close(AnnotatorContext& ctx);
   // Removes what was written (a run that was stopped).
   void discard() { file_.discard(); }
+  bool heldByAnotherRun() const { return file_.heldByAnotherRun(); }
 
  private:
   OutputFile file_;

@@ -62,10 +62,42 @@ bool isBlank(std::string_view line) {
   return true;
 }
 
+// How far the abundances of an element may add up away from 1.
+constexpr double kAbundanceSumTolerance = 1e-3;
+
 int elementLineError(AnnotatorContext& ctx, int line_number, const char* what) {
   ctx.message_builder << "! element_mw.txt line " << line_number << ": " << what << ".\n";
   logFailure(ctx, "");
   return 0;
+}
+
+int elementError(AnnotatorContext& ctx, const std::string& what) {
+  ctx.message_builder << "! element_mw.txt: " << what << ".\n";
+  logFailure(ctx, "");
+  return 0;
+}
+
+// The elements of peptides and glycans each with their isotopes, the abundances of each adding
+// up to 1, and the pseudo-elements of the labels with one row each.
+bool elementTableComplete(AnnotatorContext& ctx, const ElementTable& table) {
+  for (const char* symbol : {"H", "C", "N", "O", "S", "P"})
+    if (!table.element_isotope_count.count(symbol))
+      return elementError(ctx, std::string("no row for ") + symbol +
+                                   "; H, C, N, O, S and P are needed");
+  for (const auto& [symbol, abundances] : table.element_isotope_abundance) {
+    double sum = 0.0;
+    for (const auto& [row, abundance] : abundances) sum += abundance;
+    if (std::fabs(sum - 1.0) > kAbundanceSumTolerance)
+      return elementError(ctx, "the abundances of " + symbol + " add up to " +
+                                   std::to_string(sum) + ", not 1");
+  }
+  for (const char* symbol : {"Zz", "Zy"}) {
+    const auto it = table.element_isotope_count.find(symbol);
+    if (it != table.element_isotope_count.end() && it->second != 1)
+      return elementError(ctx, std::string("the label pseudo-element ") + symbol +
+                                   " has " + std::to_string(it->second) + " rows, not 1");
+  }
+  return true;
 }
 
 }  // namespace
@@ -106,6 +138,8 @@ int loadElementTable(AnnotatorContext& ctx) {
         !readNumber(fields[3], mass) || !readNumber(fields[4], weight) ||
         !readNumber(fields[5], abundance))
       return elementLineError(ctx, line_number, "a number does not read");
+    if (mass <= 0.0 || abundance <= 0.0)
+      return elementLineError(ctx, line_number, "the mass and the abundance must be above 0");
     auto [count_it, is_new] = table.element_isotope_count.try_emplace(symbol, 0);
     if (is_new) table.element_symbols[symbol] = symbol;
     const int row = count_it->second++;
@@ -113,6 +147,7 @@ int loadElementTable(AnnotatorContext& ctx) {
     table.element_isotope_abundance[symbol][row] = abundance;
     table.element_mass_number[symbol][row] = mass_number;
   }
+  if (!elementTableComplete(ctx, table)) return 0;
   if (static_cast<int>(table.element_symbols.size()) > kMaxTableSymbols) {
     ctx.message_builder << "! element_mw.txt holds " << table.element_symbols.size()
                         << " element symbols; at most " << kMaxTableSymbols << " are supported.\n";

@@ -25,7 +25,7 @@ constexpr long long kMaxSubcompositionCharges = 200000;
 constexpr size_t kMaxGlycanText = 199;
 
 // The line that holds the record's modification text.
-int recordLine(const SpectrumRecord& r) {
+int64_t recordLine(const SpectrumRecord& r) {
   return r.mods_in_name ? r.name_line_number : r.comment_line_number;
 }
 

@@ -8,6 +8,7 @@
 
 #include "library/glycan_name.h"
 #include "library/inline_marks.h"
+#include "library/line_excerpt.h"
 #include "library/library_text.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
@@ -36,25 +37,93 @@ struct CheckState {
 
 void report(AnnotatorContext& ctx) { logFailure(ctx, ""); }
 
+// "X is not a residue", "X and Z are not residues", "X, Z and 3 more are not residues".
+std::string residueList(std::string_view letters) {
+  if (letters.size() == 1) return std::string(letters) + " is not a residue";
+  std::string text(1, letters[0]);
+  if (letters.size() == 2) return text + " and " + letters[1] + " are not residues";
+  return text + ", " + letters[1] + " and " + std::to_string(letters.size() - 2) +
+         " more are not residues";
+}
+
+// A record's messages of one kind after the first are counted, not written: the first one
+// then ends with "(and N more in this record)".
+struct KindBound {
+  struct Kind {
+    size_t end = 0;  // where the first message's line feed is in the log
+    long long more = 0;
+  };
+  std::map<int, Kind> kinds;
+  // True for the first message of its kind; a later one is only counted.
+  bool first(int kind) {
+    auto [it, is_new] = kinds.try_emplace(kind);
+    if (!is_new) ++it->second.more;
+    return is_new;
+  }
+  void written(AnnotatorContext& ctx, int kind) { kinds[kind].end = ctx.log.size() - 1; }
+  // Adds the counts to the first messages, the last one in the log first.
+  void finish(AnnotatorContext& ctx) {
+    std::vector<Kind> ordered;
+    for (const auto& [kind, k] : kinds)
+      if (k.more > 0) ordered.push_back(k);
+    std::sort(ordered.begin(), ordered.end(),
+              [](const Kind& a, const Kind& b) { return a.end > b.end; });
+    for (const Kind& k : ordered)
+      ctx.log.insert(k.end, " (and " + std::to_string(k.more) + " more in this record)");
+  }
+};
+
+enum MessageKind {
+  kUnmarkedMark,
+  kPositionOutside,
+  kLetterMismatch,
+  kGlycanTooLong,
+  kGlycanUnits,
+  kUnknownMod
+};
+
+bool checkLineLengths(AnnotatorContext& ctx, const RecordLines& record) {
+  for (const auto& l : record.lines) {
+    if (l.text.size() <= kMaxLineLength) continue;
+    ctx.message_builder << "! line " << l.number << ": line of " << l.text.size()
+                        << " characters is longer than 64 MiB (" << kMaxLineLength
+                        << "); it begins \"" << lineExcerpt(l.text) << "\".\n";
+    report(ctx);
+    return false;
+  }
+  return true;
+}
+
 // The Name line: "/" before the charge, residue letters, and the sizes the annotator takes.
 bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record,
                    const MarkedPeptide& marked) {
   const std::string_view name_line = record.lines[0].text;
-  const int n = record.lines[0].number;
+  const int64_t n = record.lines[0].number;
   const size_t slash = name_line.find('/');
   if (slash == std::string::npos) {
-    ctx.message_builder << "! line " << n << " " << name_line << " wrong format: without / \n";
+    ctx.message_builder << "! line " << n << " " << lineExcerpt(name_line) << " wrong format: without / \n";
     report(ctx);
     return false;
   }
   const std::string_view peptide = marked.residues;
-  for (char c : peptide) {
-    if (!ctx.chemistry.has_residue[static_cast<unsigned char>(c)]) {
-      ctx.message_builder << "! line " << n << " " << name_line << ": " << c << " is not an aa.\n";
-      report(ctx);
-    }
+  if (peptide.empty()) {
+    ctx.message_builder << "! line " << n << " " << lineExcerpt(name_line)
+                        << ": no peptide before the / (at least one residue is needed).\n";
+    report(ctx);
+    return false;
   }
-  if (!ctx.ok) return false;
+  // The letters that are no residue, each once, in one message.
+  std::string faulty;
+  for (char c : peptide)
+    if (!ctx.chemistry.has_residue[static_cast<unsigned char>(c)] &&
+        faulty.find(c) == std::string::npos)
+      faulty += c;
+  if (!faulty.empty()) {
+    ctx.message_builder << "! line " << n << " " << lineExcerpt(name_line) << ": "
+                        << residueList(faulty) << ".\n";
+    report(ctx);
+    return false;
+  }
   // Internal fragments grow with the square of the length: a protein-sized sequence would take
   // gigabytes, and no peptide library holds one.
   if (peptide.size() > kMaxPeptideLength) {
@@ -66,7 +135,7 @@ bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record,
 
   const long long charge = leadingInt(name_line.substr(slash + 1));
   if (charge > kMaxCharge || charge < -kMaxCharge) {
-    ctx.message_builder << "! line " << n << " " << name_line << ": charge " << charge
+    ctx.message_builder << "! line " << n << " " << lineExcerpt(name_line) << ": charge " << charge
                         << " is outside -99 to 99 and not supported.\n";
     report(ctx);
     return false;
@@ -86,16 +155,27 @@ bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record,
   return true;
 }
 
+// Where the field after the m/z and the intensity begins: quotes belong there only.
+size_t annotationStart(std::string_view line) {
+  size_t i = 0;
+  const auto blank = [&](size_t at) { return line[at] == ' ' || line[at] == '\t'; };
+  for (int field = 0; field < 2; ++field) {
+    while (i < line.size() && blank(i)) ++i;
+    while (i < line.size() && !blank(i)) ++i;
+  }
+  return i;
+}
+
 // The "Num peaks: " line and the peak lines after it, up to the first empty line.
 bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
   const std::string_view name_line = record.lines[0].text;
-  const int n = record.lines[0].number;
+  const int64_t n = record.lines[0].number;
   // Every record needs its "Num peaks: " line before the next record starts.
   bool has_num_peaks = false;
   for (const auto& l : record.lines)
     if (isNumPeaksLine(l.text)) has_num_peaks = true;
   if (!has_num_peaks) {
-    ctx.message_builder << "! line " << n << " " << name_line
+    ctx.message_builder << "! line " << n << " " << lineExcerpt(name_line)
                         << ": no \"Num peaks: \" line before the next record or the end of the file.\n";
     report(ctx);
     return false;
@@ -110,7 +190,7 @@ bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
     }
     if (isEmptyLine(l.text)) break;
     if (!peakLineHasTwoNumbers(l.text)) {
-      ctx.message_builder << "! line " << l.number << ": peak line \"" << l.text
+      ctx.message_builder << "! line " << l.number << ": peak line \"" << lineExcerpt(l.text)
                           << "\" does not hold an m/z and an intensity.\n";
       report(ctx);
       return false;
@@ -118,8 +198,9 @@ bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
     // The labels are written into the quoted annotation, which must be one quoted text for the
     // line to stay well formed.
     const auto quotes = std::count(l.text.begin(), l.text.end(), '"');
-    if (quotes != 0 && quotes != 2) {
-      ctx.message_builder << "! line " << l.number << ": peak line \"" << l.text
+    const bool quoted_field = quotes == 2 && l.text.find('"') >= annotationStart(l.text);
+    if (quotes != 0 && !quoted_field) {
+      ctx.message_builder << "! line " << l.number << ": peak line \"" << lineExcerpt(l.text)
                           << "\" does not hold one quoted annotation.\n";
       report(ctx);
       return false;
@@ -133,23 +214,37 @@ bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
 // glycan known, and every inline mark of the peptide backed by an item on its residue.
 bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
                         const MarkedPeptide& marked, CheckState& state) {
+  KindBound bound;
+  // Writes the message `build` makes when it is the record's first of its kind.
+  const auto fault = [&](int kind, const auto& build) {
+    if (!bound.first(kind)) {
+      ctx.ok = 0;
+      return;
+    }
+    build();
+    report(ctx);
+    bound.written(ctx, kind);
+  };
   const std::string_view name_line = record.lines[0].text;
   const std::string_view peptide = marked.residues;
-  const int n = record.lines[0].number;
+  const int64_t n = record.lines[0].number;
   std::vector<bool> modified(peptide.size(), false);  // positions the modification text names
   // Every inline mark needs an item of the modification text on its residue.
   auto checkMarks = [&] {
     for (const InlineMark& mark : marked.marks) {
       if (modified[mark.position]) continue;
-      ctx.message_builder << "! line " << n << " " << name_line << ": inline mark " << mark.text
-                          << " on residue " << peptide[mark.position] << " (position "
-                          << mark.position << ") has no modification in the modification text.\n";
-      report(ctx);
+      fault(kUnmarkedMark, [&] {
+        ctx.message_builder << "! line " << n << " " << lineExcerpt(name_line) << ": inline mark "
+                            << mark.text << " on residue " << peptide[mark.position]
+                            << " (position " << mark.position
+                            << ") has no modification in the modification text.\n";
+      });
     }
+    bound.finish(ctx);
     return ctx.ok != 0;
   };
   std::string mods;
-  int m = n;
+  int64_t m = n;
   const size_t underscore = name_line.find('_');
   if (underscore != std::string::npos) {
     mods = name_line.substr(underscore + 1);
@@ -163,13 +258,13 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
     if (!comment) return checkMarks();  // no modification text: nothing more to examine
     m = comment->number;
     if (!modsFromComment(comment->text, mods)) {
-      ctx.message_builder << "! line " << m << " does not have mods= for " << name_line << "\n";
+      ctx.message_builder << "! line " << m << " does not have mods= for " << lineExcerpt(name_line) << "\n";
       report(ctx);
       return false;
     }
   }
   if (mods.size() > kMaxModsLength) {
-    ctx.message_builder << "! line " << m << " " << name_line << ": modification text of "
+    ctx.message_builder << "! line " << m << " " << lineExcerpt(name_line) << ": modification text of "
                         << mods.size() << " characters is longer than " << kMaxModsLength << ".\n";
     report(ctx);
     return false;
@@ -177,7 +272,8 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
   if (leadingInt(mods) == 0) return checkMarks();
   const char separator = modSeparator(mods);
   if (separator == '\0') {
-    ctx.message_builder << "! line " << m << " " << name_line << ": wrong format without ( or /\n";
+    ctx.message_builder << "! line " << m << " " << lineExcerpt(name_line)
+                        << ": wrong format without ( or /\n";
     report(ctx);
     return false;
   }
@@ -187,36 +283,48 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
     const size_t last_comma = item.rfind(',');
     const char letter = last_comma > 0 ? item[last_comma - 1] : '\0';
     if (p < 0 || p >= static_cast<long long>(peptide.size())) {
-      ctx.message_builder << "! line " << m << " " << name_line << ": mod " << separator << item
-                          << " names position " << p << " outside the peptide.\n";
-      report(ctx);
+      fault(kPositionOutside, [&] {
+        ctx.message_builder << "! line " << m << " " << lineExcerpt(name_line) << ": mod "
+                            << separator << lineExcerpt(item) << " names position " << p
+                            << " outside the peptide.\n";
+      });
     } else if (letter != peptide[static_cast<size_t>(p)]) {
-      ctx.message_builder << "! line " << m << " " << name_line << ": mod " << separator << item
-                          << " do not match sequence.\n";
-      report(ctx);
+      fault(kLetterMismatch, [&] {
+        ctx.message_builder << "! line " << m << " " << lineExcerpt(name_line) << ": mod "
+                            << separator << lineExcerpt(item) << " do not match sequence.\n";
+      });
     } else {
       modified[static_cast<size_t>(p)] = true;
     }
     const std::string_view name = modItemName(item);
     if (startsWith(name, "G:")) {
       if (name.size() - 2 > kMaxGlycanLength) {
-        ctx.message_builder << "! line " << m << ": glycan " << name.substr(0, 40)
-                            << "... has more than " << kMaxGlycanLength << " characters.\n";
-        report(ctx);
+        fault(kGlycanTooLong, [&] {
+          ctx.message_builder << "! line " << m << ": glycan " << name.substr(0, 40)
+                              << "... has more than " << kMaxGlycanLength << " characters.\n";
+        });
       } else {
         // A name's units are looked up once; a faulty one is named again in every record.
         const auto [known, first] = state.glycan_names.try_emplace(std::string(name), true);
         if (first || !known->second) {
           const int32_t ok = ctx.ok;
           ctx.ok = 1;
+          // A faulty glycan of the record after the first is counted, its message dropped.
+          const size_t log_before = ctx.log.size();
           checkGlycanName(known->first, ctx);
           known->second = ctx.ok != 0;
+          if (!known->second) {
+            if (bound.first(kGlycanUnits)) bound.written(ctx, kGlycanUnits);
+            else ctx.log.resize(log_before);
+          }
           ctx.ok = ok && ctx.ok;
         }
       }
     } else if (!ctx.chemistry.mod(name)) {
-      ctx.message_builder << "! line " << m << ": mod " << name << " in " << mods << " unknown.\n";
-      report(ctx);
+      fault(kUnknownMod, [&] {
+        ctx.message_builder << "! line " << m << ": mod " << lineExcerpt(name) << " in "
+                            << lineExcerpt(mods) << " unknown.\n";
+      });
     }
   });
   return checkMarks();
@@ -225,7 +333,8 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
 // One record; false (with its messages in the log) when it is faulty.
 bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& state) {
   const MarkedPeptide marked = readInlineMarks(namePeptide(record.lines[0].text));
-  return checkNameLine(ctx, record, marked) && checkPeakLines(ctx, record) &&
+  return checkLineLengths(ctx, record) && checkNameLine(ctx, record, marked) &&
+         checkPeakLines(ctx, record) &&
          checkModifications(ctx, record, marked, state);
 }
 

@@ -16,43 +16,102 @@ namespace {
 struct Descriptor {
   int fd;
   ~Descriptor() {
-    if (fd >= 0) ::close(fd);
+    if (fd > 0) ::close(fd);  // standard input (0) stays open
   }
 };
+
+long long modificationNs(const struct stat& st) {
+  return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// Standard input named by a path (/dev/stdin, /proc/self/fd/0) is read from the descriptor
+// itself: opening a FIFO again waits for a writer that may be gone.
+bool namesStandardInput(const std::string& path) {
+  if (path == "-") return true;
+  struct stat named {}, input {};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(STDIN_FILENO, &input) == 0 &&
+         S_ISFIFO(named.st_mode) && named.st_dev == input.st_dev && named.st_ino == input.st_ino;
+}
 
 }  // namespace
 
 LibraryText::~LibraryText() {
-  if (mapping_) ::munmap(mapping_, size_);
+  if (mapping_) ::munmap(mapping_, mapping_size_);
+  if (file_ >= 0) ::close(file_);
 }
 
 bool LibraryText::open(const std::string& path) {
-  const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  Descriptor file{namesStandardInput(path) ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return false;
   struct stat st {};
   if (::fstat(file.fd, &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) {
+    file_size_ = static_cast<long long>(st.st_size);
+    file_mtime_ns_ = modificationNs(st);
+    file_ = ::dup(file.fd);
+    if (file_ < 0) return false;
+  }
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
     void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, file.fd, 0);
     if (p != MAP_FAILED) {
       ::madvise(p, static_cast<size_t>(st.st_size), MADV_SEQUENTIAL);
       mapping_ = p;
+      mapping_size_ = static_cast<size_t>(st.st_size);
       data_ = static_cast<const char*>(p);
-      size_ = static_cast<size_t>(st.st_size);
-      return decompressIfGzip();
+      size_ = mapping_size_;
+      return decompressIfGzip() && checkEncoding();
     }
   }
-  // Pipes, devices and files that cannot be mapped are read whole.
+  // Pipes, FIFOs, devices and files that cannot be mapped are read whole.
   char chunk[1 << 16];
   while (true) {
     const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
+    if (n < 0) {
+      failure_ = "can not be read";
+      return false;
+    }
     if (n == 0) break;
     buffer_.append(chunk, static_cast<size_t>(n));
   }
   data_ = buffer_.data();
   size_ = buffer_.size();
-  return decompressIfGzip();
+  return decompressIfGzip() && checkEncoding();
+}
+
+bool LibraryText::unchanged() const {
+  if (file_ < 0) return true;
+  struct stat st {};
+  if (::fstat(file_, &st) != 0) return false;
+  return static_cast<long long>(st.st_size) == file_size_ && modificationNs(st) == file_mtime_ns_;
+}
+
+bool LibraryText::checkEncoding() {
+  const auto byte = [&](size_t i) { return i < size_ ? static_cast<unsigned char>(data_[i]) : 0x100u; };
+  if (byte(0) == 0xff && byte(1) == 0xfe) {
+    failure_ = "is UTF-16 text (little-endian, with a byte-order mark); save it as UTF-8";
+    return false;
+  }
+  if (byte(0) == 0xfe && byte(1) == 0xff) {
+    failure_ = "is UTF-16 text (big-endian, with a byte-order mark); save it as UTF-8";
+    return false;
+  }
+  // UTF-16 without a mark: ASCII characters with a NUL byte after (or before) each.
+  if (byte(0) != 0 && byte(1) == 0 && byte(2) != 0 && byte(3) == 0) {
+    failure_ = "is UTF-16 text (little-endian, NUL bytes between the characters); save it as UTF-8";
+    return false;
+  }
+  if (byte(0) == 0 && byte(1) != 0 && byte(2) == 0 && byte(3) != 0 && byte(1) < 0x80 &&
+      byte(3) < 0x80) {
+    failure_ = "is UTF-16 text (big-endian, NUL bytes before the characters); save it as UTF-8";
+    return false;
+  }
+  // A UTF-8 byte-order mark is no part of the first line.
+  if (byte(0) == 0xef && byte(1) == 0xbb && byte(2) == 0xbf) {
+    data_ += 3;
+    size_ -= 3;
+  }
+  return true;
 }
 
 bool LibraryText::decompressIfGzip() {
@@ -91,7 +150,7 @@ bool LibraryText::decompressIfGzip() {
     return false;
   }
   if (mapping_) {
-    ::munmap(mapping_, size_);
+    ::munmap(mapping_, mapping_size_);
     mapping_ = nullptr;
   }
   buffer_ = std::move(text);

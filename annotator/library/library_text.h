@@ -2,7 +2,8 @@
 // The whole text of a library, read once for the format check and the annotation: a regular
 // file is mapped into memory (the page cache holds it, no copy is made), anything else is read
 // into a buffer. A gzip-compressed file (known by its first bytes, whatever its name) is
-// decompressed into the buffer.
+// decompressed into the buffer. "-" is standard input. A UTF-8 byte-order mark at the start is
+// left out of the text; UTF-16 text is refused.
 
 #include <cstddef>
 #include <string>
@@ -17,8 +18,12 @@ class LibraryText {
   LibraryText& operator=(const LibraryText&) = delete;
   ~LibraryText();
 
-  // False when the file cannot be opened, read or decompressed; failure() then says which.
+  // False when the file cannot be opened, read or decompressed, or is UTF-16; failure() then
+  // says which.
   bool open(const std::string& path);
+  // False when the regular file read changed size or modification time since it was opened
+  // (always true for other inputs).
+  bool unchanged() const;
   std::string_view text() const { return {data_, size_}; }
   const char* failure() const { return failure_; }
 
@@ -26,10 +31,15 @@ class LibraryText {
   const char* data_ = "";
   size_t size_ = 0;
   void* mapping_ = nullptr;
+  size_t mapping_size_ = 0;
   std::string buffer_;
   const char* failure_ = "can not open";
+  int file_ = -1;  // the regular file read, kept open to see whether it changes
+  long long file_size_ = 0;
+  long long file_mtime_ns_ = 0;
 
   bool decompressIfGzip();
+  bool checkEncoding();
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "library/output_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -63,9 +64,32 @@ bool OutputFile::open(const std::string& path) {
   struct stat st {};
   const bool direct = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
   written_path_ = direct ? path : path + std::string(kIncompleteSuffix);
-  fd_ = ::open(written_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  held_by_another_ = false;
+  // The temporary file is locked before it is emptied: a second run on the same output finds
+  // it locked and leaves it alone.
+  fd_ = ::open(written_path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (direct ? O_TRUNC : 0), 0666);
+  if (fd_ >= 0 && !direct && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    held_by_another_ = errno == EWOULDBLOCK;
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (fd_ >= 0 && !direct && ::ftruncate(fd_, 0) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(written_path_.c_str());
+  }
   written_ = 0;
   if (endsWith(path, ".gz")) gzip_ = std::make_unique<Compressor>();
+  if (fd_ < 0) written_path_.clear();
+  return fd_ >= 0;
+}
+
+bool OutputFile::openDescriptor(int fd) {
+  discard();
+  path_ = written_path_ = "-";
+  held_by_another_ = false;
+  fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  written_ = 0;
   if (fd_ < 0) written_path_.clear();
   return fd_ >= 0;
 }
@@ -91,9 +115,12 @@ bool OutputFile::commit() {
   if (written_path_.empty()) return false;
   const int fd = fd_;
   fd_ = -1;
+  // The lock stays held through a second descriptor until the file is in place.
+  const int lock = fd >= 0 ? ::dup(fd) : -1;
   bool ok = fd < 0 || ::close(fd) == 0;
   if (ok && written_path_ != path_) ok = std::rename(written_path_.c_str(), path_.c_str()) == 0;
   if (!ok && written_path_ != path_) ::unlink(written_path_.c_str());
+  if (lock >= 0) ::close(lock);
   written_path_.clear();
   return ok;
 }

@@ -5,7 +5,8 @@
 // appended piece a gzip member of its own (gzip readers read the members as one text), so the
 // file holds whole pieces after a failed write too. An output that exists and is not a regular
 // file (/dev/null, a pipe) is written directly. Not committed, the temporary file is removed
-// with the object.
+// with the object. The temporary file is held with an advisory lock (flock) while it is
+// written, so that two runs never write one output.
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +25,11 @@ class OutputFile {
   ~OutputFile();
 
   bool open(const std::string& path);
+  // Writes to a copy of the descriptor, directly (nothing to move into place).
+  bool openDescriptor(int fd);
   bool isOpen() const { return fd_ >= 0; }
+  // After a failed open(): another run holds the lock on the temporary file.
+  bool heldByAnotherRun() const { return held_by_another_; }
   // Appends one piece whole; when that fails the file is cut back to the pieces before it.
   bool append(std::string_view bytes);
   // Closes the file and moves it into place; false when either fails.
@@ -37,6 +42,7 @@ class OutputFile {
   std::string path_;
   std::string written_path_;  // the temporary file, or the path itself when written directly
   int fd_ = -1;
+  bool held_by_another_ = false;
   int64_t written_ = 0;
   std::unique_ptr<Compressor> gzip_;
   std::string compressed_;

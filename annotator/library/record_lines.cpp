@@ -17,7 +17,7 @@ bool LibraryScanner::readLine(RecordLines& record, std::string_view& line) {
   // Lines of files written with CR LF endings are read without their carriage returns; a
   // carriage return inside a line separates like a blank, so no output line holds one.
   while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  if (std::memchr(line.data(), '\r', line.size())) {
+  if (line.size() <= kMaxLineLength && std::memchr(line.data(), '\r', line.size())) {
     std::string& copy = record.patched.emplace_back(line);
     for (char& c : copy)
       if (c == '\r') c = ' ';

@@ -12,8 +12,11 @@
 
 namespace velmora {
 
+// Lines longer than this (64 MiB) make their record faulty; they are never copied.
+inline constexpr size_t kMaxLineLength = size_t{64} << 20;
+
 struct LibraryLine {
-  int number = 0;  // 1-based line number in the file
+  int64_t number = 0;  // 1-based line number in the file
   std::string_view text;
 };
 
@@ -36,7 +39,7 @@ class LibraryScanner {
   explicit LibraryScanner(std::string_view text) : text_(text) {}
   // Reads the next record; false at the end of the text.
   bool next(RecordLines& record);
-  int linesRead() const { return line_number_; }
+  int64_t linesRead() const { return line_number_; }
 
  private:
   bool readLine(RecordLines& record, std::string_view& line);
@@ -44,7 +47,7 @@ class LibraryScanner {
   size_t at_ = 0;
   size_t line_begin_ = 0;  // where the line read last begins
   size_t pending_begin_ = 0;
-  int line_number_ = 0;
+  int64_t line_number_ = 0;
   std::string_view pending_;
   bool has_pending_ = false;
 };

@@ -15,6 +15,7 @@
 #include "ions/observed_register.h"
 #include "library/inline_marks.h"
 #include "library/library_text.h"
+#include "library/output_file.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
 #include "library/rejected_records.h"
@@ -35,6 +36,18 @@ int64_t storedIntensity(double value) {
   if (value > kMaxStoredIntensity) value = kMaxStoredIntensity;
   if (value < -kMaxStoredIntensity) value = -kMaxStoredIntensity;
   return static_cast<int64_t>(std::trunc(value)) + 1;
+}
+
+// Records between two looks at the input file's size and modification time.
+constexpr long long kRecordsBetweenInputLooks = 512;
+
+int inputChanged(AnnotatorContext& ctx, OutputLibrary& out, RejectedRecords* rejected) {
+  logFailure(ctx, "! " + ctx.input_path +
+                      " changed (size or modification time) while the run read it; no output "
+                      "written.\n");
+  out.discard();
+  if (rejected) rejected->discard();
+  return 0;
 }
 
 }  // namespace
@@ -129,7 +142,14 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
   std::fflush(stdout);
   ctx.line_number = 0;
   OutputLibrary out;
-  if (!out.open(ctx.output_path)) logFailure(ctx, "!! " + ctx.output_path + " can not open.\n");
+  const bool opened = ctx.library_output_fd >= 0 ? out.openDescriptor(ctx.library_output_fd)
+                                                 : out.open(ctx.output_path);
+  if (!opened)
+    logFailure(ctx, out.heldByAnotherRun()
+                        ? "! " + ctx.output_path + " is being written by another run (it holds " +
+                              ctx.output_path + std::string(kIncompleteSuffix) +
+                              "); this run writes nothing.\n"
+                        : "!! " + ctx.output_path + " can not open.\n");
   MzSpecLibOutput standard;
   if (!ctx.mzspeclib_path.empty() && !standard.open(ctx.mzspeclib_path))
     logFailure(ctx, "!! " + ctx.mzspeclib_path + " can not open.\n");
@@ -149,6 +169,9 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
       if (rejected) rejected->discard();
       return 0;
     }
+    // Looked at now and then during the run, so that it ends soon after a change.
+    if (ordinal % kRecordsBetweenInputLooks == 0 && !library.unchanged())
+      return inputChanged(ctx, out, rejected);
     if (rejected && rejected->refused(ordinal)) {
       failed = !rejected->add(lines.raw, ctx);
       continue;
@@ -185,6 +208,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
     if (!failed && on_written)
       on_written({record, typed_plain, typed_glyco, tallyRecord(record, typed_plain, typed_glyco)});
   }
+  // Records read from a file that changed under the run may be cut or never checked.
+  if (!library.unchanged()) return inputChanged(ctx, out, rejected);
   // The records annotated before a failure stay at the output path.
   if (!out.close(ctx) || !standard.close(ctx) || failed) return 0;
   if (rejected && !rejected->finish(ctx)) return 0;

@@ -68,8 +68,8 @@ struct SpectrumRecord {
   char charge_sign = '\0';
   int32_t next_line_index = 0;
   int32_t comment_line_index = 0;  // 0: the record has no Comment line
-  int32_t comment_line_number = 0;
-  int32_t name_line_number = 0;
+  int64_t comment_line_number = 0;
+  int64_t name_line_number = 0;
   int32_t mods_in_name = 0;
   double theo_precursor_mz = 0.0;
   double precursor_mz = 0.0;

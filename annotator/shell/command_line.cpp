@@ -55,6 +55,8 @@ namespace {
 constexpr std::string_view kPosixStatuses = "--exit-codes=posix";
 constexpr const char* kToleranceForms =
     "a number of zero or more directly followed by Da or ppm, as in -r 0.4Da or -r 10ppm";
+constexpr double kMaxToleranceDa = 10.0;
+constexpr double kMaxTolerancePpm = 10000.0;
 constexpr const char* kMessageForms = "-p n (silent) or -p y (messages on)";
 
 bool isHelp(const std::string& a) { return a == "-h" || a == "--help"; }
@@ -141,6 +143,14 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
       bool in_da = false;
       if (!readTolerance(value, number, in_da)) {
         error = "Velmora: -r \"" + value + "\" is not a tolerance: give " + kToleranceForms + ".";
+        return CommandLineResult::kBadOption;
+      }
+      // A value in ppm keeps the unit an earlier -r in Da set; the bound is that of the unit
+      // the value is read in. Wider windows match nothing useful and take minutes a record.
+      const bool read_in_da = in_da || !ctx.use_ppm;
+      if (number > (read_in_da ? kMaxToleranceDa : kMaxTolerancePpm)) {
+        error = "Velmora: -r \"" + value + "\" is wider than the widest tolerance, " +
+                (read_in_da ? "10Da" : "10000ppm") + ": give " + kToleranceForms + ".";
         return CommandLineResult::kBadOption;
       }
       ctx.tolerance = number;

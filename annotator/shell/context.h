@@ -23,6 +23,9 @@ namespace velmora {
 struct RunSettings {
   std::string input_path;
   std::string output_path;
+  // With the output "-": the descriptor of the standard output the library is written to (the
+  // console's standard output then goes to standard error).
+  int library_output_fd = -1;
   std::string mzspeclib_path;  // --mzspeclib: the library also in mzSpecLib 1.0 (empty: not)
   int32_t verbose = 1;
   // --skip-invalid: faulty records are set aside into <output>.rejected.msp, the rest annotated.
@@ -87,7 +90,7 @@ struct Diagnostics {
   std::ostringstream message_builder;
   std::string message_text;
   int32_t ok = 1;
-  int32_t line_number = 0;
+  int64_t line_number = 0;
   // The part of the log that the console leaves out (the format check's messages beyond its
   // first faulty records), and how many records those messages name.
   size_t console_cut_begin = 0;

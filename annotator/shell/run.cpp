@@ -1,5 +1,6 @@
 #include "shell/run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,10 +42,14 @@ bool fileExists(const std::string& path) {
 // Two paths name one file when their texts are equal or when both exist with the same
 // device and inode (lib.msp and ./lib.msp, or a link): writing the output would then
 // destroy the input before it is read.
-bool sameFile(const std::string& a, const std::string& b) {
+// The input "-" is standard input, the output "-" standard output (`output_fd`).
+bool sameFile(const std::string& a, const std::string& b, int output_fd) {
+  if (a == "-" && b == "-") return false;
   if (a == b) return true;
   struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  const bool read_a = a == "-" ? ::fstat(STDIN_FILENO, &sa) == 0 : ::stat(a.c_str(), &sa) == 0;
+  const bool read_b = b == "-" ? ::fstat(output_fd, &sb) == 0 : ::stat(b.c_str(), &sb) == 0;
+  if (!read_a || !read_b) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
@@ -126,7 +131,8 @@ void printClosing(const AnnotatorContext& ctx, const RunReport& report,
   const bool line_open =
       !report.finished && (diagnostics.empty() || console.diagnostics != stdout);
   if (line_open) std::fputc('\n', stdout);
-  std::fputs(summaryText(report, ctx.output_path, fileExists(ctx.output_path), log_path,
+  const bool written = ctx.library_output_fd >= 0 ? report.finished : fileExists(ctx.output_path);
+  std::fputs(summaryText(report, ctx.output_path, written, log_path,
                          lineCount(ctx.log))
                  .c_str(),
              stdout);
@@ -140,8 +146,8 @@ int runSequence(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& 
   ctx.records_cut = 0;
   if (ctx.verbose)
     std::printf("Input: %s\nOutput: %s\n", ctx.input_path.c_str(), ctx.output_path.c_str());
-  if (!fileExists(ctx.input_path)) logFailure(ctx, "! input " + ctx.input_path + " not found.\n");
-  if (sameFile(ctx.input_path, ctx.output_path))
+  if (ctx.input_path != "-" && !fileExists(ctx.input_path)) logFailure(ctx, "! input " + ctx.input_path + " not found.\n");
+  if (sameFile(ctx.input_path, ctx.output_path, ctx.library_output_fd))
     logFailure(ctx, "! Input and output are the same. Please change the output file.\n");
   if (!ctx.ok) return 0;
   report.stages_started = true;
@@ -173,7 +179,7 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
   ctx.data_directory = data_directory;
   ShellOptions options;
   options.posix_statuses = posixStatusesRequested(std::getenv("VELMORA_EXIT_CODES"));
-  const ConsoleStreams console = consoleStreams();
+  ConsoleStreams console = consoleStreams();
   std::string error;
   switch (readCommandLine(args, ctx, options, error)) {
     case CommandLineResult::kHelp:
@@ -194,6 +200,17 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
     case CommandLineResult::kRun:
       break;
   }
+  // The library to standard output: every console text goes to standard error instead.
+  if (ctx.output_path == "-" || ctx.output_path == "/dev/stdout") {
+    std::fflush(stdout);
+    ctx.output_path = "-";
+    ctx.library_output_fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (ctx.library_output_fd < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+      std::fprintf(stderr, "Velmora: standard output cannot be written.\n");
+      return exitStatus(RunOutcome::kFailure, options.posix_statuses);
+    }
+    console = consoleStreams();
+  }
   installStopHandlers();
   RunReport report;
   QualityReport quality;
@@ -202,7 +219,10 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
     report.on_record = [&quality](const WrittenRecord& record) { collectRecord(quality, record); };
   }
   int status = runSequence(ctx, report, console);
-  const std::string log_path = report.stages_started ? writeLogFile(ctx.output_path, ctx.log) : "";
+  // Written to standard output, the run keeps no log file (its messages are on the console).
+  const std::string log_path = report.stages_started && ctx.library_output_fd < 0
+                                   ? writeLogFile(ctx.output_path, ctx.log)
+                                   : "";
   printClosing(ctx, report, console, log_path);
   if (!options.report_path.empty() && report.stages_started) {
     std::string error;

@@ -274,6 +274,11 @@ TEST(TrasconCommandLine, ConversionWithoutRecordsFailsSayingWhyAndNamingTheMgfFi
        "so the conversion failed: no row could be converted.\nRecords written: 0 of 1 row, to @psm.msp.\n"
        "Rows not written: 1\n  1: score below the threshold 4.5\nMGF files looked for:\n"
        "  @run1.mgf: not found\n  @run1_calibrated.mgf: 1 spectrum\n"},
+      {table_header + testing::tableRow(27, {{0, "run1.7.7.2"}, {2, "PEPK"}, {5, "100"}, {15, "9"}}) + "\n",
+       mgf,
+       "so the conversion failed: no row could be converted.\nRecords written: 0 of 1 row, to @psm.msp.\n"
+       "Rows not written: 1\n  1: a peptide of no residues or a charge beyond 99\nMGF files looked for:\n"
+       "  @run1.mgf: not found\n  @run1_calibrated.mgf: 1 spectrum\n"},
       {table_header, "",
        "so the conversion failed: the table has no rows after its header.\n"
        "No MGF file was looked for, as no row names a raw file.\n"},

@@ -70,6 +70,20 @@ TEST(TrasconMgfIndex, LaterSuffixWinsAndTitlesMustOpenTheLine) {
   EXPECT_TRUE(console.str().empty());
 }
 
+// An MGF file that is there and cannot be read stops the run naming it; the other files of the
+// raw file are never used in its place.
+TEST(TrasconMgfIndex, AnMgfThatCannotBeReadIsAnError) {
+  ScratchDir dir;
+  dir.write("run1.mgf", block("run1.5.5.2", "500.1", "100.0 1.0\n"));
+  std::filesystem::create_directory(dir.file("run1_calibrated.mgf"));
+  std::ostringstream console;
+  ConverterJob job = testing::makeJob(dir.write("table.tsv", "Spectrum\nrun1.5.5.2\n"), "", console);
+  ASSERT_EQ(collectRawFiles(job, Engine::MSFragger), 1);
+  EXPECT_EQ(indexMgfFiles(job, Engine::MSFragger), 0);
+  EXPECT_EQ(console.str(), dir.file("run1_calibrated.mgf") +
+                               " could not be read to its end; the conversion stopped.\n");
+}
+
 TEST(TrasconMgfIndex, SpectrumEndsOnlyAtItsOwnEndLine) {
   ScratchDir dir;
   dir.write("run1_calibrated.mgf",

@@ -181,6 +181,44 @@ TEST(TrasconMSFragger, ModificationsOffTheirResidueKeepTheRowOutWithALine) {
             "line 2 (run1.4.4.2): modification 99C(57.0215) names no residue of PEPTCMK; the row is not written.\n");
 }
 
+TEST(TrasconMSFragger, PeptidesOfNoResiduesAndChargesBeyond99SkipTheRowWithALine) {
+  // Written through, such a Name line would make the annotator refuse the whole library.
+  struct Case {
+    const char* peptide;
+    const char* charge;
+    const char* line;  // empty: the row is written
+  };
+  const Case cases[] = {
+      {"PEPTIDEK", "99", ""},
+      {"PEPTIDEK", "-99", ""},
+      {"PEPT1DEK", "2", "peptide \"PEPT1DEK\" holds characters that are no residue"},
+      {"PEPTIDEk", "2", "peptide \"PEPTIDEk\" holds characters that are no residue"},
+      {"PEP TIDEK", "2", "peptide \"PEP TIDEK\" holds characters that are no residue"},
+      {"PEPTIDEK", "100", "charge \"100\" is outside -99..99"},
+      {"PEPTIDEK", "-100", "charge \"-100\" is outside -99..99"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.write("run1_calibrated.mgf", mgfFor({4}));
+    dir.write("psm.tsv", std::string(kOldHeader) +
+                             testing::tableRow(27, {{0, "run1.4.4.2"}, {2, c.peptide}, {5, c.charge},
+                                                    {12, "500.25"}, {15, "9"}}) +
+                             "\n");
+    std::ostringstream console;
+    ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
+    ASSERT_EQ(convert(job), 1) << c.peptide;
+    const std::string msp = testing::readFile(job.output_path);
+    if (*c.line == '\0') {
+      EXPECT_EQ(msp.rfind("Name: " + std::string(c.peptide) + "/" + c.charge + "_0\n", 0), 0u) << msp;
+      EXPECT_EQ(console.str(), "");
+      continue;
+    }
+    EXPECT_EQ(msp, "") << c.peptide << "/" << c.charge;
+    EXPECT_EQ(console.str(), "line 2 (run1.4.4.2): " + std::string(c.line) + "; the row is not written.\n");
+    EXPECT_EQ(job.counts.unusable_name_fields, 1);
+  }
+}
+
 TEST(TrasconMSFragger, PeakLinesTheAnnotatorCannotReadAreLeftOutWithALine) {
   ScratchDir dir;
   dir.write("run1_calibrated.mgf",

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sstream>
+
 #include "chemistry/builtin_tables.h"
 #include "chemistry/dictionaries.h"
 #include "test_support/test_context.h"
@@ -91,9 +93,30 @@ TEST(Dictionaries, MissingModAddedFailsTheLoad) {
   EXPECT_EQ(run.ctx.log, "! mod_added.txt cannot open.\n");
 }
 
+// The shipped element table with the rows of `symbol` replaced by `rows` (none: left out).
+std::string shippedElementsWith(const std::string& symbol, const std::string& rows) {
+  std::istringstream in(testing::readFile(std::string(VELMORA_DATA_DIR) + "/element_mw.txt"));
+  std::string text, line;
+  bool placed = false;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string number, mass_number, row_symbol;
+    std::getline(fields, number, '\t');
+    std::getline(fields, mass_number, '\t');
+    std::getline(fields, row_symbol, '\t');
+    if (row_symbol != symbol) {
+      text += line + "\n";
+    } else if (!placed) {
+      text += rows;
+      placed = true;
+    }
+  }
+  return text;
+}
+
 TEST(Dictionaries, WorkingDirectoryElementTableWins) {
   LoadRun run(Files{{"mod_added.txt", ""},
-               {"element_mw.txt", "header\n1\t1\tH\t1.5\t1.0\t1.0\n"}});
+               {"element_mw.txt", shippedElementsWith("H", "1\t1\tH\t1.5\t1.0\t1.0\n")}});
   EXPECT_EQ(run.result, 1);
   EXPECT_DOUBLE_EQ(run.ctx.table_hydrogen_mass, 1.5);
 }
@@ -117,9 +140,34 @@ TEST(Dictionaries, ElementLinesOutsideTheLayoutFailNamingTheLine) {
   }
 }
 
+TEST(Dictionaries, ElementTablesThatGiveWrongMassesFailNamingTheLineOrElement) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "! element_mw.txt: no row for H; H, C, N, O, S and P are needed.\n"},
+      {"header\n", "! element_mw.txt: no row for H; H, C, N, O, S and P are needed.\n"},
+      {shippedElementsWith("C", ""), "! element_mw.txt: no row for C; H, C, N, O, S and P are needed.\n"},
+      {shippedElementsWith("P", ""), "! element_mw.txt: no row for P; H, C, N, O, S and P are needed.\n"},
+      {shippedElementsWith("H", "1\t1\tH\t0\t1.0\t1.0\n"),
+       "! element_mw.txt line 2: the mass and the abundance must be above 0.\n"},
+      {shippedElementsWith("H", "1\t1\tH\t1.0078\t1.0\t-1.0\n"),
+       "! element_mw.txt line 2: the mass and the abundance must be above 0.\n"},
+      {shippedElementsWith("H", "1\t1\tH\t1e400\t1.0\t1.0\n"),
+       "! element_mw.txt line 2: a number does not read.\n"},
+      {shippedElementsWith("H", "1\t1\tH\t1.0078\t1.0\t0.99\n"),
+       "! element_mw.txt: the abundances of H add up to 0.990000, not 1.\n"},
+      {shippedElementsWith("Zz", "0\t144\tZz\t144.1\t144.1\t0.5\n0\t145\tZz\t145.1\t145.1\t0.5\n"),
+       "! element_mw.txt: the label pseudo-element Zz has 2 rows, not 1.\n"},
+  };
+  for (const auto& [table, message] : cases) {
+    LoadRun run(Files{{"mod_added.txt", ""}, {"element_mw.txt", table}});
+    EXPECT_EQ(run.result, 0) << message;
+    EXPECT_EQ(run.ctx.log, message);
+  }
+}
+
 TEST(Dictionaries, ElementRowsKeepTheFirstMass) {
   LoadRun run(Files{{"mod_added.txt", ""},
-               {"element_mw.txt", "header\n1\t1\tH\t1.0\t1.0\t0.9\n1\t2\tH\t2.0\t1.0\t0.1\n"}});
+               {"element_mw.txt",
+                shippedElementsWith("H", "1\t1\tH\t1.0\t1.0\t0.9\n1\t2\tH\t2.0\t1.0\t0.1\n")}});
   ASSERT_EQ(run.result, 1);
   EXPECT_EQ(run.ctx.elements.element_isotope_count.at("H"), 2);
   EXPECT_DOUBLE_EQ(run.ctx.table_hydrogen_mass, 1.0);

@@ -28,9 +28,27 @@ std::vector<CheckCase> checkCases() {
        1, ""},
       {"Name line without slash", "Name: PEPTIDEK2\nComment: Mods=0\n" + kPeaks, 0,
        "! line 1 Name: PEPTIDEK2 wrong format: without / \n"},
-      {"letters that are no residue, each reported",
-       "Name: PEPTXDEx/2\nComment: Mods=0\n" + kPeaks, 0,
-       "! line 1 Name: PEPTXDEx/2: X is not an aa.\n! line 1 Name: PEPTXDEx/2: x is not an aa.\n"},
+      {"letters that are no residue, each named once in one message",
+       "Name: PEPTXDExX/2\nComment: Mods=0\n" + kPeaks, 0,
+       "! line 1 Name: PEPTXDExX/2: X and x are not residues.\n"},
+      {"one letter that is no residue", "Name: PEPTXDE/2\nComment: Mods=0\n" + kPeaks, 0,
+       "! line 1 Name: PEPTXDE/2: X is not a residue.\n"},
+      {"a 30,000-character line of faulty letters: one message, 200 characters of the line",
+       "Name: " + std::string(15000, 'X') + std::string(15000, 'Z') + "1234/2\n" + kPeaks, 0,
+       "! line 1 Name: " + std::string(194, 'X') + "...: X, Z and 4 more are not residues.\n"},
+      {"faulty items of one kind: the first named, the others counted",
+       "Name: PEPTIDEK/2\nComment: Mods=4/3,C,CAM/4,C,CAM/5,Q,Foo/6,Q,Bar\n" + kPeaks, 0,
+       "! line 2 Name: PEPTIDEK/2: mod /3,C,CAM do not match sequence. (and 3 more in this "
+       "record)\n"
+       "! line 2: mod Foo in 4/3,C,CAM/4,C,CAM/5,Q,Foo/6,Q,Bar unknown. (and 1 more in this "
+       "record)\n"},
+      {"a long peak line is cut in its message",
+       "Name: PEPTIDEK/2\nComment: Mods=0\nNum peaks: 1\n100.0 " + std::string(300, 'a') + "\n\n",
+       0,
+       "! line 4: peak line \"100.0 " + std::string(194, 'a') +
+           "...\" does not hold an m/z and an intensity.\n"},
+      {"Name line without a peptide", "Name: /2\nComment: Mods=0\n" + kPeaks, 0,
+       "! line 1 Name: /2: no peptide before the / (at least one residue is needed).\n"},
       {"Comment line without Mods=", "Name: PEPTIDEK/2\nComment: Parent=464.7\n" + kPeaks, 0,
        "! line 2 does not have mods= for Name: PEPTIDEK/2\n"},
       {"modification text without separator", "Name: PEPTIDEK/2\nComment: Mods=1,3,T,Phospho\n" + kPeaks,
@@ -66,8 +84,7 @@ std::vector<CheckCase> checkCases() {
        "no modification in the modification text.\n"},
       {"a bracket that marks nothing is no residue",
        "Name: (O)AK/2\nComment: Mods=0\n" + kPeaks, 0,
-       "! line 1 Name: (O)AK/2: ( is not an aa.\n! line 1 Name: (O)AK/2: O is not an aa.\n"
-       "! line 1 Name: (O)AK/2: ) is not an aa.\n"},
+       "! line 1 Name: (O)AK/2: (, O and 1 more are not residues.\n"},
       {"an unknown glycan unit is named in every record that has it",
        "Name: PEPNGTK/2_1(3,N,G:Xx1)\n" + kPeaks + "Name: PEPNGTK/2_1(3,N,G:Xx1)\n" + kPeaks, 0,
        "! mod: Xx in G:Xx1 unknown.\n! mod: Xx in G:Xx1 unknown.\n"},
@@ -101,6 +118,12 @@ std::vector<CheckCase> checkCases() {
       {"annotation quote opened and not closed",
        "Name: PEPTIDEK/2\nComment: Mods=0\nNum peaks: 2\n100.0 10 \"b2/1.0ppm\"\n147.1 5 y1\"\n\n", 0,
        "! line 5: peak line \"147.1 5 y1\"\" does not hold one quoted annotation.\n"},
+      {"a quote inside the m/z and the intensity",
+       "Name: PEPTIDEK/2\nComment: Mods=0\nNum peaks: 1\n9\"/\t1\"\n\n", 0,
+       "! line 4: peak line \"9\"/\t1\"\" does not hold one quoted annotation.\n"},
+      {"a quoted text joined to the intensity",
+       "Name: PEPTIDEK/2\nComment: Mods=0\nNum peaks: 1\n9 1\"y1\"\n\n", 0,
+       "! line 4: peak line \"9 1\"y1\"\" does not hold one quoted annotation.\n"},
       {"three quotes",
        "Name: PEPTIDEK/2\nComment: Mods=0\nNum peaks: 1\n100.0 10 \"a\"b\"\n\n", 0,
        "! line 4: peak line \"100.0 10 \"a\"b\"\" does not hold one quoted annotation.\n"},
@@ -132,6 +155,26 @@ TEST(FormatCheck, MessagesOfEveryFault) {
     EXPECT_EQ(checkLibraryFormat(ctx, library), c.result) << c.what;
     EXPECT_EQ(ctx.log, c.log) << c.what;
   }
+}
+
+// A line longer than 64 MiB makes its record faulty; the records around it are checked.
+TEST(FormatCheck, LinesLongerThan64MiB) {
+  testing::TempDir dir("check");
+  const std::string peaks = "Num peaks: 1\n100.0 10\n\n";
+  dir.write("lib.msp", "Name: AK/1\n" + peaks + "Name: AK/2\nComment: " +
+                           std::string((size_t{64} << 20) - 8, 'x') + "\r\r\n" + peaks +
+                           "Name: GK/1\n" + peaks);
+  AnnotatorContext ctx;
+  testing::loadShippedDictionaries(ctx);
+  ctx.input_path = dir.file("lib.msp").string();
+  ctx.skip_invalid = true;
+  LibraryText library;
+  LibraryCheck check;
+  EXPECT_EQ(checkLibraryFormat(ctx, library, &check), 1);
+  EXPECT_EQ(check.records, 3);
+  EXPECT_EQ(check.faulty, std::vector<long long>{1});
+  EXPECT_EQ(ctx.log, "! line 6: line of 67108865 characters is longer than 64 MiB (67108864); "
+                     "it begins \"Comment: " + std::string(191, 'x') + "...\".\n");
 }
 
 // Inputs in which no record starts fail with one message, whatever they hold.

@@ -100,6 +100,16 @@ TEST(LibraryScanner, NameLinesEndRecordsAndTheLastLineNeedsNoLineFeed) {
   EXPECT_EQ(b.lines[2].text, "200 7");       // one inside a line separates like a blank
 }
 
+// More than 2^31 lines: every line number the reader and the messages carry is 64-bit (a
+// file of that many lines is too large for a test; the types are what overflowed).
+TEST(LibraryScanner, LineNumbersAre64Bit) {
+  static_assert(sizeof(LibraryLine::number) == 8);
+  static_assert(sizeof(LibraryScanner(std::string_view()).linesRead()) == 8);
+  static_assert(sizeof(SpectrumRecord::name_line_number) == 8);
+  static_assert(sizeof(SpectrumRecord::comment_line_number) == 8);
+  static_assert(sizeof(AnnotatorContext::line_number) == 8);
+}
+
 TEST(RecordWriter, MixedAnnotatedAndPlainLinesAreEachWellFormed) {
   // Annotated by the plain path: y1 (147.112803) and b2 (227.102632) match, 300.0 does not.
   const std::vector<std::string> texts = {"Name: PEPTIDEK/1", "Comment: Mods=0", "Num peaks: 3",

@@ -29,6 +29,8 @@ TEST(CommandLine, OptionsSetTheToleranceAndMessages) {
       {{"in.msp", "out.msp", "-p", "y"}, CommandLineResult::kRun, 20.0, 1, "ppm", 1},
       {{"in.msp", "out.msp", "-p", "n"}, CommandLineResult::kRun, 20.0, 1, "ppm", 0},
       {{"in.msp", "out.msp", "-r", "0Da"}, CommandLineResult::kRun, 0.0, 0, "", 1},
+      {{"in.msp", "out.msp", "-r", "10Da"}, CommandLineResult::kRun, 10.0, 0, "", 1},
+      {{"in.msp", "out.msp", "-r", "10000ppm"}, CommandLineResult::kRun, 10000.0, 1, "ppm", 1},
       // options may come before the paths too
       {{"-r", "5ppm", "-p", "n", "in.msp", "out.msp"}, CommandLineResult::kRun, 5.0, 1, "ppm", 0},
       {{"in.msp", "out.msp", "--exit-codes=posix"}, CommandLineResult::kRun, 20.0, 1, "ppm", 1},
@@ -83,6 +85,14 @@ TEST(CommandLine, FaultyArgumentsAreNamedWithTheAcceptedForms) {
       {{"-r", "nanppm"}, "-r \"nanppm\"", tolerance},
       {{"-r", "infDa"}, "-r \"infDa\"", tolerance},
       {{"-r", std::string(400, '9') + "ppm"}, "is not a tolerance", tolerance},
+      // wider than 10 Da or 10,000 ppm, in the unit the value is read in
+      {{"-r", "10.001Da"}, "-r \"10.001Da\" is wider than the widest tolerance, 10Da", tolerance},
+      {{"-r", "1000000Da"}, "-r \"1000000Da\" is wider", tolerance},
+      {{"-r", "10000.5ppm"}, "-r \"10000.5ppm\" is wider than the widest tolerance, 10000ppm",
+       tolerance},
+      {{"-r", "1000000000ppm"}, "-r \"1000000000ppm\" is wider", tolerance},
+      {{"-r", "0.4Da", "-r", "11ppm"}, "-r \"11ppm\" is wider than the widest tolerance, 10Da",
+       tolerance},
       // -r takes the next argument even when it looks like an option
       {{"-r", "-p", "n"}, "-r \"-p\"", tolerance},
       {{"-p", "x"}, "-p \"x\" is not accepted", "-p n (silent) or -p y (messages on)."},
@@ -103,7 +113,9 @@ TEST(CommandLine, FaultyArgumentsAreNamedWithTheAcceptedForms) {
     EXPECT_EQ(error.rfind("Velmora: ", 0), 0u) << error;
     EXPECT_NE(error.find(c.named), std::string::npos) << error;
     EXPECT_NE(error.find(c.forms), std::string::npos) << error;
-    EXPECT_DOUBLE_EQ(ctx.tolerance, 20.0) << c.named;
+    if (c.options.size() < 4) {
+      EXPECT_DOUBLE_EQ(ctx.tolerance, 20.0) << c.named;
+    }
   }
 }
 

@@ -33,7 +33,7 @@ struct Fault {
 
 const Fault kFaults[] = {
     {"unknown residue", "Name: PEPTXDEK/2\nComment: Mods=0\nNum peaks: 1\n100.0 10\n\n",
-     "Name: PEPTXDEK/2: X is not an aa."},
+     "Name: PEPTXDEK/2: X is not a residue."},
     {"unknown modification", "Name: PEPTIDEK/2_1(3,T,Foo)\nNum peaks: 1\n100.0 10\n\n",
      "mod Foo in 1(3,T,Foo) unknown."},
     {"modification on the wrong residue",
@@ -139,9 +139,9 @@ TEST(FaultyRecords, ConsoleShowsTheFirstFiftyAndTheLogAll) {
     for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count(console, "is not an aa."), 50u);
+  EXPECT_EQ(count(console, "is not a residue."), 50u);
   EXPECT_NE(console.find("! 10 more faulty records, named in out.msp.log\n"), std::string::npos);
-  EXPECT_EQ(count(readFile(dir.file("out.msp.log")), "is not an aa."), 60u);
+  EXPECT_EQ(count(readFile(dir.file("out.msp.log")), "is not a residue."), 60u);
 }
 
 // Whatever the input holds, a library without a record is a failure with one message and no

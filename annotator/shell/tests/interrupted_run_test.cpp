@@ -1,14 +1,19 @@
 // A long run of the real program stopped by a signal: SIGINT and SIGTERM remove the temporary
 // output and fail with a message; after SIGKILL only the clearly named temporary file is left.
-// Nothing is ever at the output path before the run ends well.
+// Nothing is ever at the output path before the run ends well. An input file that changes
+// while the run reads it fails the run the same way.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "test_support/test_context.h"
@@ -83,6 +88,69 @@ TEST(InterruptedRun, SignalsLeaveNoFileAtTheOutputPath) {
     EXPECT_FALSE(fs::exists(dir.file("out.msp.incomplete")));
     const std::string console = testing::readFile(dir.file("console.txt"));
     EXPECT_NE(console.find(c.message), std::string::npos) << console;
+  }
+}
+
+// A second run on the output of a run that is writing it refuses and leaves its file alone.
+TEST(InterruptedRun, ASecondRunOnTheSameOutputRefuses) {
+  testing::TempDir dir("twice");
+  dir.write("lib.msp", longLibrary());
+  dir.write("small.msp", "Name: AK/1\nComment: Mods=0\nNum peaks: 1\n147.1128 10\n\n");
+  const pid_t pid = startRun(dir.path);
+  ASSERT_GT(pid, 0);
+  const bool writing = waitForFile(dir.file("out.msp.incomplete"));
+  std::string second;
+  const int status_second = testing::runVelmora(dir.path, "small.msp out.msp --exit-codes=posix",
+                                                second);
+  const bool kept = fs::exists(dir.file("out.msp.incomplete"));
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(writing);
+  EXPECT_EQ(status_second, 1);
+  EXPECT_NE(second.find("! out.msp is being written by another run (it holds "
+                        "out.msp.incomplete); this run writes nothing.\n"),
+            std::string::npos)
+      << second;
+  EXPECT_TRUE(kept);
+  EXPECT_FALSE(fs::exists(dir.file("out.msp")));
+}
+
+TEST(InterruptedRun, AnInputThatChangesFailsTheRun) {
+  struct Case {
+    const char* what;
+    void (*change)(const fs::path& library);
+  };
+  const Case cases[] = {
+      {"records appended",
+       [](const fs::path& library) {
+         std::ofstream(library, std::ios::app) << "Name: PEP1TIDEK/2\nNum peaks: 0\n\n";
+       }},
+      {"modification time changed",
+       [](const fs::path& library) {
+         const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+         ::utimensat(AT_FDCWD, library.c_str(), times, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    testing::TempDir dir("changed");
+    dir.write("lib.msp", longLibrary());
+    const pid_t pid = startRun(dir.path);
+    ASSERT_GT(pid, 0);
+    const bool writing = waitForFile(dir.file("out.msp.incomplete"));
+    c.change(dir.file("lib.msp"));
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string console = testing::readFile(dir.file("console.txt"));
+    ASSERT_TRUE(writing) << console;
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << c.what;
+    EXPECT_FALSE(fs::exists(dir.file("out.msp"))) << c.what;
+    EXPECT_FALSE(fs::exists(dir.file("out.msp.incomplete"))) << c.what;
+    EXPECT_NE(console.find("! lib.msp changed (size or modification time) while the run read it; "
+                           "no output written.\n"),
+              std::string::npos)
+        << console;
   }
 }
 
