@@ -234,6 +234,10 @@ TEST_P(MzSpecLibExport, ParsesAndComputesEveryAnnotation) {
   const fs::path input =
       GetParam().text ? dir.file(GetParam().path) : fs::path(VELMORA_SHARED_DATA_DIR) / GetParam().path;
   if (!fs::exists(input)) GTEST_SKIP() << input << " is not present";
+  // The m/z of reporter and label-group ions comes from the standard's list of reference molecules.
+  const fs::path references =
+      fs::path(VELMORA_SHARED_DATA_DIR).parent_path() / "reference" / "mzPAF-reference-molecules.json";
+  if (!fs::exists(references)) GTEST_SKIP() << references << " is not present";
   AnnotatorContext ctx;
   testing::loadShippedDictionaries(ctx);
   dir.write("mod_added.txt", "Gln->pyro-Glu\tH-3N-1\nGlu->pyro-Glu\tH-2O-1\n");
