@@ -409,10 +409,7 @@ struct GlycoMatcher {
   // pass are internal ones, so that set does not change while it runs).
   void labelInternalFragments() {
     PlainIons& ions = s.internal;
-    ions.fragments.clear();
-    ions.names.clear();
-    for (auto& c : ions.codes) c.clear();
-    ions.chemistry = &ctx.chemistry;
+    ions.reset(ctx.chemistry);
     ions.residue = g.residue;
     ions.residue_mass = g.residue_mass;
     ions.mods.marked = r.marked_sequence;

@@ -348,10 +348,7 @@ Composition PlainIons::formula(const IonKind& kind, int z) const {
 }
 
 void buildPlainIons(SpectrumRecord& r, AnnotatorContext& ctx, PlainIons& ions) {
-  ions.fragments.clear();
-  ions.names.clear();
-  for (auto& c : ions.codes) c.clear();
-  ions.chemistry = &ctx.chemistry;
+  ions.reset(ctx.chemistry);
   ions.record_charge = r.charge;
   ions.abs_charge = r.abs_charge;
   ions.negative = r.charge_sign == '-';

@@ -57,6 +57,13 @@ struct PlainIons {
   int abs_charge = 0;
   bool negative = false;
 
+  // Empties the arrays for the next record (their storage is kept).
+  void reset(const Chemistry& loaded) {
+    fragments.clear();
+    names.clear();
+    for (auto& c : codes) c.clear();
+    chemistry = &loaded;
+  }
   std::vector<TheoreticalIon>& code(PlainCode c) { return codes[static_cast<size_t>(c)]; }
   const std::vector<TheoreticalIon>& code(PlainCode c) const {
     return codes[static_cast<size_t>(c)];

@@ -52,7 +52,7 @@ const std::vector<HandCase>& handCases() {
         {"p^1", 753.326972}}},
       // Modification from the Name line; K in b3 allows b3^2, K and R in y3 allow y3^3.
       {"GCKVR_cam_charge3",
-       "Name: GCKVR/3_1(1,C,CAM)\nComment: Spec=Consensus\n",
+       "Name: GCKVR/3_1(1,C,CAM)\nComment: Origin=Consensus\n",
        {{"y3^3", 134.765626}, {"y2^2", 137.597320}, {"b3^2", 173.580813}, {"p", 207.116331},
         {"b2", 218.059388}, {"y2", 274.187365}, {"p^2", 310.170858}, {"b3", 346.154351}}},
   };
