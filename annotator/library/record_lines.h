@@ -36,7 +36,10 @@ inline bool isNumPeaksLine(std::string_view line) {
 
 class LibraryScanner {
  public:
-  explicit LibraryScanner(std::string_view text) : text_(text) {}
+  // `lines_before`: the lines that precede `text` in the file, so that line numbers count from
+  // the file's start when `text` is a piece of it that begins at a record.
+  explicit LibraryScanner(std::string_view text, int64_t lines_before = 0)
+      : text_(text), line_number_(lines_before) {}
   // Reads the next record; false at the end of the text.
   bool next(RecordLines& record);
   int64_t linesRead() const { return line_number_; }
