@@ -156,6 +156,11 @@ std::string proformaIon(const SpectrumRecord& r, const AnnotatorContext& ctx,
 void appendMzSpecLibRecord(std::string& out, const SpectrumRecord& r, const AnnotatorContext& ctx,
                            int64_t key, const PlainScratch* plain, const GlycoScratch* glyco) {
   out += "<Spectrum=" + std::to_string(key) + ">\n";
+  appendMzSpecLibBody(out, r, ctx, plain, glyco);
+}
+
+void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, const AnnotatorContext& ctx,
+                         const PlainScratch* plain, const GlycoScratch* glyco) {
   std::string_view name = r.header_lines.empty() ? std::string_view() : r.header_lines[0];
   if (name.rfind("Name: ", 0) == 0) name.remove_prefix(6);
   out += "MS:1003061|library spectrum name=";
@@ -223,11 +228,10 @@ bool MzSpecLibOutput::put(const std::string& text) {
   return true;
 }
 
-int MzSpecLibOutput::write(const SpectrumRecord& r, AnnotatorContext& ctx,
-                           const PlainScratch* plain, const GlycoScratch* glyco) {
+int MzSpecLibOutput::write(std::string_view body, AnnotatorContext& ctx) {
   if (fd_ < 0) return 1;
-  buffer_.clear();
-  appendMzSpecLibRecord(buffer_, r, ctx, ++records_, plain, glyco);
+  buffer_ = "<Spectrum=" + std::to_string(++records_) + ">\n";
+  buffer_ += body;
   if (put(buffer_)) return 1;
   logFailure(ctx, "! " + path_ + " cannot be written (is the disk full?).\n");
   return 0;

@@ -20,6 +20,10 @@ void appendMzSpecLibHeader(std::string& out, std::string_view library_name);
 // The record's block; the labels come from the scratch of the path that annotated it.
 void appendMzSpecLibRecord(std::string& out, const SpectrumRecord& r, const AnnotatorContext& ctx,
                            int64_t key, const PlainScratch* plain, const GlycoScratch* glyco);
+// The block without its first line, which holds the key: the key is the record's place among
+// those written, known only when it is written.
+void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, const AnnotatorContext& ctx,
+                         const PlainScratch* plain, const GlycoScratch* glyco);
 // The record's peptide in ProForma 2.0 with its charge: "PEPM[Oxidation]K/2",
 // "N[Glycan:HexNAc4Hex5Fuc1]ST/3".
 std::string proformaIon(const SpectrumRecord& r, const AnnotatorContext& ctx,
@@ -36,9 +40,9 @@ class MzSpecLibOutput {
   // False when the file cannot be created.
   bool open(const std::string& path);
   bool isOpen() const { return fd_ >= 0; }
-  // 0 (with a message in the log) when the record cannot be written.
-  int write(const SpectrumRecord& r, AnnotatorContext& ctx, const PlainScratch* plain,
-            const GlycoScratch* glyco);
+  // Writes a record's block made by appendMzSpecLibBody under the next key; 0 (with a message
+  // in the log) when it cannot be written.
+  int write(std::string_view body, AnnotatorContext& ctx);
   int close(AnnotatorContext& ctx);
 
  private:

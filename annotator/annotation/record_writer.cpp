@@ -97,14 +97,12 @@ std::string writtenCommentLine(const SpectrumRecord& r) {
 
 bool OutputLibrary::open(const std::string& path) { return file_.open(path); }
 
-int OutputLibrary::write(const SpectrumRecord& r, AnnotatorContext& ctx,
-                         const PlainScratch* plain, const GlycoScratch* glyco) {
-  buffer_.clear();
-  formatRecord(r, buffer_, plain, ctx.tolerance_unit, glyco);
-  if (file_.append(buffer_)) return 1;
+int OutputLibrary::write(std::string_view record_text, int64_t name_line_number,
+                         AnnotatorContext& ctx) {
+  if (file_.append(record_text)) return 1;
   logFailure(ctx, "! " + ctx.output_path +
                       " cannot be written (is the disk full?); the records before line " +
-                      std::to_string(r.name_line_number) + " are complete.\n");
+                      std::to_string(name_line_number) + " are complete.\n");
   return 0;
 }
 

@@ -33,9 +33,9 @@ class OutputLibrary {
 
   bool open(const std::string& path);
   bool openDescriptor(int fd) { return file_.openDescriptor(fd); }
-  // 0 (with a message in the log) when the record cannot be written.
-  int write(const SpectrumRecord& r, AnnotatorContext& ctx, const PlainScratch* plain,
-            const GlycoScratch* glyco);
+  // Writes a record made by formatRecord (whose Name line is `name_line_number`); 0 (with a
+  // message in the log) when it cannot be written.
+  int write(std::string_view record_text, int64_t name_line_number, AnnotatorContext& ctx);
   // 0 (with a message in the log) when the file cannot be closed cleanly.
   int close(AnnotatorContext& ctx);
   // Removes what was written (a run that was stopped).
@@ -44,7 +44,6 @@ class OutputLibrary {
 
  private:
   OutputFile file_;
-  std::string buffer_;
 };
 
 }  // namespace velmora

@@ -182,10 +182,10 @@ void deriveGlycanCompositions(SpectrumRecord& r, AnnotatorContext& ctx) {
   // A glycan row still holding its placeholder was never given a formula.
   for (const auto& [name, formula] : ctx.mod_formulas) {
     if (formula.rfind("G:", 0) != 0) continue;
-    std::fputs(name.c_str(), stdout);
-    std::fputs("has G: ", stdout);
-    std::fputs(formula.c_str(), stdout);
-    std::fputc('\n', stdout);
+    ctx.console_text += name;
+    ctx.console_text += "has G: ";
+    ctx.console_text += formula;
+    ctx.console_text += '\n';
   }
 
   for (const auto& [name, sites] : r.glycan_name_count) {
@@ -200,6 +200,20 @@ void deriveGlycanCompositions(SpectrumRecord& r, AnnotatorContext& ctx) {
     return;
   }
   deriveSiteCompositions(r);
+}
+
+void restoreGlycanRows(const SpectrumRecord& r, AnnotatorContext& ctx, const LoadedTables& loaded) {
+  for (const auto& [pos, names] : r.mod_names_by_pos) {
+    (void)pos;
+    for (const auto& [k, name] : names) {
+      (void)k;
+      if (name.rfind("G:", 0) != 0) continue;
+      if (auto row = loaded.mod_formulas.find(name); row != loaded.mod_formulas.end())
+        ctx.mod_formulas[name] = row->second;
+      else
+        ctx.mod_formulas.erase(name);
+    }
+  }
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "library/library_text.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
+#include "library/record_pieces.h"
+#include "core/ordered_pool.h"
 #include "shell/context.h"
 #include "shell/numbers.h"
 #include "shell/stop_signal.h"
@@ -338,6 +341,40 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
          checkModifications(ctx, record, marked, state);
 }
 
+// The pieces of the library are checked by the run's threads and taken in library order.
+constexpr size_t kPieceBytes = size_t{1} << 20;  // at most
+constexpr size_t kPiecesPerThread = 2;
+
+struct CheckedRecord {
+  size_t log_end = 0;  // where its messages end in the piece's log
+  bool faulty = false;
+};
+
+struct CheckedPiece {
+  RecordPiece piece;
+  std::vector<CheckedRecord> records;
+  std::string log;
+};
+
+// One thread's context and the glycan names it has looked up.
+struct PieceChecker {
+  std::unique_ptr<AnnotatorContext> ctx;
+  CheckState state;
+  RecordLines record;
+
+  void check(CheckedPiece& piece) {
+    piece.records.clear();
+    ctx->log.clear();
+    LibraryScanner scanner(piece.piece.text, piece.piece.lines_before);
+    while (scanner.next(record)) {
+      ctx->ok = 1;
+      const bool faulty = !checkRecord(*ctx, record, state);
+      piece.records.push_back({ctx->log.size(), faulty});
+    }
+    std::swap(piece.log, ctx->log);
+  }
+};
+
 }  // namespace
 
 int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck* check) {
@@ -346,24 +383,35 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
     logFailure(ctx, "! " + ctx.input_path + " " + library.failure() + ".\n");
     return 0;
   }
-  LibraryScanner scanner(library.text());
-  RecordLines record;
-  CheckState state;
   LibraryCheck found;
-  while (scanner.next(record)) {
-    if (stopSignal()) {
-      logFailure(ctx, std::string("! stopped by ") + stopSignalName(stopSignal()) + ".\n");
-      return 0;
-    }
-    const size_t log_before = ctx.log.size();
-    ctx.ok = 1;
-    if (!checkRecord(ctx, record, state)) {
-      // Every faulty record is named; the console shows the first ones.
-      if (static_cast<long long>(found.faulty.size()) == kFaultyRecordsShown)
-        ctx.console_cut_begin = log_before;
-      found.faulty.push_back(found.records);
-    }
-    ++found.records;
+  const size_t threads = static_cast<size_t>(std::max(1, ctx.threads));
+  std::vector<PieceChecker> checkers;
+  for (size_t t = 0; t < threads; ++t) checkers.push_back({workerContext(ctx), {}, {}});
+  RecordPieces pieces(library.text(), pieceBytes(library.text().size(), threads, kPieceBytes));
+  const bool complete = runInOrder<CheckedPiece>(
+      threads, threads * kPiecesPerThread,
+      [&](CheckedPiece& piece) { return pieces.next(piece.piece); },
+      [&](CheckedPiece& piece, size_t thread) { checkers[thread].check(piece); },
+      [&](const CheckedPiece& piece) {
+        size_t log_at = 0;
+        for (const CheckedRecord& record : piece.records) {
+          if (stopSignal()) return false;
+          const size_t log_before = ctx.log.size();
+          ctx.log.append(piece.log, log_at, record.log_end - log_at);
+          log_at = record.log_end;
+          if (record.faulty) {
+            // Every faulty record is named; the console shows the first ones.
+            if (static_cast<long long>(found.faulty.size()) == kFaultyRecordsShown)
+              ctx.console_cut_begin = log_before;
+            found.faulty.push_back(found.records);
+          }
+          ++found.records;
+        }
+        return true;
+      });
+  if (!complete) {
+    logFailure(ctx, std::string("! stopped by ") + stopSignalName(stopSignal()) + ".\n");
+    return 0;
   }
   if (static_cast<long long>(found.faulty.size()) > kFaultyRecordsShown) {
     ctx.console_cut_end = ctx.log.size();

@@ -27,6 +27,7 @@ class RejectedRecords {
   int finish(AnnotatorContext& ctx);
   void discard() { file_.discard(); }
 
+  const std::vector<long long>& refusedOrdinals() const { return refused_; }
   long long count() const { return count_; }
   const std::string& path() const { return path_; }
 

@@ -1,10 +1,12 @@
 #include "shell/command_line.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 
 #include "shell/context.h"
+#include "shell/usable_cores.h"
 
 namespace velmora {
 
@@ -25,6 +27,8 @@ const char* helpText() {
          "  -r <tolerance>      matching tolerance, a number directly followed by Da or ppm "
          "(default 20ppm)\n"
          "  -p n                silent: only the banner; no messages, progress or summary\n"
+         "  -t, --threads <n>   threads that check and annotate (default: every core this\n"
+         "                      process may use); the output is the same for every n\n"
          "  --mzspeclib <file>  also write the annotated library as mzSpecLib 1.0 text, peaks\n"
          "                      annotated in mzPAF\n"
          "  --skip-invalid      annotate the records that can be annotated and copy the others,\n"
@@ -58,6 +62,8 @@ constexpr const char* kToleranceForms =
 constexpr double kMaxToleranceDa = 10.0;
 constexpr double kMaxTolerancePpm = 10000.0;
 constexpr const char* kMessageForms = "-p n (silent) or -p y (messages on)";
+constexpr long long kMaxThreads = 1024;
+constexpr const char* kThreadForms = "a whole number from 1 to 1024";
 
 bool isHelp(const std::string& a) { return a == "-h" || a == "--help"; }
 bool isVersion(const std::string& a) { return a == "-V" || a == "--version"; }
@@ -116,6 +122,7 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
     if (a == "--list-mods") return CommandLineResult::kListMods;
   if (args.size() < 2) return CommandLineResult::kUsage;
 
+  ctx.threads = usableCores();
   std::vector<const std::string*> paths;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -161,6 +168,21 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
       }
       continue;
     }
+    if (a == "-t" || a == "--threads") {
+      if (i + 1 >= args.size()) {
+        error = "Velmora: option " + a + " needs a value: " + kThreadForms + ".";
+        return CommandLineResult::kBadOption;
+      }
+      const std::string& value = args[++i];
+      long long n = 0;
+      const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (code != std::errc() || end != value.data() + value.size() || n < 1 || n > kMaxThreads) {
+        error = "Velmora: " + a + " \"" + value + "\" is not a thread count: " + kThreadForms + ".";
+        return CommandLineResult::kBadOption;
+      }
+      ctx.threads = static_cast<int>(n);
+      continue;
+    }
     if (a == "--mzspeclib") {
       if (i + 1 >= args.size()) {
         error = "Velmora: option --mzspeclib needs a value: the path of the mzSpecLib file.";
@@ -186,7 +208,7 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
     }
     if (isOption(a)) {
       error = "Velmora: unknown option \"" + a +
-              "\"; the options are -r <tolerance>, -p n, --mzspeclib <file>, --skip-invalid, "
+              "\"; the options are -r <tolerance>, -p n, -t <threads>, --mzspeclib <file>, --skip-invalid, "
               "--exit-codes=posix, --list-mods, -h (--help) and -V (--version).";
       return CommandLineResult::kBadOption;
     }

@@ -4,6 +4,13 @@
 
 namespace velmora {
 
+std::unique_ptr<AnnotatorContext> workerContext(const AnnotatorContext& ctx) {
+  auto worker = std::make_unique<AnnotatorContext>();
+  static_cast<RunSettings&>(*worker) = ctx;
+  static_cast<LoadedTables&>(*worker) = ctx;
+  return worker;
+}
+
 void logMessage(AnnotatorContext& ctx, std::string_view text) {
   ctx.message_builder << text;
   ctx.message_text = ctx.message_builder.str();

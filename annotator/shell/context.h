@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ struct RunSettings {
   double electron_mass = 0.0;
   // Folder of the installed data files, looked in when the working directory lacks one.
   std::string data_directory;
+  // Threads that check and annotate records (-t); the output is the same for every count.
+  int threads = 1;
 
   Tolerance window() const { return Tolerance{tolerance, use_ppm != 0, static_cast<double>(ppm_scale)}; }
 };
@@ -87,6 +90,8 @@ struct LoadedTables {
 // The run's status and its diagnostic log (printed once at the end).
 struct Diagnostics {
   std::string log;
+  // Lines for standard output that annotating a record made, put out in record order.
+  std::string console_text;
   std::ostringstream message_builder;
   std::string message_text;
   int32_t ok = 1;
@@ -99,6 +104,10 @@ struct Diagnostics {
 };
 
 struct AnnotatorContext : RunSettings, LoadedTables, Diagnostics {};
+
+// A context for one of the threads that check or annotate records: the run's settings and a
+// copy of its tables (the glycopeptide path changes its own), with empty diagnostics.
+std::unique_ptr<AnnotatorContext> workerContext(const AnnotatorContext& ctx);
 
 // Appends a diagnostic to the log through the message builder.
 void logMessage(AnnotatorContext& ctx, std::string_view text);

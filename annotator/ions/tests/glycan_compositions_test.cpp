@@ -77,12 +77,8 @@ TEST_F(GlycanCompositions, RecordWithoutGlycanHasNoComposition) {
 
 TEST_F(GlycanCompositions, GlycanWithoutFormulaIsReportedOnTheConsole) {
   // A record of charge 0 registers no glycan site, so its glycan row keeps its placeholder.
-  std::fflush(stdout);
-  ::testing::internal::CaptureStdout();
   const SpectrumRecord r = parsed("AVNKTQPSVR", 0, "1/2,N,G:G2H5");
-  std::fflush(stdout);
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "G:G2H5has G: G:2\n");
+  EXPECT_EQ(ctx.console_text, "G:G2H5has G: G:2\n");
   EXPECT_EQ(r.whole_glycan_index, 0);
   EXPECT_EQ(ctx.ok, 1);  // the run goes on
 }

@@ -199,10 +199,7 @@ TEST_F(GlycoIonsTest, SialicAcidHasItsOwnRingFragment) {
 }
 
 TEST_F(GlycoIonsTest, ChargeZeroGivesNoGlycanIons) {
-  ::testing::internal::CaptureStdout();  // the glycan row without formula is reported
   build("AVNKTQPSVR", 0, "1/2,N,G:G2H5");
-  std::fflush(stdout);
-  ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(stems("{").empty());
   EXPECT_TRUE(stems("Y").empty());
   EXPECT_TRUE(stems("b'").empty());
@@ -218,12 +215,10 @@ TEST_F(GlycoIonsTest, YIonNameOutsideTheLabelTable) {
 TEST_F(GlycoIonsTest, NegativeChargeGlycopeptideWeighsItsGlycan) {
   // First a record of charge 0 with the same glycan: it leaves the glycan's placeholder row,
   // which must not make the later masses depend on it.
-  ::testing::internal::CaptureStdout();
   build("AVNKTQPSVR", 0, "1/2,N,G:G2H5");
   build("AVNKTQPSVR", -2, "1/2,N,G:G2H5");
-  std::fflush(stdout);
   // The charge-0 record reports its glycan; the record of charge -2 replaces the row quietly.
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "G:G2H5has G: G:2\n");
+  EXPECT_EQ(ctx.console_text, "G:G2H5has G: G:2\n");
   EXPECT_EQ(ctx.mod_formulas["G:G2H5"], "C46H76N2O35");
   EXPECT_NEAR(mzOf(g, "p", 1), 2314.03014311835, kTolerance);
   EXPECT_NEAR(mzOf(g, "p", 2), 1156.51143404306, kTolerance);

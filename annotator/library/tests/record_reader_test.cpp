@@ -10,6 +10,7 @@
 #include "annotation/statistics.h"
 #include "library/record_lines.h"
 #include "library/record_reader.h"
+#include "pipeline/annotate_library.h"
 #include "library/spectrum_record.h"
 #include "test_support/test_context.h"
 

@@ -76,8 +76,12 @@ TEST(Run, FaultyOptionsAreUsageErrorsOnStandardError) {
       {"-r 0.4 Da", "Velmora: -r \"0.4\" is not a tolerance: " + tolerance},
       {"--tolerance 0.4Da",
        "Velmora: unknown option \"--tolerance\"; the options are -r <tolerance>, -p n, "
-       "--mzspeclib <file>, --skip-invalid, --exit-codes=posix, --list-mods, -h (--help) and -V (--version).\n"},
+       "-t <threads>, --mzspeclib <file>, --skip-invalid, --exit-codes=posix, --list-mods, -h (--help) and -V (--version).\n"},
       {"-p", "Velmora: option -p needs a value: -p n (silent) or -p y (messages on).\n"},
+      {"-t", "Velmora: option -t needs a value: a whole number from 1 to 1024.\n"},
+      {"-t 0", "Velmora: -t \"0\" is not a thread count: a whole number from 1 to 1024.\n"},
+      {"--threads 2x", "Velmora: --threads \"2x\" is not a thread count: a whole number from 1 to 1024.\n"},
+      {"-t 1025", "Velmora: -t \"1025\" is not a thread count: a whole number from 1 to 1024.\n"},
       {"-p no", "Velmora: -p \"no\" is not accepted: -p n (silent) or -p y (messages on).\n"},
       {"--exit-codes=bsd",
        "Velmora: \"--exit-codes=bsd\" is not accepted; the one form is --exit-codes=posix.\n"},

@@ -1,0 +1,125 @@
+#pragma once
+// Work on a stream of batches by a pool of threads, handed on in the order the batches were
+// made. One thread (the caller's) makes the batches and hands them on; the pool's threads do
+// the work in between. At most `in_flight` batches exist at once, so memory stays bounded
+// whatever the length of the stream. With one worker the caller does everything itself, in
+// the same order, and no thread is started.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace velmora {
+
+// produce(Batch&) fills a batch and is false when the stream has ended; work(Batch&, worker)
+// may run on any pool thread (`worker` in 0 .. workers-1 names it, for its own scratch);
+// consume(Batch&) is false to stop early. Batches are reused, so they keep their capacity.
+// True when every batch made was consumed. An exception thrown by work is thrown again here
+// when its batch's turn comes.
+template <class Batch, class Produce, class Work, class Consume>
+bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work,
+                Consume&& consume) {
+  auto alone = [&] {
+    Batch batch;
+    while (produce(batch)) {
+      work(batch, size_t{0});
+      if (!consume(batch)) return false;
+    }
+    return true;
+  };
+  if (workers <= 1) return alone();
+  if (in_flight < workers) in_flight = workers;
+  std::vector<Batch> batches(in_flight);
+  std::vector<char> done(in_flight, 0);
+  std::vector<std::exception_ptr> failures(in_flight);
+  std::deque<size_t> queued;  // sequence numbers waiting for a worker
+  std::mutex mutex;
+  std::condition_variable work_ready, work_done;
+  bool stopping = false;
+
+  auto serve = [&](size_t w) {
+    while (true) {
+      size_t seq = 0;
+      {
+        std::unique_lock lock(mutex);
+        work_ready.wait(lock, [&] { return stopping || !queued.empty(); });
+        if (stopping) return;
+        seq = queued.front();
+        queued.pop_front();
+      }
+      const size_t slot = seq % in_flight;
+      std::exception_ptr failure;
+      try {
+        work(batches[slot], w);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      {
+        std::lock_guard lock(mutex);
+        failures[slot] = failure;
+        done[slot] = 1;
+      }
+      work_done.notify_one();
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(workers);
+  // A process short of memory or of threads runs with the threads it could start.
+  try {
+    for (size_t w = 0; w < workers; ++w) pool.emplace_back(serve, w);
+  } catch (const std::system_error&) {
+  }
+  if (pool.empty()) return alone();
+
+  auto stop = [&] {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    work_ready.notify_all();
+    for (std::thread& t : pool) t.join();
+  };
+
+  size_t made = 0, handed_on = 0;
+  bool more = true, complete = true;
+  std::exception_ptr failure;
+  while (true) {
+    while (more && made - handed_on < in_flight) {
+      const size_t slot = made % in_flight;
+      if (!produce(batches[slot])) {
+        more = false;
+        break;
+      }
+      {
+        std::lock_guard lock(mutex);
+        done[slot] = 0;
+        queued.push_back(made);
+      }
+      work_ready.notify_one();
+      ++made;
+    }
+    if (handed_on == made) break;
+    const size_t slot = handed_on % in_flight;
+    {
+      std::unique_lock lock(mutex);
+      work_done.wait(lock, [&] { return done[slot] != 0; });
+      failure = failures[slot];
+    }
+    if (failure) break;
+    if (!consume(batches[slot])) {
+      complete = false;
+      break;
+    }
+    ++handed_on;
+  }
+  stop();
+  if (failure) std::rethrow_exception(failure);
+  return complete;
+}
+
+}  // namespace velmora

@@ -1,0 +1,68 @@
+#include "library/record_pieces.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+#include "library/record_lines.h"
+
+namespace velmora {
+
+bool startsRecord(std::string_view raw_line) {
+  while (!raw_line.empty() && raw_line.back() == '\r') raw_line.remove_suffix(1);
+  if (raw_line.size() < 6 || raw_line.substr(0, 5) != "Name:") return false;
+  // The reader turns a carriage return inside a line into a blank, except in the over-long
+  // lines that it leaves alone.
+  return raw_line[5] == ' ' || (raw_line[5] == '\r' && raw_line.size() <= kMaxLineLength);
+}
+
+size_t pieceBytes(size_t text_size, size_t threads, size_t most) {
+  constexpr size_t kLeast = size_t{4} << 10;
+  constexpr size_t kPiecesPerThread = 8;
+  return std::clamp(text_size / (std::max<size_t>(threads, 1) * kPiecesPerThread), kLeast,
+                    std::max(most, kLeast));
+}
+
+namespace {
+
+std::string_view lineAt(std::string_view text, size_t at) {
+  const size_t end = text.find('\n', at);
+  return text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+}
+
+// The next line start after `at` whose line begins with "Name:"; the text's size if none.
+size_t nextCandidate(std::string_view text, size_t at) {
+  static constexpr char kNeedle[] = "\nName:";
+  const void* hit = ::memmem(text.data() + at, text.size() - at, kNeedle, sizeof kNeedle - 1);
+  return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data()) + 1 : text.size();
+}
+
+}  // namespace
+
+bool RecordPieces::next(RecordPiece& piece) {
+  const size_t size = text_.size();
+  if (at_ >= size) return false;
+  const size_t begin = at_;
+  const size_t target = begin + std::max<size_t>(piece_bytes_, 1);
+  long long records = 0;
+  size_t end = size;
+  for (size_t line = begin; line < size; line = nextCandidate(text_, line)) {
+    if (!startsRecord(lineAt(text_, line))) continue;
+    if (line >= target) {
+      end = line;
+      break;
+    }
+    ++records;
+  }
+  piece.text = text_.substr(begin, end - begin);
+  piece.lines_before = lines_;
+  piece.first_record = records_;
+  piece.records = records;
+  lines_ += std::count(piece.text.begin(), piece.text.end(), '\n');
+  if (end == size && text_.back() != '\n') ++lines_;
+  records_ += records;
+  at_ = end;
+  return true;
+}
+
+}  // namespace velmora

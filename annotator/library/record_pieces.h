@@ -1,0 +1,47 @@
+#pragma once
+// Cuts a library text into pieces of whole records, for records to be read by several threads:
+// each piece begins where a record begins (the first at the start of the text) and knows how
+// many lines and records come before it, so that a scanner over the piece numbers lines and
+// records as one over the whole text would.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace velmora {
+
+// True when the line, as it stands in the file (carriage returns included), is read as a
+// "Name: " line, the start of a record.
+bool startsRecord(std::string_view raw_line);
+
+struct RecordPiece {
+  std::string_view text;
+  int64_t lines_before = 0;    // lines of the file before the piece
+  long long first_record = 0;  // 0-based ordinal of the piece's first record
+  long long records = 0;       // records that begin in the piece
+};
+
+// The size of the pieces of a text shared by `threads`: at most `most`, and small enough that
+// each thread gets several pieces of a small library.
+size_t pieceBytes(size_t text_size, size_t threads, size_t most);
+
+class RecordPieces {
+ public:
+  // `piece_bytes`: a piece ends at the first record that begins this far after its start.
+  RecordPieces(std::string_view text, size_t piece_bytes) : text_(text), piece_bytes_(piece_bytes) {}
+  // The next piece; false at the end of the text.
+  bool next(RecordPiece& piece);
+  // Lines of the whole text, once next() was false.
+  int64_t linesRead() const { return lines_; }
+
+ private:
+  // Where the first record at or after `from` (a line start) begins; the text's size if none.
+  size_t recordStartFrom(size_t from) const;
+  std::string_view text_;
+  size_t piece_bytes_;
+  size_t at_ = 0;
+  int64_t lines_ = 0;
+  long long records_ = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,73 @@
+#include "library/record_pieces.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/record_lines.h"
+
+namespace velmora {
+namespace {
+
+// What a scanner reads: every record's raw text and its lines with their numbers.
+struct Scanned {
+  std::vector<std::string> raw;
+  std::vector<std::vector<std::pair<int64_t, std::string>>> lines;
+  int64_t lines_read = 0;
+};
+
+void scanInto(std::string_view text, int64_t lines_before, Scanned& out) {
+  LibraryScanner scanner(text, lines_before);
+  RecordLines record;
+  while (scanner.next(record)) {
+    out.raw.emplace_back(record.raw);
+    auto& lines = out.lines.emplace_back();
+    for (const LibraryLine& l : record.lines) lines.emplace_back(l.number, std::string(l.text));
+  }
+  out.lines_read = scanner.linesRead();
+}
+
+TEST(RecordPieces, ScanningThePiecesReadsWhatScanningTheWholeTextReads) {
+  const std::vector<std::string> texts = {
+      "",
+      "\n\n",
+      "no record here\n",
+      "Name: A/2\nNum peaks: 1\n100 1\n",
+      "header\n#x\nName: A/2\nNum peaks: 1\n100 1\n\nName: B/1\n200 2\nName: C/3\n300 3",
+      // Carriage returns: CR LF endings, a CR that the reader turns into a blank (a record),
+      // CRs only at the end (no record), "Name:" without its blank (no record).
+      "Name: A/2\r\n1 1\r\nName:\rB/2\r\n2 2\r\nName:\r\r\nName:\n3 3\nName:  C\n",
+      "x\nName: A\nName: B\nName: C\nName: D\nName: E\nName: F\n",
+      "Name: A\n" + std::string(300, 'p') + "\nXName: not\n Name: not\nName: B\n",
+  };
+  for (const std::string& text : texts) {
+    Scanned whole;
+    scanInto(text, 0, whole);
+    for (size_t piece_bytes : {size_t{1}, size_t{5}, size_t{17}, size_t{64}, size_t{1} << 20}) {
+      SCOPED_TRACE(testing::Message() << "text " << testing::PrintToString(text)
+                                      << ", pieces of " << piece_bytes);
+      RecordPieces pieces(text, piece_bytes);
+      RecordPiece piece;
+      Scanned joined;
+      long long records = 0;
+      size_t bytes = 0;
+      while (pieces.next(piece)) {
+        EXPECT_EQ(piece.first_record, records);
+        EXPECT_EQ(piece.text.data(), text.data() + bytes);
+        const size_t before = joined.raw.size();
+        scanInto(piece.text, piece.lines_before, joined);
+        EXPECT_EQ(static_cast<long long>(joined.raw.size() - before), piece.records);
+        records += piece.records;
+        bytes += piece.text.size();
+      }
+      EXPECT_EQ(bytes, text.size());
+      EXPECT_EQ(joined.raw, whole.raw);
+      EXPECT_EQ(joined.lines, whole.lines);
+      EXPECT_EQ(pieces.linesRead(), whole.lines_read);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,298 @@
+#include "pipeline/annotate_library.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "annotation/glyco_annotation.h"
+#include "annotation/mzspeclib_writer.h"
+#include "annotation/plain_annotation.h"
+#include "annotation/record_tally.h"
+#include "annotation/record_writer.h"
+#include "core/ordered_pool.h"
+#include "ions/glycan_compositions.h"
+#include "ions/glyco_ions.h"
+#include "ions/interpretation.h"
+#include "ions/observed_register.h"
+#include "ions/plain_ions.h"
+#include "library/library_text.h"
+#include "library/record_lines.h"
+#include "library/record_pieces.h"
+#include "library/record_reader.h"
+#include "library/rejected_records.h"
+#include "library/spectrum_record.h"
+#include "shell/context.h"
+#include "shell/stop_signal.h"
+
+namespace velmora {
+
+namespace {
+
+// Records between two looks at the input file's size and modification time.
+constexpr long long kRecordsBetweenInputLooks = 512;
+// A piece of the library is annotated by one thread at a time: at most this large, so that
+// the threads stay busy to the end; handing a piece over costs about as much as a record.
+constexpr size_t kPieceBytes = size_t{256} << 10;
+// Pieces that may be waiting, in work or done but not yet written, per thread: this bounds
+// the memory of the records in flight.
+constexpr size_t kPiecesPerThread = 2;
+
+// A record as annotated by a thread, kept until it is written: its lines, the record, the
+// match records of its path, and where its texts end in the piece's texts.
+struct RecordWork {
+  RecordLines lines;
+  SpectrumRecord record;
+  PlainScratch plain;
+  GlycoScratch glyco;
+  bool refused = false;  // refused by the format check: set aside, not annotated
+  int annotated = 0;
+  int ok = 1;
+  RecordTally tally;
+  size_t log_end = 0, console_end = 0, text_end = 0, standard_end = 0;
+
+  const PlainScratch* typedPlain() const { return record.is_glycopeptide ? nullptr : &plain; }
+  const GlycoScratch* typedGlyco() const { return record.is_glycopeptide ? &glyco : nullptr; }
+};
+
+struct AnnotatedPiece {
+  RecordPiece piece;
+  std::vector<std::unique_ptr<RecordWork>> records;  // reused; the first `count` are this piece's
+  size_t count = 0;
+  // The texts of the piece's records one after the other: diagnostics, console lines, the
+  // records as written and their mzSpecLib blocks.
+  std::string log, console, text, standard;
+};
+
+// One thread's share: its context and what it reads of the run.
+struct PieceAnnotator {
+  AnnotatorContext& ctx;
+  const AnnotatorContext& run;  // the loaded tables, to put glycan rows back as loaded
+  const std::vector<long long>* refused;
+  bool standard;
+
+  void annotate(RecordWork& s, AnnotatedPiece& piece) const {
+    s.record = SpectrumRecord{};
+    size_t peak_start = 0;
+    readRecordHeader(s.lines, s.record, ctx, peak_start);
+    ctx.ok = 1;
+    try {
+      s.annotated = annotateRecord(s.record, ctx, s.lines, peak_start, s.plain, s.glyco);
+      if (s.annotated) {
+        formatRecord(s.record, piece.text, s.typedPlain(), ctx.tolerance_unit, s.typedGlyco());
+        if (standard)
+          appendMzSpecLibBody(piece.standard, s.record, ctx, s.typedPlain(), s.typedGlyco());
+        s.tally = tallyRecord(s.record, s.typedPlain(), s.typedGlyco());
+      }
+    } catch (const std::bad_alloc&) {
+      // The size limits keep a record within about 1.5 GB; a smaller machine may still run
+      // out, and then the run stops here as for a faulty record.
+      ctx.message_builder << "! line " << s.record.name_line_number
+                          << ": not enough memory to annotate this record; the records before it "
+                             "are complete.\n";
+      logFailure(ctx, "");
+      s.annotated = 0;
+    }
+    s.ok = ctx.ok;
+    restoreGlycanRows(s.record, ctx, run);
+  }
+
+  void operator()(AnnotatedPiece& piece) const {
+    piece.count = 0;
+    piece.text.clear();
+    piece.standard.clear();
+    ctx.log.clear();
+    ctx.console_text.clear();
+    LibraryScanner scanner(piece.piece.text, piece.piece.lines_before);
+    while (true) {
+      if (piece.count == piece.records.size()) piece.records.push_back(std::make_unique<RecordWork>());
+      RecordWork& s = *piece.records[piece.count];
+      if (!scanner.next(s.lines)) break;
+      const long long ordinal = piece.piece.first_record + static_cast<long long>(piece.count++);
+      s.refused = refused && std::binary_search(refused->begin(), refused->end(), ordinal);
+      s.annotated = 0;
+      if (!s.refused) annotate(s, piece);
+      s.log_end = ctx.log.size();
+      s.console_end = ctx.console_text.size();
+      s.text_end = piece.text.size();
+      s.standard_end = piece.standard.size();
+    }
+    std::swap(piece.log, ctx.log);
+    std::swap(piece.console, ctx.console_text);
+  }
+};
+
+// How the writing of the records ended.
+enum class WriteEnd { kComplete, kFailed, kStopped, kInputChanged };
+
+// Writes the annotated records in library order: the one place that changes the run's context,
+// the output files and what the driver is told.
+class RecordSink {
+ public:
+  RecordSink(AnnotatorContext& ctx, const LibraryText& library, OutputLibrary& out,
+             MzSpecLibOutput& standard, RejectedRecords* rejected, const RecordWritten& on_written)
+      : ctx_(ctx), library_(library), out_(out), standard_(standard), rejected_(rejected),
+        on_written_(on_written) {}
+
+  // False once the run must end (end() says why).
+  bool put(const AnnotatedPiece& piece) {
+    size_t log_at = 0, console_at = 0, text_at = 0, standard_at = 0;
+    for (size_t i = 0; i < piece.count; ++i) {
+      const RecordWork& s = *piece.records[i];
+      const long long ordinal = piece.piece.first_record + static_cast<long long>(i);
+      const std::string_view log = take(piece.log, log_at, s.log_end);
+      const std::string_view console = take(piece.console, console_at, s.console_end);
+      const std::string_view text = take(piece.text, text_at, s.text_end);
+      const std::string_view standard = take(piece.standard, standard_at, s.standard_end);
+      if (!putRecord(s, ordinal, log, console, text, standard)) return false;
+    }
+    return true;
+  }
+
+  WriteEnd end() const { return end_; }
+
+ private:
+  static std::string_view take(const std::string& texts, size_t& at, size_t end) {
+    const std::string_view piece = std::string_view(texts).substr(at, end - at);
+    at = end;
+    return piece;
+  }
+
+  bool stop(WriteEnd why) {
+    end_ = why;
+    return false;
+  }
+
+  bool putRecord(const RecordWork& s, long long ordinal, std::string_view log,
+                 std::string_view console, std::string_view text, std::string_view standard) {
+    if (stopSignal()) return stop(WriteEnd::kStopped);
+    // Looked at now and then during the run, so that it ends soon after a change.
+    if (ordinal % kRecordsBetweenInputLooks == 0 && !library_.unchanged())
+      return stop(WriteEnd::kInputChanged);
+    if (rejected_ && rejected_->refused(ordinal))
+      return rejected_->add(s.lines.raw, ctx_) || stop(WriteEnd::kFailed);
+    ctx_.log += log;
+    if (!console.empty()) std::fwrite(console.data(), 1, console.size(), stdout);
+    if (!s.annotated && rejected_) {
+      // Set aside like a record the check refused; the run goes on.
+      ctx_.ok = 1;
+      return rejected_->add(s.lines.raw, ctx_) || stop(WriteEnd::kFailed);
+    }
+    if (!s.annotated) {
+      ctx_.ok = 0;
+      return stop(WriteEnd::kFailed);
+    }
+    if (!s.ok) ctx_.ok = 0;
+    if (!out_.write(text, s.record.name_line_number, ctx_) ||
+        (standard_.isOpen() && !standard_.write(standard, ctx_)))
+      return stop(WriteEnd::kFailed);
+    if (on_written_) on_written_({s.record, s.typedPlain(), s.typedGlyco(), s.tally});
+    return true;
+  }
+
+  AnnotatorContext& ctx_;
+  const LibraryText& library_;
+  OutputLibrary& out_;
+  MzSpecLibOutput& standard_;
+  RejectedRecords* rejected_;
+  const RecordWritten& on_written_;
+  WriteEnd end_ = WriteEnd::kComplete;
+};
+
+int discardOutput(AnnotatorContext& ctx, OutputLibrary& out, RejectedRecords* rejected,
+                  const std::string& why) {
+  logFailure(ctx, why);
+  out.discard();
+  if (rejected) rejected->discard();
+  return 0;
+}
+
+int inputChanged(AnnotatorContext& ctx, OutputLibrary& out, RejectedRecords* rejected) {
+  return discardOutput(ctx, out, rejected,
+                       "! " + ctx.input_path +
+                           " changed (size or modification time) while the run read it; no "
+                           "output written.\n");
+}
+
+}  // namespace
+
+int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& lines,
+                   size_t peak_start, PlainScratch& plain, GlycoScratch& glyco) {
+  if (!prepareCharge(r, ctx)) return 0;
+  // A glycan item ("G:...") anywhere in the modification text makes a glycopeptide record.
+  r.is_glycopeptide = r.mods.find("G:") != std::string::npos ? 1 : 0;
+  if (!r.is_glycopeptide) {
+    if (!readModificationSites(r, ctx, plain.ions.mods)) return 0;
+    buildPlainIons(r, ctx, plain.ions);
+    readRecordPeaks(lines, peak_start, r);
+    resetObservedIons(r);
+    return annotatePlainRecord(r, ctx, plain);
+  }
+  if (!parseModifications(r, ctx)) return 0;
+  buildGlycoIons(r, ctx, glyco.ions);
+  readRecordPeaks(lines, peak_start, r);
+  resetObservedIons(r);
+  return annotateGlycoRecord(r, ctx, glyco);
+}
+
+int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
+                    const RecordWritten& on_written, RejectedRecords* rejected) {
+  if (ctx.verbose) std::fputs("Annotate spectra:", stdout);
+  std::fflush(stdout);
+  ctx.line_number = 0;
+  OutputLibrary out;
+  const bool opened = ctx.library_output_fd >= 0 ? out.openDescriptor(ctx.library_output_fd)
+                                                 : out.open(ctx.output_path);
+  if (!opened)
+    logFailure(ctx, out.heldByAnotherRun()
+                        ? "! " + ctx.output_path + " is being written by another run (it holds " +
+                              ctx.output_path + std::string(kIncompleteSuffix) +
+                              "); this run writes nothing.\n"
+                        : "!! " + ctx.output_path + " can not open.\n");
+  MzSpecLibOutput standard;
+  if (!ctx.mzspeclib_path.empty() && !standard.open(ctx.mzspeclib_path))
+    logFailure(ctx, "!! " + ctx.mzspeclib_path + " can not open.\n");
+  if (!ctx.ok) return 0;
+
+  const size_t threads = static_cast<size_t>(std::max(1, ctx.threads));
+  std::vector<std::unique_ptr<AnnotatorContext>> contexts;
+  for (size_t t = 0; t < threads; ++t) contexts.push_back(workerContext(ctx));
+  const std::vector<long long>* refused = rejected ? &rejected->refusedOrdinals() : nullptr;
+  RecordPieces pieces(library.text(), pieceBytes(library.text().size(), threads, kPieceBytes));
+  RecordSink sink(ctx, library, out, standard, rejected, on_written);
+  runInOrder<AnnotatedPiece>(
+      threads, threads * kPiecesPerThread,
+      [&](AnnotatedPiece& piece) { return pieces.next(piece.piece); },
+      [&](AnnotatedPiece& piece, size_t thread) {
+        PieceAnnotator{*contexts[thread], ctx, refused, standard.isOpen()}(piece);
+      },
+      [&](const AnnotatedPiece& piece) { return sink.put(piece); });
+  std::fflush(stdout);
+
+  switch (sink.end()) {
+    case WriteEnd::kStopped:
+      // A stopped run leaves nothing that could pass for its output.
+      return discardOutput(ctx, out, rejected,
+                           "! stopped by " + std::string(stopSignalName(stopSignal())) +
+                               "; no output written.\n");
+    case WriteEnd::kInputChanged:
+      return inputChanged(ctx, out, rejected);
+    case WriteEnd::kFailed:
+    case WriteEnd::kComplete:
+      break;
+  }
+  // Records read from a file that changed under the run may be cut or never checked.
+  if (!library.unchanged()) return inputChanged(ctx, out, rejected);
+  // The records annotated before a failure stay at the output path.
+  if (!out.close(ctx) || !standard.close(ctx) || sink.end() == WriteEnd::kFailed) return 0;
+  if (rejected && !rejected->finish(ctx)) return 0;
+  ctx.line_number = pieces.linesRead();
+  if (!ctx.ok) return 0;
+  if (ctx.verbose) std::fputs("done\n", stdout);
+  return 1;
+}
+
+}  // namespace velmora

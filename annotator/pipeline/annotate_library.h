@@ -1,0 +1,34 @@
+#pragma once
+// The annotation pass: the library cut into pieces of whole records, the records of each piece
+// annotated by one of the run's threads, and the annotated records written in library order.
+// Output, log and console are the same for every number of threads.
+
+#include <cstddef>
+#include <functional>
+
+namespace velmora {
+
+struct AnnotatorContext;
+struct GlycoScratch;
+struct PlainScratch;
+class LibraryText;
+class RejectedRecords;
+struct RecordLines;
+struct SpectrumRecord;
+struct WrittenRecord;
+
+// Told about every record once it is written, in library order (the progress line, the closing
+// summary and the quality report).
+using RecordWritten = std::function<void(const WrittenRecord&)>;
+
+// With `rejected` (--skip-invalid) the records the check refused and those whose annotation
+// fails are copied there instead of being annotated or stopping the run.
+int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
+                    const RecordWritten& on_written = {}, RejectedRecords* rejected = nullptr);
+
+// Everything between reading a record and writing it: interpretation, ions, matching, labels
+// and statistics. 0 when a step that ends the run failed.
+int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& lines,
+                   size_t peak_start, PlainScratch& plain, GlycoScratch& glyco);
+
+}  // namespace velmora

@@ -1,0 +1,155 @@
+// Whole runs of the real binary with 1, 2, 7 and 16 threads: the output library, the rejected
+// records, the log, the console and the exit status are the same byte for byte, on the golden
+// libraries, a real library and generated ones, with faulty records in the middle as well.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_support/test_context.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kThreadCounts[] = {1, 2, 7, 16};
+
+struct RunResult {
+  int status = 0;
+  std::string console, output, log, rejected, standard;
+};
+
+std::string readIfThere(const fs::path& path) {
+  return fs::exists(path) ? testing::readFile(path) : std::string("<absent>");
+}
+
+// Runs Velmora on dir/input.msp with `args` and the thread count; takes its files away after.
+RunResult runWithThreads(const fs::path& dir, const std::string& args, int threads) {
+  RunResult r;
+  r.status = testing::runVelmora(dir, "input.msp out.msp " + args + " -t " + std::to_string(threads),
+                                 r.console);
+  r.console = testing::withoutTimes(r.console);
+  for (auto [name, text] : {std::pair{"out.msp", &r.output}, {"out.msp.log", &r.log},
+                            {"out.msp.rejected.msp", &r.rejected}, {"out.mzlib.txt", &r.standard}}) {
+    *text = readIfThere(dir / name);
+    fs::remove(dir / name);
+  }
+  return r;
+}
+
+// Every thread count gives what one thread gives; returns the one-thread run.
+RunResult expectSameForEveryThreadCount(const fs::path& dir, const std::string& args) {
+  const RunResult one = runWithThreads(dir, args, 1);
+  for (int threads : kThreadCounts) {
+    if (threads == 1) continue;
+    SCOPED_TRACE("-t " + std::to_string(threads) + " " + args);
+    const RunResult many = runWithThreads(dir, args, threads);
+    EXPECT_EQ(many.status, one.status);
+    EXPECT_EQ(many.console, one.console);
+    EXPECT_EQ(many.output, one.output);
+    EXPECT_EQ(many.log, one.log);
+    EXPECT_EQ(many.rejected, one.rejected);
+    EXPECT_EQ(many.standard, one.standard);
+  }
+  return one;
+}
+
+std::string generated(const std::string& what, int records) {
+  testing::TempDir dir("generate");
+  const fs::path file = dir.file("generated.msp");
+  const std::string command = std::string("'") + VELMORA_LIBRARY_BENCH + "' --generate '" +
+                              file.string() + "' --records " + std::to_string(records) + " " + what +
+                              " >/dev/null";
+  if (std::system(command.c_str()) != 0) return {};
+  return testing::readFile(file);
+}
+
+// Plain and glycopeptide records, large enough for many pieces at every thread count.
+const std::string& generatedLibrary() {
+  static const std::string library = generated("", 300) + generated("--glyco", 100);
+  return library;
+}
+
+long long records(const std::string& text) {
+  long long n = text.rfind("Name: ", 0) == 0 ? 1 : 0;
+  for (size_t at = text.find("\nName: "); at != std::string::npos; at = text.find("\nName: ", at + 1))
+    ++n;
+  return n;
+}
+
+// The library with `inserted` records put in at the record boundary nearest the middle.
+std::string withRecordsInTheMiddle(const std::string& library, const std::string& inserted) {
+  const size_t middle = library.find("\nName: ", library.size() / 2);
+  if (middle == std::string::npos) return library + inserted;
+  return library.substr(0, middle + 1) + inserted + library.substr(middle + 1);
+}
+
+TEST(ThreadCount, GoldenLibrariesGiveTheSameRunForEveryThreadCount) {
+  for (const auto& entry : fs::directory_iterator(fs::path(VELMORA_TEST_DIR) / "golden")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    testing::TempDir work("threads-golden");
+    fs::copy_file(entry.path() / "input.msp", work.file("input.msp"));
+    if (fs::exists(entry.path() / "mod_added.txt"))
+      fs::copy_file(entry.path() / "mod_added.txt", work.file("mod_added.txt"));
+    std::string args;
+    if (fs::exists(entry.path() / "args")) {
+      args = testing::readFile(entry.path() / "args");
+      while (!args.empty() && (args.back() == '\n' || args.back() == ' ')) args.pop_back();
+    }
+    expectSameForEveryThreadCount(work.path, args);
+  }
+}
+
+TEST(ThreadCount, RealLibraryGivesTheSameRunForEveryThreadCount) {
+  const fs::path real =
+      fs::path(VELMORA_SHARED_DATA_DIR) / "real/mzspeclib/bsa_consensus.peaks-only.msp";
+  if (!fs::exists(real)) GTEST_SKIP() << real << " is not on this machine";
+  testing::TempDir work("threads-real");
+  fs::copy_file(real, work.file("input.msp"));
+  const RunResult one = expectSameForEveryThreadCount(work.path, "-r 0.4Da");
+  EXPECT_NE(one.output.find("Name: "), std::string::npos);
+}
+
+TEST(ThreadCount, GeneratedLibrariesWithFaultyRecordsInTheMiddle) {
+  const std::string& library = generatedLibrary();
+  ASSERT_GT(library.size(), size_t{1} << 19) << "the generator did not run";
+  // A record the format check refuses (no residue X), and one whose annotation fails (a glycan
+  // of more sub-compositions than the annotator makes).
+  const std::string refused = "Name: PEPXIDEK/2\nComment: Mods=0 Parent=500.0\nNum peaks: 1\n100 1\n\n";
+  const std::string failing =
+      "Name: AVNKTQPSVR/2\nComment: Mods=1/2,N,G:G316H316 Parent=900.0\nNum peaks: 1\n500.0 10\n\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string args;
+  };
+  const std::vector<Case> cases = {
+      {"whole library, ppm", library, "--mzspeclib out.mzlib.txt"},
+      {"whole library, Da", library, "-r 0.4Da"},
+      {"refused record", withRecordsInTheMiddle(library, refused), ""},
+      {"refused record, set aside", withRecordsInTheMiddle(library, refused), "--skip-invalid"},
+      {"failing record", withRecordsInTheMiddle(library, failing), ""},
+      {"failing record, set aside", withRecordsInTheMiddle(library, failing + refused),
+       "--skip-invalid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir work("threads-generated");
+    work.write("input.msp", c.text);
+    const RunResult one = expectSameForEveryThreadCount(work.path, c.args);
+    // The run stops at the failing record: the records before it, and only they, are written.
+    if (std::string(c.what) == "failing record") {
+      const std::string before = c.text.substr(0, c.text.find(failing));
+      EXPECT_EQ(records(one.output), records(before));
+      EXPECT_GT(records(before), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
