@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project twice, plainly and under AddressSanitizer + UndefinedBehaviorSanitizer,
-# and runs the whole test suite in both builds. Exits non-zero when any test fails.
+# and runs the whole test suite in both builds; then the thread tests under ThreadSanitizer.
+# Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,4 +15,10 @@ cmake -S . -B build/test-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON >/d
 cmake --build build/test-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/test-asan --output-on-failure -j "$jobs"
-echo "All tests passed (plain and sanitizer builds)."
+# The threads under ThreadSanitizer: only the thread tests and what they run are built.
+cmake -S . -B build/test-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 \
+  -DVELMORA_THREAD_SANITIZE=ON >/dev/null
+cmake --build build/test-tsan -j "$jobs" --target velmora_thread_tests
+TSAN_OPTIONS=halt_on_error=1 \
+  ctest --test-dir build/test-tsan --output-on-failure -j "$jobs" -R '^(OrderedPool|ThreadCount)\.'
+echo "All tests passed (plain, ASan + UBSan and ThreadSanitizer builds)."

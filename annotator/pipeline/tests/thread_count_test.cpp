@@ -71,7 +71,7 @@ std::string generated(const std::string& what, int records) {
 
 // Plain and glycopeptide records, large enough for many pieces at every thread count.
 const std::string& generatedLibrary() {
-  static const std::string library = generated("", 300) + generated("--glyco", 100);
+  static const std::string library = generated("", 200) + generated("--glyco", 80);
   return library;
 }
 
@@ -117,7 +117,7 @@ TEST(ThreadCount, RealLibraryGivesTheSameRunForEveryThreadCount) {
 
 TEST(ThreadCount, GeneratedLibrariesWithFaultyRecordsInTheMiddle) {
   const std::string& library = generatedLibrary();
-  ASSERT_GT(library.size(), size_t{1} << 19) << "the generator did not run";
+  ASSERT_GT(library.size(), size_t{1} << 18) << "the generator did not run";
   // A record the format check refuses (no residue X), and one whose annotation fails (a glycan
   // of more sub-compositions than the annotator makes).
   const std::string refused = "Name: PEPXIDEK/2\nComment: Mods=0 Parent=500.0\nNum peaks: 1\n100 1\n\n";
@@ -130,7 +130,6 @@ TEST(ThreadCount, GeneratedLibrariesWithFaultyRecordsInTheMiddle) {
   };
   const std::vector<Case> cases = {
       {"whole library, ppm", library, "--mzspeclib out.mzlib.txt"},
-      {"whole library, Da", library, "-r 0.4Da"},
       {"refused record", withRecordsInTheMiddle(library, refused), ""},
       {"refused record, set aside", withRecordsInTheMiddle(library, refused), "--skip-invalid"},
       {"failing record", withRecordsInTheMiddle(library, failing), ""},

@@ -1,0 +1,74 @@
+#include "core/ordered_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+struct Numbered {
+  int value = 0;
+  int squared = 0;
+};
+
+// Batches 0 .. count-1; the work takes longer for some, so that they finish out of order.
+std::vector<int> squaresInOrder(size_t workers, int count, int stop_after = -1) {
+  int next = 0;
+  std::vector<int> seen;
+  runInOrder<Numbered>(
+      workers, workers * 2,
+      [&](Numbered& b) {
+        if (next == count) return false;
+        b.value = next++;
+        return true;
+      },
+      [](Numbered& b, size_t) {
+        if (b.value % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        b.squared = b.value * b.value;
+      },
+      [&](const Numbered& b) {
+        seen.push_back(b.squared);
+        return static_cast<int>(seen.size()) != stop_after;
+      });
+  return seen;
+}
+
+TEST(OrderedPool, HandsBatchesOnInTheOrderTheyWereMade) {
+  for (size_t workers : {1, 2, 7, 16}) {
+    const std::vector<int> seen = squaresInOrder(workers, 100);
+    ASSERT_EQ(seen.size(), 100u) << workers;
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i * i) << workers;
+    EXPECT_TRUE(squaresInOrder(workers, 0).empty());
+  }
+}
+
+TEST(OrderedPool, StopsWhenTheConsumerSaysSo) {
+  for (size_t workers : {1, 4}) {
+    const std::vector<int> seen = squaresInOrder(workers, 100, 10);
+    EXPECT_EQ(seen.size(), 10u) << workers;
+  }
+}
+
+TEST(OrderedPool, WorkFailureIsThrownInTheCallersThreadAtItsTurn) {
+  for (size_t workers : {1, 4}) {
+    int next = 0, consumed = 0;
+    auto run = [&] {
+      runInOrder<Numbered>(
+          workers, 8, [&](Numbered& b) { b.value = next++; return b.value < 50; },
+          [](Numbered& b, size_t) {
+            if (b.value == 20) throw std::runtime_error("bad batch");
+          },
+          [&](const Numbered&) { return ++consumed > 0; });
+    };
+    EXPECT_THROW(run(), std::runtime_error) << workers;
+    EXPECT_EQ(consumed, 20) << workers;  // the batches before the failing one, and only they
+    next = consumed = 0;
+  }
+}
+
+}  // namespace
+}  // namespace velmora
