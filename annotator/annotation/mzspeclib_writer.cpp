@@ -201,7 +201,10 @@ void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, const Annota
 }
 
 MzSpecLibOutput::~MzSpecLibOutput() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  // A run that ends early keeps the blocks it made, as the library output keeps its records.
+  (void)put(buffer_);
+  ::close(fd_);
 }
 
 bool MzSpecLibOutput::open(const std::string& path) {
@@ -214,7 +217,7 @@ bool MzSpecLibOutput::open(const std::string& path) {
       stem.resize(stem.size() - std::string_view(ext).size());
   buffer_.clear();
   appendMzSpecLibHeader(buffer_, stem);
-  return put(buffer_);
+  return true;
 }
 
 bool MzSpecLibOutput::put(const std::string& text) {
@@ -230,17 +233,26 @@ bool MzSpecLibOutput::put(const std::string& text) {
 
 int MzSpecLibOutput::write(std::string_view body, AnnotatorContext& ctx) {
   if (fd_ < 0) return 1;
-  buffer_ = "<Spectrum=" + std::to_string(++records_) + ">\n";
+  buffer_ += "<Spectrum=";
+  buffer_ += std::to_string(++records_);
+  buffer_ += ">\n";
   buffer_ += body;
-  if (put(buffer_)) return 1;
+  // Written in large pieces: one write a record would cost more than making the block.
+  constexpr size_t kWriteSize = size_t{1} << 20;
+  if (buffer_.size() < kWriteSize) return 1;
+  const bool written = put(buffer_);
+  buffer_.clear();
+  if (written) return 1;
   logFailure(ctx, "! " + path_ + " cannot be written (is the disk full?).\n");
   return 0;
 }
 
 int MzSpecLibOutput::close(AnnotatorContext& ctx) {
+  const bool written = fd_ < 0 || put(buffer_);
+  buffer_.clear();
   const int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && ::close(fd) != 0) {
+  if (fd >= 0 && (::close(fd) != 0 || !written)) {
     logFailure(ctx, "! " + path_ + " cannot be written (is the disk full?).\n");
     return 0;
   }

@@ -36,26 +36,35 @@ namespace {
 constexpr long long kRecordsBetweenInputLooks = 512;
 // A piece of the library is annotated by one thread at a time: at most this large, so that
 // the threads stay busy to the end; handing a piece over costs about as much as a record.
-constexpr size_t kPieceBytes = size_t{256} << 10;
+constexpr size_t kPieceBytes = size_t{64} << 10;
 // Pieces that may be waiting, in work or done but not yet written, per thread: this bounds
 // the memory of the records in flight.
 constexpr size_t kPiecesPerThread = 2;
 
-// A record as annotated by a thread, kept until it is written: its lines, the record, the
-// match records of its path, and where its texts end in the piece's texts.
+// The match records of a record's path.
+struct MatchRecords {
+  PlainScratch plain;
+  GlycoScratch glyco;
+};
+
+// A record as annotated by a thread, kept until it is written: its lines, the record, its
+// match records when the driver asks for them, and where its texts end in the piece's texts.
 struct RecordWork {
   RecordLines lines;
   SpectrumRecord record;
-  PlainScratch plain;
-  GlycoScratch glyco;
+  std::unique_ptr<MatchRecords> kept;
   bool refused = false;  // refused by the format check: set aside, not annotated
   int annotated = 0;
   int ok = 1;
   RecordTally tally;
   size_t log_end = 0, console_end = 0, text_end = 0, standard_end = 0;
 
-  const PlainScratch* typedPlain() const { return record.is_glycopeptide ? nullptr : &plain; }
-  const GlycoScratch* typedGlyco() const { return record.is_glycopeptide ? &glyco : nullptr; }
+  const PlainScratch* keptPlain() const {
+    return kept && !record.is_glycopeptide ? &kept->plain : nullptr;
+  }
+  const GlycoScratch* keptGlyco() const {
+    return kept && record.is_glycopeptide ? &kept->glyco : nullptr;
+  }
 };
 
 struct AnnotatedPiece {
@@ -67,25 +76,37 @@ struct AnnotatedPiece {
   std::string log, console, text, standard;
 };
 
-// One thread's share: its context and what it reads of the run.
+// What one thread of the run reads and changes.
+struct ThreadShare {
+  std::unique_ptr<AnnotatorContext> ctx;
+  MatchRecords scratch;  // reused from record to record when the records need not keep theirs
+};
+
+// What every thread reads of the run.
 struct PieceAnnotator {
-  AnnotatorContext& ctx;
   const AnnotatorContext& run;  // the loaded tables, to put glycan rows back as loaded
   const std::vector<long long>* refused;
   bool standard;
+  bool keep_match_records;
 
-  void annotate(RecordWork& s, AnnotatedPiece& piece) const {
+  void annotate(RecordWork& s, AnnotatedPiece& piece, ThreadShare& thread) const {
+    AnnotatorContext& ctx = *thread.ctx;
     s.record = SpectrumRecord{};
+    if (keep_match_records && !s.kept) s.kept = std::make_unique<MatchRecords>();
+    MatchRecords& m = keep_match_records ? *s.kept : thread.scratch;
+    const PlainScratch* plain = nullptr;
+    const GlycoScratch* glyco = nullptr;
     size_t peak_start = 0;
     readRecordHeader(s.lines, s.record, ctx, peak_start);
     ctx.ok = 1;
     try {
-      s.annotated = annotateRecord(s.record, ctx, s.lines, peak_start, s.plain, s.glyco);
+      s.annotated = annotateRecord(s.record, ctx, s.lines, peak_start, m.plain, m.glyco);
+      if (s.record.is_glycopeptide) glyco = &m.glyco;
+      else plain = &m.plain;
       if (s.annotated) {
-        formatRecord(s.record, piece.text, s.typedPlain(), ctx.tolerance_unit, s.typedGlyco());
-        if (standard)
-          appendMzSpecLibBody(piece.standard, s.record, ctx, s.typedPlain(), s.typedGlyco());
-        s.tally = tallyRecord(s.record, s.typedPlain(), s.typedGlyco());
+        formatRecord(s.record, piece.text, plain, ctx.tolerance_unit, glyco);
+        if (standard) appendMzSpecLibBody(piece.standard, s.record, ctx, plain, glyco);
+        s.tally = tallyRecord(s.record, plain, glyco);
       }
     } catch (const std::bad_alloc&) {
       // The size limits keep a record within about 1.5 GB; a smaller machine may still run
@@ -100,7 +121,8 @@ struct PieceAnnotator {
     restoreGlycanRows(s.record, ctx, run);
   }
 
-  void operator()(AnnotatedPiece& piece) const {
+  void operator()(AnnotatedPiece& piece, ThreadShare& thread) const {
+    AnnotatorContext& ctx = *thread.ctx;
     piece.count = 0;
     piece.text.clear();
     piece.standard.clear();
@@ -114,7 +136,7 @@ struct PieceAnnotator {
       const long long ordinal = piece.piece.first_record + static_cast<long long>(piece.count++);
       s.refused = refused && std::binary_search(refused->begin(), refused->end(), ordinal);
       s.annotated = 0;
-      if (!s.refused) annotate(s, piece);
+      if (!s.refused) annotate(s, piece, thread);
       s.log_end = ctx.log.size();
       s.console_end = ctx.console_text.size();
       s.text_end = piece.text.size();
@@ -140,16 +162,18 @@ class RecordSink {
   // False once the run must end (end() says why).
   bool put(const AnnotatedPiece& piece) {
     size_t log_at = 0, console_at = 0, text_at = 0, standard_at = 0;
+    run_.records.clear();
     for (size_t i = 0; i < piece.count; ++i) {
       const RecordWork& s = *piece.records[i];
       const long long ordinal = piece.piece.first_record + static_cast<long long>(i);
       const std::string_view log = take(piece.log, log_at, s.log_end);
       const std::string_view console = take(piece.console, console_at, s.console_end);
-      const std::string_view text = take(piece.text, text_at, s.text_end);
+      const size_t text_begin = text_at;
+      take(piece.text, text_at, s.text_end);
       const std::string_view standard = take(piece.standard, standard_at, s.standard_end);
-      if (!putRecord(s, ordinal, log, console, text, standard)) return false;
+      if (!putRecord(piece, i, ordinal, log, console, text_begin, standard)) return false;
     }
-    return true;
+    return flush(piece);
   }
 
   WriteEnd end() const { return end_; }
@@ -166,30 +190,53 @@ class RecordSink {
     return false;
   }
 
-  bool putRecord(const RecordWork& s, long long ordinal, std::string_view log,
-                 std::string_view console, std::string_view text, std::string_view standard) {
+  // The records of a piece that go to the output one after the other are written at once.
+  struct Run {
+    size_t text_begin = 0, text_end = 0;
+    std::vector<std::pair<size_t, std::string_view>> records;  // index, mzSpecLib block
+  };
+
+  bool flush(const AnnotatedPiece& piece) {
+    if (run_.records.empty()) return true;
+    const RecordWork& first = *piece.records[run_.records.front().first];
+    const std::string_view text =
+        std::string_view(piece.text).substr(run_.text_begin, run_.text_end - run_.text_begin);
+    if (!out_.write(text, first.record.name_line_number, ctx_)) return stop(WriteEnd::kFailed);
+    for (const auto& [index, standard] : run_.records) {
+      const RecordWork& s = *piece.records[index];
+      if (standard_.isOpen() && !standard_.write(standard, ctx_)) return stop(WriteEnd::kFailed);
+      if (on_written_) on_written_({s.record, s.keptPlain(), s.keptGlyco(), s.tally});
+    }
+    run_.records.clear();
+    return true;
+  }
+
+  bool putRecord(const AnnotatedPiece& piece, size_t index, long long ordinal,
+                 std::string_view log, std::string_view console, size_t text_begin,
+                 std::string_view standard) {
+    const RecordWork& s = *piece.records[index];
     if (stopSignal()) return stop(WriteEnd::kStopped);
     // Looked at now and then during the run, so that it ends soon after a change.
     if (ordinal % kRecordsBetweenInputLooks == 0 && !library_.unchanged())
       return stop(WriteEnd::kInputChanged);
     if (rejected_ && rejected_->refused(ordinal))
-      return rejected_->add(s.lines.raw, ctx_) || stop(WriteEnd::kFailed);
+      return flush(piece) && (rejected_->add(s.lines.raw, ctx_) || stop(WriteEnd::kFailed));
     ctx_.log += log;
     if (!console.empty()) std::fwrite(console.data(), 1, console.size(), stdout);
     if (!s.annotated && rejected_) {
       // Set aside like a record the check refused; the run goes on.
       ctx_.ok = 1;
-      return rejected_->add(s.lines.raw, ctx_) || stop(WriteEnd::kFailed);
+      return flush(piece) && (rejected_->add(s.lines.raw, ctx_) || stop(WriteEnd::kFailed));
     }
     if (!s.annotated) {
       ctx_.ok = 0;
-      return stop(WriteEnd::kFailed);
+      // The records before it are written.
+      return flush(piece) && stop(WriteEnd::kFailed);
     }
     if (!s.ok) ctx_.ok = 0;
-    if (!out_.write(text, s.record.name_line_number, ctx_) ||
-        (standard_.isOpen() && !standard_.write(standard, ctx_)))
-      return stop(WriteEnd::kFailed);
-    if (on_written_) on_written_({s.record, s.typedPlain(), s.typedGlyco(), s.tally});
+    if (run_.records.empty()) run_.text_begin = text_begin;
+    run_.text_end = s.text_end;
+    run_.records.emplace_back(index, standard);
     return true;
   }
 
@@ -200,6 +247,7 @@ class RecordSink {
   RejectedRecords* rejected_;
   const RecordWritten& on_written_;
   WriteEnd end_ = WriteEnd::kComplete;
+  Run run_;
 };
 
 int discardOutput(AnnotatorContext& ctx, OutputLibrary& out, RejectedRecords* rejected,
@@ -239,7 +287,8 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
 }
 
 int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
-                    const RecordWritten& on_written, RejectedRecords* rejected) {
+                    const RecordWritten& on_written, RejectedRecords* rejected,
+                    bool with_match_records) {
   if (ctx.verbose) std::fputs("Annotate spectra:", stdout);
   std::fflush(stdout);
   ctx.line_number = 0;
@@ -258,8 +307,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
   if (!ctx.ok) return 0;
 
   const size_t threads = static_cast<size_t>(std::max(1, ctx.threads));
-  std::vector<std::unique_ptr<AnnotatorContext>> contexts;
-  for (size_t t = 0; t < threads; ++t) contexts.push_back(workerContext(ctx));
+  std::vector<ThreadShare> shares(threads);
+  for (ThreadShare& share : shares) share.ctx = workerContext(ctx);
   const std::vector<long long>* refused = rejected ? &rejected->refusedOrdinals() : nullptr;
   RecordPieces pieces(library.text(), pieceBytes(library.text().size(), threads, kPieceBytes));
   RecordSink sink(ctx, library, out, standard, rejected, on_written);
@@ -267,7 +316,7 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
       threads, threads * kPiecesPerThread,
       [&](AnnotatedPiece& piece) { return pieces.next(piece.piece); },
       [&](AnnotatedPiece& piece, size_t thread) {
-        PieceAnnotator{*contexts[thread], ctx, refused, standard.isOpen()}(piece);
+        PieceAnnotator{ctx, refused, standard.isOpen(), with_match_records}(piece, shares[thread]);
       },
       [&](const AnnotatedPiece& piece) { return sink.put(piece); });
   std::fflush(stdout);

@@ -22,9 +22,12 @@ struct WrittenRecord;
 using RecordWritten = std::function<void(const WrittenRecord&)>;
 
 // With `rejected` (--skip-invalid) the records the check refused and those whose annotation
-// fails are copied there instead of being annotated or stopping the run.
+// fails are copied there instead of being annotated or stopping the run. The records handed to
+// `on_written` carry their match records only `with_match_records` (they are then kept from
+// the annotation to the writing, which costs memory).
 int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
-                    const RecordWritten& on_written = {}, RejectedRecords* rejected = nullptr);
+                    const RecordWritten& on_written = {}, RejectedRecords* rejected = nullptr,
+                    bool with_match_records = false);
 
 // Everything between reading a record and writing it: interpretation, ions, matching, labels
 // and statistics. 0 when a step that ends the run failed.

@@ -93,7 +93,7 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
     advanceProgress(progress, report.records_annotated);
     // Removed before the stage prints its "done".
     if (report.records_annotated == to_annotate) clearProgress(progress);
-  }, rejected.get());
+  }, rejected.get(), report.on_record != nullptr);
   clearProgress(progress);
   if (rejected) {
     report.records_rejected = rejected->count();

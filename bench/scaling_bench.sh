@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Thread scaling of Velmora, as the README reports it. Not a test.
+#
+#   bench/scaling_bench.sh [--runs K] [--cores LIST] [--records N] [--glyco-records M]
+#
+# Velmora at 20 ppm with -t 1, 2, 4, 8 and every core of LIST (default: the cores this shell may
+# use), each run pinned to the first t cores of LIST, on the shared synthetic library
+# (../shared/bench/gen_msp.py, N = 20,000 plain records) and on a library of M = 2,000
+# glycopeptide records from library_bench's generator. Prints the median wall time of K runs,
+# the speed-up over -t 1 and the peak memory (maximum resident set) of each.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+shared=$root/../shared/bench
+runs=3 records=20000 glyco_records=2000
+cores=$(taskset -pc $$ 2>/dev/null | sed 's/.*: //' || echo "0-$(($(nproc) - 1))")
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=$2; shift 2 ;;
+    --cores) cores=$2; shift 2 ;;
+    --records) records=$2; shift 2 ;;
+    --glyco-records) glyco_records=$2; shift 2 ;;
+    *) echo "usage: $0 [--runs K] [--cores LIST] [--records N] [--glyco-records M]" >&2; exit 2 ;;
+  esac
+done
+work=$root/build/bench
+mkdir -p "$work"
+cmake -S "$root" -B "$work/release" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON >/dev/null
+cmake --build "$work/release" -j "$(nproc)" --target Velmora library_bench >/dev/null
+velmora=$work/release/bin/Velmora
+generator=$work/release/bin/library_bench
+
+# The cores of LIST one by one ("0-3,8" -> 0 1 2 3 8).
+core_list=()
+IFS=, read -ra ranges <<<"$cores"
+for r in "${ranges[@]}"; do
+  if [[ $r == *-* ]]; then core_list+=($(seq "${r%-*}" "${r#*-}")); else core_list+=("$r"); fi
+done
+all=${#core_list[@]}
+first_cores() { local IFS=,; echo "${core_list[*]:0:$1}"; }
+
+plain=$work/synth.msp
+[ -f "$plain" ] || python3 "$shared/gen_msp.py" "$plain" -n "$records" >/dev/null
+glyco=$work/glyco-$glyco_records.msp
+[ -f "$glyco" ] || "$generator" --generate "$glyco" --records "$glyco_records" --glyco >/dev/null
+
+median() { sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
+
+counts=(1 2 4 8)
+[ "$all" -gt 8 ] && counts+=("$all")
+for library in "$plain" "$glyco"; do
+  echo "$(basename "$library"): $(grep -c '^Name: ' "$library") records, cores $cores"
+  printf '%8s %10s %9s %14s\n' threads seconds speed-up "peak memory"
+  base=""
+  for t in "${counts[@]}"; do
+    [ "$t" -le "$all" ] || continue
+    times=() memory=()
+    for _ in $(seq "$runs"); do
+      /usr/bin/time -f '%e %M' -o "$work/scaling_time.txt" taskset -c "$(first_cores "$t")" \
+        "$velmora" "$library" "$work/scaling_out.msp" -t "$t" -p n >/dev/null 2>&1 || true
+      read -r s m < <(tail -1 "$work/scaling_time.txt")
+      times+=("$s") memory+=("$m")
+    done
+    s=$(printf '%s\n' "${times[@]}" | median)
+    m=$(printf '%s\n' "${memory[@]}" | median)
+    [ -n "$base" ] || base=$s
+    printf '%8s %10s %8.2fx %11d MB\n' "$t" "$s" "$(echo "$base / $s" | bc -l)" "$((m / 1024))"
+  done
+  rm -f "$work/scaling_out.msp" "$work/scaling_out.msp.log" "$work/scaling_time.txt"
+done
