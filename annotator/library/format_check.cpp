@@ -362,7 +362,9 @@ struct PieceChecker {
   CheckState state;
   RecordLines record;
 
-  void check(CheckedPiece& piece) {
+  void check(CheckedPiece& piece, const AnnotatorContext& run) {
+    // Each thread copies the tables for itself, in its own time.
+    if (!ctx) ctx = workerContext(run);
     piece.records.clear();
     ctx->log.clear();
     LibraryScanner scanner(piece.piece.text, piece.piece.lines_before);
@@ -386,29 +388,37 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
   LibraryCheck found;
   const size_t threads = static_cast<size_t>(std::max(1, ctx.threads));
   std::vector<PieceChecker> checkers;
-  for (size_t t = 0; t < threads; ++t) checkers.push_back({workerContext(ctx), {}, {}});
-  RecordPieces pieces(library.text(), pieceBytes(library.text().size(), threads, kPieceBytes));
-  const bool complete = runInOrder<CheckedPiece>(
-      threads, threads * kPiecesPerThread,
-      [&](CheckedPiece& piece) { return pieces.next(piece.piece); },
-      [&](CheckedPiece& piece, size_t thread) { checkers[thread].check(piece); },
-      [&](const CheckedPiece& piece) {
-        size_t log_at = 0;
-        for (const CheckedRecord& record : piece.records) {
-          if (stopSignal()) return false;
-          const size_t log_before = ctx.log.size();
-          ctx.log.append(piece.log, log_at, record.log_end - log_at);
-          log_at = record.log_end;
-          if (record.faulty) {
-            // Every faulty record is named; the console shows the first ones.
-            if (static_cast<long long>(found.faulty.size()) == kFaultyRecordsShown)
-              ctx.console_cut_begin = log_before;
-            found.faulty.push_back(found.records);
+  checkers.resize(threads);
+  RecordPieces pieces(library.text(), pieceBytes(library.text().size(), threads, kPieceBytes),
+                      false);
+  bool complete = false;
+  try {
+    complete = runInOrder<CheckedPiece>(
+        threads, threads * kPiecesPerThread,
+        [&](CheckedPiece& piece) { return pieces.next(piece.piece); },
+        [&](CheckedPiece& piece, size_t thread) { checkers[thread].check(piece, ctx); },
+        [&](const CheckedPiece& piece) {
+          size_t log_at = 0;
+          for (const CheckedRecord& record : piece.records) {
+            if (stopSignal()) return false;
+            const size_t log_before = ctx.log.size();
+            ctx.log.append(piece.log, log_at, record.log_end - log_at);
+            log_at = record.log_end;
+            if (record.faulty) {
+              // Every faulty record is named; the console shows the first ones.
+              if (static_cast<long long>(found.faulty.size()) == kFaultyRecordsShown)
+                ctx.console_cut_begin = log_before;
+              found.faulty.push_back(found.records);
+            }
+            ++found.records;
           }
-          ++found.records;
-        }
-        return true;
-      });
+          return true;
+        });
+  } catch (const std::bad_alloc&) {
+    logFailure(ctx, "! not enough memory to check the library with " + std::to_string(threads) +
+                        " threads; fewer threads (-t) need less memory.\n");
+    return 0;
+  }
   if (!complete) {
     logFailure(ctx, std::string("! stopped by ") + stopSignalName(stopSignal()) + ".\n");
     return 0;

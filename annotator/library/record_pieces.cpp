@@ -46,7 +46,10 @@ bool RecordPieces::next(RecordPiece& piece) {
   const size_t target = begin + std::max<size_t>(piece_bytes_, 1);
   long long records = 0;
   size_t end = size;
-  for (size_t line = begin; line < size; line = nextCandidate(text_, line)) {
+  // Without counting, the search for the piece's end starts at the line that holds `target`.
+  size_t from = begin;
+  if (!count_records_ && target < size) from = text_.rfind('\n', target - 1) + 1;
+  for (size_t line = from; line < size; line = nextCandidate(text_, line)) {
     if (!startsRecord(lineAt(text_, line))) continue;
     if (line >= target) {
       end = line;
@@ -56,6 +59,7 @@ bool RecordPieces::next(RecordPiece& piece) {
   }
   piece.text = text_.substr(begin, end - begin);
   piece.lines_before = lines_;
+  if (!count_records_) records = 0;
   piece.first_record = records_;
   piece.records = records;
   lines_ += std::count(piece.text.begin(), piece.text.end(), '\n');

@@ -16,9 +16,11 @@ bool startsRecord(std::string_view raw_line);
 
 struct RecordPiece {
   std::string_view text;
-  int64_t lines_before = 0;    // lines of the file before the piece
-  long long first_record = 0;  // 0-based ordinal of the piece's first record
-  long long records = 0;       // records that begin in the piece
+  int64_t lines_before = 0;  // lines of the file before the piece
+  // When the pieces count records: the 0-based ordinal of the piece's first record and the
+  // records that begin in the piece.
+  long long first_record = 0;
+  long long records = 0;
 };
 
 // The size of the pieces of a text shared by `threads`: at most `most`, and small enough that
@@ -28,17 +30,18 @@ size_t pieceBytes(size_t text_size, size_t threads, size_t most);
 class RecordPieces {
  public:
   // `piece_bytes`: a piece ends at the first record that begins this far after its start.
-  RecordPieces(std::string_view text, size_t piece_bytes) : text_(text), piece_bytes_(piece_bytes) {}
+  // Counting the records of every piece reads the whole text once more.
+  RecordPieces(std::string_view text, size_t piece_bytes, bool count_records = true)
+      : text_(text), piece_bytes_(piece_bytes), count_records_(count_records) {}
   // The next piece; false at the end of the text.
   bool next(RecordPiece& piece);
   // Lines of the whole text, once next() was false.
   int64_t linesRead() const { return lines_; }
 
  private:
-  // Where the first record at or after `from` (a line start) begins; the text's size if none.
-  size_t recordStartFrom(size_t from) const;
   std::string_view text_;
   size_t piece_bytes_;
+  bool count_records_;
   size_t at_ = 0;
   int64_t lines_ = 0;
   long long records_ = 0;

@@ -133,6 +133,7 @@ struct PieceAnnotator {
       if (piece.count == piece.records.size()) piece.records.push_back(std::make_unique<RecordWork>());
       RecordWork& s = *piece.records[piece.count];
       if (!scanner.next(s.lines)) break;
+      // Counted by the pieces when there are refused records to know.
       const long long ordinal = piece.piece.first_record + static_cast<long long>(piece.count++);
       s.refused = refused && std::binary_search(refused->begin(), refused->end(), ordinal);
       s.annotated = 0;
@@ -165,7 +166,7 @@ class RecordSink {
     run_.records.clear();
     for (size_t i = 0; i < piece.count; ++i) {
       const RecordWork& s = *piece.records[i];
-      const long long ordinal = piece.piece.first_record + static_cast<long long>(i);
+      const long long ordinal = ordinal_++;
       const std::string_view log = take(piece.log, log_at, s.log_end);
       const std::string_view console = take(piece.console, console_at, s.console_end);
       const size_t text_begin = text_at;
@@ -248,6 +249,7 @@ class RecordSink {
   const RecordWritten& on_written_;
   WriteEnd end_ = WriteEnd::kComplete;
   Run run_;
+  long long ordinal_ = 0;  // of the next record
 };
 
 int discardOutput(AnnotatorContext& ctx, OutputLibrary& out, RejectedRecords* rejected,
@@ -308,17 +310,34 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
 
   const size_t threads = static_cast<size_t>(std::max(1, ctx.threads));
   std::vector<ThreadShare> shares(threads);
-  for (ThreadShare& share : shares) share.ctx = workerContext(ctx);
-  const std::vector<long long>* refused = rejected ? &rejected->refusedOrdinals() : nullptr;
-  RecordPieces pieces(library.text(), pieceBytes(library.text().size(), threads, kPieceBytes));
+  const std::vector<long long>* refused =
+      rejected && !rejected->refusedOrdinals().empty() ? &rejected->refusedOrdinals() : nullptr;
+  // The threads need the records' ordinals only to know those the check refused.
+  RecordPieces pieces(library.text(), pieceBytes(library.text().size(), threads, kPieceBytes),
+                      refused != nullptr);
   RecordSink sink(ctx, library, out, standard, rejected, on_written);
-  runInOrder<AnnotatedPiece>(
-      threads, threads * kPiecesPerThread,
-      [&](AnnotatedPiece& piece) { return pieces.next(piece.piece); },
-      [&](AnnotatedPiece& piece, size_t thread) {
-        PieceAnnotator{ctx, refused, standard.isOpen(), with_match_records}(piece, shares[thread]);
-      },
-      [&](const AnnotatedPiece& piece) { return sink.put(piece); });
+  try {
+    runInOrder<AnnotatedPiece>(
+        threads, threads * kPiecesPerThread,
+        [&](AnnotatedPiece& piece) { return pieces.next(piece.piece); },
+        [&](AnnotatedPiece& piece, size_t thread) {
+          // Each thread copies the tables for itself, in its own time.
+          ThreadShare& share = shares[thread];
+          if (!share.ctx) share.ctx = workerContext(ctx);
+          PieceAnnotator{ctx, refused, standard.isOpen(), with_match_records}(piece, share);
+        },
+        [&](const AnnotatedPiece& piece) { return sink.put(piece); });
+  } catch (const std::bad_alloc&) {
+    // Each thread needs its own tables and scratch; a record that needs more memory than there
+    // is stops the run with its own message.
+    std::fflush(stdout);
+    logFailure(ctx, "! not enough memory to annotate with " + std::to_string(threads) +
+                        " threads; the records before those in work are complete. Fewer "
+                        "threads (-t) need less memory.\n");
+    out.close(ctx);
+    standard.close(ctx);
+    return 0;
+  }
   std::fflush(stdout);
 
   switch (sink.end()) {

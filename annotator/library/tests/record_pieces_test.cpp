@@ -44,20 +44,23 @@ TEST(RecordPieces, ScanningThePiecesReadsWhatScanningTheWholeTextReads) {
   for (const std::string& text : texts) {
     Scanned whole;
     scanInto(text, 0, whole);
-    for (size_t piece_bytes : {size_t{1}, size_t{5}, size_t{17}, size_t{64}, size_t{1} << 20}) {
+    for (size_t piece_bytes : {size_t{1}, size_t{5}, size_t{17}, size_t{64}, size_t{1} << 20})
+    for (bool count : {true, false}) {
       SCOPED_TRACE(testing::Message() << "text " << testing::PrintToString(text)
-                                      << ", pieces of " << piece_bytes);
-      RecordPieces pieces(text, piece_bytes);
+                                      << ", pieces of " << piece_bytes << (count ? ", counted" : ""));
+      RecordPieces pieces(text, piece_bytes, count);
       RecordPiece piece;
       Scanned joined;
       long long records = 0;
       size_t bytes = 0;
       while (pieces.next(piece)) {
-        EXPECT_EQ(piece.first_record, records);
         EXPECT_EQ(piece.text.data(), text.data() + bytes);
         const size_t before = joined.raw.size();
         scanInto(piece.text, piece.lines_before, joined);
-        EXPECT_EQ(static_cast<long long>(joined.raw.size() - before), piece.records);
+        if (count) {
+          EXPECT_EQ(piece.first_record, records);
+          EXPECT_EQ(static_cast<long long>(joined.raw.size() - before), piece.records);
+        }
         records += piece.records;
         bytes += piece.text.size();
       }

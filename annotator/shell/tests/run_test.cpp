@@ -204,7 +204,9 @@ TEST(Run, RecordBeyondTheMemoryStopsTheRunWithAMessage) {
                            "Name: LYSNMRI/2\nComment: Mods=1/3,N,G:G315H315\nNum peaks: 1\n"
                            "500.0 10\n\n");
   std::string out;
-  EXPECT_EQ(runVelmora(dir.path, "lib.msp out.msp", out, "ulimit -v 100000"), 0);
+  // One thread: every thread has tables and malloc arenas of its own, which an address-space
+  // limit this low leaves no room for.
+  EXPECT_EQ(runVelmora(dir.path, "lib.msp out.msp -t 1", out, "ulimit -v 100000"), 0);
   EXPECT_NE(out.find("! line 6: not enough memory to annotate this record; the records before it "
                      "are complete.\n"),
             std::string::npos)
@@ -212,6 +214,9 @@ TEST(Run, RecordBeyondTheMemoryStopsTheRunWithAMessage) {
   const std::string written = testing::readFile(dir.file("out.msp"));
   EXPECT_EQ(written.rfind("Name: PEPTIDEK/2\n", 0), 0u);
   EXPECT_EQ(written.find("Name: LYSNMRI"), std::string::npos);
+  // Threads that cannot get their memory end the run with a message too, never a crash.
+  EXPECT_EQ(runVelmora(dir.path, "lib.msp out.msp -t 8", out, "ulimit -v 100000"), 0);
+  EXPECT_NE(out.find("not enough memory to "), std::string::npos) << out;
 }
 
 }  // namespace
