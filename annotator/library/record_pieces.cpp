@@ -1,8 +1,9 @@
 #include "library/record_pieces.h"
 
-#include <string.h>
+#include <string.h>  // memmem
 
 #include <algorithm>
+#include <cstring>
 
 #include "library/record_lines.h"
 
@@ -28,6 +29,25 @@ namespace {
 std::string_view lineAt(std::string_view text, size_t at) {
   const size_t end = text.find('\n', at);
   return text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+}
+
+// The line feeds of a text, eight bytes at a time: the one pass over the whole library that
+// the thread handing out the pieces makes.
+int64_t lineFeeds(std::string_view text) {
+  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+  constexpr uint64_t kFeeds = 0x0a0a0a0a0a0a0a0aULL;
+  int64_t count = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const uint64_t x = word ^ kFeeds;  // a zero byte where a line feed was
+    // The high bit of every zero byte, and of no other (no carry crosses a byte).
+    const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+    count += static_cast<int64_t>(((zero >> 7) * 0x0101010101010101ULL) >> 56);
+  }
+  for (; i < text.size(); ++i) count += text[i] == '\n';
+  return count;
 }
 
 // The next line start after `at` whose line begins with "Name:"; the text's size if none.
@@ -62,7 +82,7 @@ bool RecordPieces::next(RecordPiece& piece) {
   if (!count_records_) records = 0;
   piece.first_record = records_;
   piece.records = records;
-  lines_ += std::count(piece.text.begin(), piece.text.end(), '\n');
+  lines_ += lineFeeds(piece.text);
   if (end == size && text_.back() != '\n') ++lines_;
   records_ += records;
   at_ = end;

@@ -36,7 +36,7 @@ namespace {
 constexpr long long kRecordsBetweenInputLooks = 512;
 // A piece of the library is annotated by one thread at a time: at most this large, so that
 // the threads stay busy to the end; handing a piece over costs about as much as a record.
-constexpr size_t kPieceBytes = size_t{64} << 10;
+constexpr size_t kPieceBytes = size_t{256} << 10;
 // Pieces that may be waiting, in work or done but not yet written, per thread: this bounds
 // the memory of the records in flight.
 constexpr size_t kPiecesPerThread = 2;

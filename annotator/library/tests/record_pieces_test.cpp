@@ -40,6 +40,12 @@ TEST(RecordPieces, ScanningThePiecesReadsWhatScanningTheWholeTextReads) {
       "Name: A/2\r\n1 1\r\nName:\rB/2\r\n2 2\r\nName:\r\r\nName:\n3 3\nName:  C\n",
       "x\nName: A\nName: B\nName: C\nName: D\nName: E\nName: F\n",
       "Name: A\n" + std::string(300, 'p') + "\nXName: not\n Name: not\nName: B\n",
+      // Bytes next to the line feed's value and with the high bit set, counted as no line.
+      [] {
+        std::string t = "Name: A\n";
+        for (int i = 0; i < 40; ++i) t += std::string("\x8a\x0b\x09\xff\n\n\x7f\x80\x0a", 9 + i % 3);
+        return t + "Name: B\nx";
+      }(),
   };
   for (const std::string& text : texts) {
     Scanned whole;
