@@ -401,7 +401,7 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
           size_t log_at = 0;
           for (const CheckedRecord& record : piece.records) {
             if (stopSignal()) return false;
-            const size_t log_before = ctx.log.size();
+            const int64_t log_before = logEnd(ctx);
             ctx.log.append(piece.log, log_at, record.log_end - log_at);
             log_at = record.log_end;
             if (record.faulty) {
@@ -412,6 +412,7 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
             }
             ++found.records;
           }
+          spillLog(ctx);
           return true;
         });
   } catch (const std::bad_alloc&) {
@@ -424,7 +425,7 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
     return 0;
   }
   if (static_cast<long long>(found.faulty.size()) > kFaultyRecordsShown) {
-    ctx.console_cut_end = ctx.log.size();
+    ctx.console_cut_end = logEnd(ctx);
     ctx.records_cut = static_cast<long long>(found.faulty.size()) - kFaultyRecordsShown;
   }
   ctx.ok = found.faulty.empty() ? 1 : 0;

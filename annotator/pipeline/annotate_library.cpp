@@ -326,7 +326,11 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
           if (!share.ctx) share.ctx = workerContext(ctx);
           PieceAnnotator{ctx, refused, standard.isOpen(), with_match_records}(piece, share);
         },
-        [&](const AnnotatedPiece& piece) { return sink.put(piece); });
+        [&](const AnnotatedPiece& piece) {
+          const bool go_on = sink.put(piece);
+          spillLog(ctx);
+          return go_on;
+        });
   } catch (const std::bad_alloc&) {
     // Each thread needs its own tables and scratch; a record that needs more memory than there
     // is stops the run with its own message.

@@ -32,19 +32,15 @@ void collectRecord(QualityReport& report, const WrittenRecord& record) {
   report.view.label_text = nullptr;  // it refers to the record, which goes now
 }
 
-std::vector<std::pair<std::string, long long>> warningsByKind(const std::string& log) {
+std::vector<std::pair<std::string, long long>> warningsByKind(const AnnotatorContext& ctx) {
   std::vector<std::pair<std::string, long long>> kinds;
-  size_t at = 0;
-  while (at < log.size()) {
-    size_t end = log.find('\n', at);
-    end = end == std::string::npos ? log.size() : end + 1;
-    const std::string kind = diagnosticKind(std::string_view(log).substr(at, end - at));
-    at = end;
-    if (kind.empty()) continue;
+  forEachLogLine(ctx, [&](std::string_view line, int64_t) {
+    const std::string kind = diagnosticKind(line);
+    if (kind.empty()) return;
     auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
     if (it != kinds.end()) ++it->second;
     else kinds.emplace_back(kind, 1);
-  }
+  });
   if (kinds.size() > kListedKinds) {
     long long rest = 0;
     for (size_t i = kListedKinds; i < kinds.size(); ++i) rest += kinds[i].second;
@@ -65,7 +61,7 @@ bool writeQualityReport(const QualityReport& report, const AnnotatorContext& ctx
   facts.records_annotated = run.records_annotated;
   facts.finished = run.finished;
   facts.seconds = run.seconds;
-  facts.warnings = warningsByKind(ctx.log);
+  facts.warnings = warningsByKind(ctx);
   std::ofstream out(report.path, std::ios::binary | std::ios::trunc);
   out << qualityPage(report.data, facts);
   out.close();

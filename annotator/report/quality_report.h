@@ -27,7 +27,7 @@ QualityReport startQualityReport(const std::string& path, const std::vector<std:
 void collectRecord(QualityReport& report, const WrittenRecord& record);
 
 // The log's messages counted by kind, in the order each kind first came.
-std::vector<std::pair<std::string, long long>> warningsByKind(const std::string& log);
+std::vector<std::pair<std::string, long long>> warningsByKind(const AnnotatorContext& ctx);
 
 // Writes the page; false (with `error` set) when the file cannot be written.
 bool writeQualityReport(const QualityReport& report, const AnnotatorContext& ctx,

@@ -1,5 +1,10 @@
 #include "shell/context.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
 #include "chemistry/formula.h"
 
 namespace velmora {
@@ -9,6 +14,58 @@ std::unique_ptr<AnnotatorContext> workerContext(const AnnotatorContext& ctx) {
   static_cast<RunSettings&>(*worker) = ctx;
   static_cast<LoadedTables&>(*worker) = ctx;
   return worker;
+}
+
+void spillLog(AnnotatorContext& ctx) {
+  if (ctx.log_fd < 0 || ctx.log_spill_failed || ctx.log.empty()) return;
+  size_t done = 0;
+  while (done < ctx.log.size()) {
+    const ssize_t n = ::pwrite(ctx.log_fd, ctx.log.data() + done, ctx.log.size() - done,
+                               ctx.log_spilled + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // Kept in memory from here on; the run's LogFile tells the file could not be written.
+      ctx.log_spill_failed = true;
+      return;
+    }
+    done += static_cast<size_t>(n);
+  }
+  ctx.log_spilled += static_cast<int64_t>(ctx.log.size());
+  ctx.log.clear();
+}
+
+void forEachLogLine(const AnnotatorContext& ctx,
+                    const std::function<void(std::string_view line, int64_t offset)>& visit) {
+  std::string carry;  // a line begun in the previous piece of the file
+  int64_t line_start = 0;
+  std::string buffer(size_t{1} << 16, '\0');
+  for (int64_t at = 0; at < ctx.log_spilled;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(buffer.size(), ctx.log_spilled - at));
+    const ssize_t n = ::pread(ctx.log_fd, buffer.data(), want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    std::string_view piece(buffer.data(), static_cast<size_t>(n));
+    at += n;
+    for (size_t feed; (feed = piece.find('\n')) != std::string_view::npos;) {
+      carry.append(piece.substr(0, feed + 1));
+      visit(carry, line_start);
+      line_start += static_cast<int64_t>(carry.size());
+      carry.clear();
+      piece.remove_prefix(feed + 1);
+    }
+    carry.append(piece);
+  }
+  // A line that the file's part left open goes on in memory.
+  std::string_view rest = ctx.log;
+  for (size_t feed; (feed = rest.find('\n')) != std::string_view::npos;) {
+    carry.append(rest.substr(0, feed + 1));
+    visit(carry, line_start);
+    line_start += static_cast<int64_t>(carry.size());
+    carry.clear();
+    rest.remove_prefix(feed + 1);
+  }
+  carry.append(rest);
+  if (!carry.empty()) visit(carry, line_start);
 }
 
 void logMessage(AnnotatorContext& ctx, std::string_view text) {

@@ -4,6 +4,7 @@
 // (and, on the glycopeptide path, the glycan rows of mod_formulas and the formula cache).
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -87,9 +88,15 @@ struct LoadedTables {
   GlycoChemistry glyco_chemistry;
 };
 
-// The run's status and its diagnostic log (printed once at the end).
+// The run's status and its diagnostic log (printed once at the end; with a log file, written
+// there as it grows).
 struct Diagnostics {
   std::string log;
+  // Once the run has its log file (the descriptor belongs to the run's LogFile), spillLog moves
+  // the text of `log` there: `log_spilled` bytes of the log come before the text now in `log`.
+  int log_fd = -1;
+  int64_t log_spilled = 0;
+  bool log_spill_failed = false;
   // Lines for standard output that annotating a record made, put out in record order.
   std::string console_text;
   std::ostringstream message_builder;
@@ -98,8 +105,8 @@ struct Diagnostics {
   int64_t line_number = 0;
   // The part of the log that the console leaves out (the format check's messages beyond its
   // first faulty records), and how many records those messages name.
-  size_t console_cut_begin = 0;
-  size_t console_cut_end = 0;
+  int64_t console_cut_begin = 0;  // offsets in the whole log (logEnd)
+  int64_t console_cut_end = 0;
   long long records_cut = 0;
 };
 
@@ -113,6 +120,18 @@ std::unique_ptr<AnnotatorContext> workerContext(const AnnotatorContext& ctx);
 void logMessage(AnnotatorContext& ctx, std::string_view text);
 // Same, and marks the run as failed.
 void logFailure(AnnotatorContext& ctx, std::string_view text);
+
+// Moves the log's text into the log file, when the run has one, so that memory does not grow
+// with the messages.
+void spillLog(AnnotatorContext& ctx);
+// The length of the whole log: what went to the log file and what is still in `log`.
+inline int64_t logEnd(const AnnotatorContext& ctx) {
+  return ctx.log_spilled + static_cast<int64_t>(ctx.log.size());
+}
+// Every line of the whole log, in order, with the offset where it begins (the file's part is
+// read back in pieces).
+void forEachLogLine(const AnnotatorContext& ctx,
+                    const std::function<void(std::string_view line, int64_t offset)>& visit);
 
 // Composition of a formula text, parsed once per distinct text.
 const Composition& compositionOf(AnnotatorContext& ctx, const std::string& formula);

@@ -47,29 +47,32 @@ std::string diagnosticKind(std::string_view message) {
 
 std::string consoleDiagnostics(const std::string& log, const std::string& log_path) {
   if (log_path.empty()) return log;
-  const std::vector<std::string_view> lines = splitLines(log);
-  std::vector<std::string> kinds;
-  kinds.reserve(lines.size());
-  std::map<std::string, size_t> counts;
-  for (std::string_view line : lines) {
-    kinds.push_back(diagnosticKind(line));
-    ++counts[kinds.back()];
-  }
-  bool any_long = false;
-  for (const auto& [kind, count] : counts) any_long = any_long || count > kShownPerKind;
-  if (!any_long) return log;
+  return consoleDiagnostics(
+      [&](const std::function<void(std::string_view)>& visit) {
+        for (std::string_view line : splitLines(log)) visit(line);
+      },
+      log_path);
+}
 
+std::string consoleDiagnostics(const LogLines& lines, const std::string& log_path) {
+  std::map<std::string, size_t> counts;
+  if (!log_path.empty()) lines([&](std::string_view line) { ++counts[diagnosticKind(line)]; });
   std::string text;
   std::map<std::string, size_t> shown;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const size_t count = counts[kinds[i]];
-    const size_t seen = shown[kinds[i]]++;
+  lines([&](std::string_view line) {
+    if (counts.empty()) {  // no log file: the log as it is
+      text += line;
+      return;
+    }
+    const std::string kind = diagnosticKind(line);
+    const size_t count = counts[kind];
+    const size_t seen = shown[kind]++;
     if (count > kShownPerKind && seen == 0)
       text += "! " + std::to_string(count) + " messages of one kind, the first " +
-              std::to_string(kShownPerKind) + " here and all in " + log_path + ": " + kinds[i] +
+              std::to_string(kShownPerKind) + " here and all in " + log_path + ": " + kind +
               "\n";
-    if (count <= kShownPerKind || seen < kShownPerKind) text += lines[i];
-  }
+    if (count <= kShownPerKind || seen < kShownPerKind) text += line;
+  });
   return text;
 }
 

@@ -3,6 +3,7 @@
 // precursor warning on every record, say) is shown with its count and its first messages only,
 // the full log being in the log file.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,9 @@ std::string diagnosticKind(std::string_view message);
 // kShownPerKind messages gets a line with its count before its first message, and its later
 // messages are left out; without one, or with no such kind, the log is returned unchanged.
 std::string consoleDiagnostics(const std::string& log, const std::string& log_path);
+// The same over a log given line by line: `lines` calls its argument with every line in order,
+// and is called twice.
+using LogLines = std::function<void(const std::function<void(std::string_view line)>&)>;
+std::string consoleDiagnostics(const LogLines& lines, const std::string& log_path);
 
 }  // namespace velmora

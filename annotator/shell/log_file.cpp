@@ -1,9 +1,12 @@
 #include "shell/log_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+
+#include "shell/context.h"
 
 namespace velmora {
 
@@ -19,10 +22,14 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+bool besideRegularOutput(const std::string& output_path) {
+  return !exists(output_path) || isRegularFile(output_path);
+}
+
 }  // namespace
 
 std::string writeLogFile(const std::string& output_path, const std::string& log) {
-  if (exists(output_path) && !isRegularFile(output_path)) return {};
+  if (!besideRegularOutput(output_path)) return {};
   const std::string path = output_path + ".log";
   if (log.empty()) {
     if (isRegularFile(path)) ::unlink(path.c_str());
@@ -32,6 +39,30 @@ std::string writeLogFile(const std::string& output_path, const std::string& log)
   out << log;
   out.close();
   return out ? path : std::string();
+}
+
+LogFile::~LogFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void LogFile::open(const std::string& output_path, AnnotatorContext& ctx) {
+  if (!besideRegularOutput(output_path)) return;
+  path_ = output_path + ".log";
+  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  ctx.log_fd = fd_;
+  ctx.log_spilled = 0;
+  ctx.log_spill_failed = false;
+}
+
+std::string LogFile::finish(const std::string& output_path, AnnotatorContext& ctx) {
+  if (fd_ < 0) return writeLogFile(output_path, ctx.log);
+  spillLog(ctx);
+  const bool whole = !ctx.log_spill_failed && ctx.log.empty();
+  if (!whole || ctx.log_spilled == 0) {
+    ::unlink(path_.c_str());
+    return {};
+  }
+  return path_;
 }
 
 }  // namespace velmora

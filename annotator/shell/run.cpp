@@ -102,19 +102,29 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
   return annotated;
 }
 
-long long lineCount(const std::string& text) {
+long long lineCount(const AnnotatorContext& ctx) {
   long long n = 0;
-  for (char c : text) n += c == '\n';
-  return n + (!text.empty() && text.back() != '\n');
+  forEachLogLine(ctx, [&](std::string_view, int64_t) { ++n; });
+  return n;
 }
 
 // The log without the format check's messages beyond its first faulty records, when a log file
 // holds them.
-std::string shownLog(const AnnotatorContext& ctx, const std::string& log_path) {
-  if (ctx.records_cut == 0 || log_path.empty()) return ctx.log;
-  return ctx.log.substr(0, ctx.console_cut_begin) + "! " + std::to_string(ctx.records_cut) +
-         " more faulty records, named in " + log_path + "\n" +
-         ctx.log.substr(ctx.console_cut_end);
+LogLines shownLog(const AnnotatorContext& ctx, const std::string& log_path) {
+  return [&ctx, &log_path](const std::function<void(std::string_view)>& visit) {
+    const bool cut = ctx.records_cut != 0 && !log_path.empty();
+    const std::string cut_line = "! " + std::to_string(ctx.records_cut) +
+                                 " more faulty records, named in " + log_path + "\n";
+    bool cut_shown = false;
+    forEachLogLine(ctx, [&](std::string_view line, int64_t at) {
+      if (cut && at >= ctx.console_cut_begin && !cut_shown) {
+        visit(cut_line);
+        cut_shown = true;
+      }
+      if (!cut || at < ctx.console_cut_begin || at >= ctx.console_cut_end) visit(line);
+    });
+    if (cut && !cut_shown) visit(cut_line);
+  };
 }
 
 // After the run: the diagnostics (cut short by kind when a log file holds them all) and the
@@ -132,15 +142,15 @@ void printClosing(const AnnotatorContext& ctx, const RunReport& report,
       !report.finished && (diagnostics.empty() || console.diagnostics != stdout);
   if (line_open) std::fputc('\n', stdout);
   const bool written = ctx.library_output_fd >= 0 ? report.finished : fileExists(ctx.output_path);
-  std::fputs(summaryText(report, ctx.output_path, written, log_path,
-                         lineCount(ctx.log))
+  std::fputs(summaryText(report, ctx.output_path, written, log_path, lineCount(ctx))
                  .c_str(),
              stdout);
 }
 
 }  // namespace
 
-int runSequence(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console) {
+int runSequence(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console,
+                LogFile* log_file) {
   ctx.ok = 1;
   ctx.log.clear();
   ctx.records_cut = 0;
@@ -151,6 +161,8 @@ int runSequence(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& 
     logFailure(ctx, "! Input and output are the same. Please change the output file.\n");
   if (!ctx.ok) return 0;
   report.stages_started = true;
+  // Written to standard output, the run keeps no log file (its messages are on the console).
+  if (log_file && ctx.library_output_fd < 0) log_file->open(ctx.output_path, ctx);
   const auto start = std::chrono::steady_clock::now();
   std::printf("\n%s: Tolerance: %s", bannerName().c_str(), toleranceText(ctx).c_str());
   if (ctx.verbose) printTime("Started");
@@ -218,10 +230,10 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
     quality = startQualityReport(options.report_path, options.report_records, ctx);
     report.on_record = [&quality](const WrittenRecord& record) { collectRecord(quality, record); };
   }
-  int status = runSequence(ctx, report, console);
-  // Written to standard output, the run keeps no log file (its messages are on the console).
+  LogFile log_file;
+  int status = runSequence(ctx, report, console, &log_file);
   const std::string log_path = report.stages_started && ctx.library_output_fd < 0
-                                   ? writeLogFile(ctx.output_path, ctx.log)
+                                   ? log_file.finish(ctx.output_path, ctx)
                                    : "";
   printClosing(ctx, report, console, log_path);
   if (!options.report_path.empty() && report.stages_started) {
