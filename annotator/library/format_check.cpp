@@ -346,7 +346,7 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
     logFailure(ctx, "! " + ctx.input_path + " " + library.failure() + ".\n");
     return 0;
   }
-  LibraryScanner scanner(library.text());
+  LibraryScanner scanner(library.text(), library.linesBefore());
   RecordLines record;
   CheckState state;
   LibraryCheck found;
@@ -370,7 +370,8 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
     ctx.records_cut = static_cast<long long>(found.faulty.size()) - kFaultyRecordsShown;
   }
   ctx.ok = found.faulty.empty() ? 1 : 0;
-  if (found.records == 0)
+  // A part that velmora-split left empty (more parts than records) is no failure.
+  if (found.records == 0 && !library.part())
     logFailure(ctx, "! no \"Name: \" record found in " + ctx.input_path +
                         ": it is not an MSP library.\n");
   const bool go_on = ctx.ok || (ctx.skip_invalid && found.records > 0);

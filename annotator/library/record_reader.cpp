@@ -155,7 +155,7 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
     logFailure(ctx, "!! " + ctx.mzspeclib_path + " can not open.\n");
   if (!ctx.ok) return 0;
 
-  LibraryScanner scanner(library.text());
+  LibraryScanner scanner(library.text(), library.linesBefore());
   RecordLines lines;
   PlainScratch plain;  // reused from record to record
   GlycoScratch glyco;
