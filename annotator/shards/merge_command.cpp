@@ -1,9 +1,9 @@
 #include "shards/merge_command.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "shards/part_merge.h"
+#include "shards/tool_arguments.h"
 #include "shell/exit_status.h"
 #include "shell/run_summary.h"
 
@@ -28,23 +28,18 @@ constexpr const char* kHelp =
 }  // namespace
 
 int mergeMain(const std::vector<std::string>& args) {
-  bool posix = posixStatusesRequested(std::getenv("VELMORA_EXIT_CODES"));
-  for (const std::string& a : args)
-    if (a == "--exit-codes=posix") posix = true;
-  std::vector<std::string> paths;
-  for (const std::string& a : args) {
-    if (a == "-h" || a == "--help") {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return exitStatus(RunOutcome::kSuccess, posix);
-    }
-    if (a == "--exit-codes=posix") continue;
-    if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "velmora-merge: unknown option \"%s\".\n%s", a.c_str(), kUsage);
-      return exitStatus(RunOutcome::kUsageError, posix);
-    }
-    paths.push_back(a);
+  const ToolArguments read = readToolArguments(args, {});
+  const bool posix = read.posix;
+  if (read.help) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return exitStatus(RunOutcome::kSuccess, posix);
   }
+  if (!read.unknown.empty()) {
+    std::fprintf(stderr, "velmora-merge: unknown option \"%s\".\n%s", read.unknown.c_str(), kUsage);
+    return exitStatus(RunOutcome::kUsageError, posix);
+  }
+  std::vector<std::string> paths = read.words;
   if (paths.size() < 2) {
     std::fprintf(stderr, "velmora-merge: give the output and the part outputs.\n%s", kUsage);
     return exitStatus(RunOutcome::kUsageError, posix);

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 
 #include "shards/library_split.h"
+#include "shards/tool_arguments.h"
 #include "shell/context.h"
 #include "shell/exit_status.h"
 #include "shell/stop_signal.h"
@@ -49,30 +49,22 @@ int usageError(const std::string& message, bool posix) {
 }  // namespace
 
 int splitMain(const std::vector<std::string>& args, const std::string& data_directory) {
-  bool posix = posixStatusesRequested(std::getenv("VELMORA_EXIT_CODES"));
-  for (const std::string& a : args)
-    if (a == "--exit-codes=posix") posix = true;
+  const ToolArguments read = readToolArguments(args, {"--skip-invalid"});
+  const bool posix = read.posix;
+  if (read.help) {
+    std::fputs(kUsage, stdout);
+    std::fputs(kHelp, stdout);
+    return exitStatus(RunOutcome::kSuccess, posix);
+  }
+  if (!read.unknown.empty())
+    return usageError("velmora-split: unknown option \"" + read.unknown + "\".", posix);
+  const std::vector<std::string>& paths = read.words;
+  if (paths.size() != 3)
+    return usageError("velmora-split: give the library, the number of parts and the folder.", posix);
   AnnotatorContext ctx;
   ctx.data_directory = data_directory;
   ctx.verbose = 0;
-  std::vector<std::string> paths;
-  for (const std::string& a : args) {
-    if (a == "-h" || a == "--help") {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return exitStatus(RunOutcome::kSuccess, posix);
-    }
-    if (a == "--exit-codes=posix") continue;
-    if (a == "--skip-invalid") {
-      ctx.skip_invalid = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usageError("velmora-split: unknown option \"" + a + "\".", posix);
-    } else {
-      paths.push_back(a);
-    }
-  }
-  if (paths.size() != 3)
-    return usageError("velmora-split: give the library, the number of parts and the folder.", posix);
+  ctx.skip_invalid = !read.flags.empty();
   int64_t parts = 0;
   if (!readParts(paths[1], parts))
     return usageError("velmora-split: the number of parts is a whole number from 1 to " +

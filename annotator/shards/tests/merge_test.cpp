@@ -16,12 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::readFile;
-using testing::runProgram;
-using testing::runVelmora;
+using testing::runProgram, testing::runVelmora;
 using testing::TempDir;
-
-constexpr int kUsageStatus = 255;
-constexpr int kFailureStatus = 0;
+using testing::kFailureStatus;
+using testing::kUsageStatus;
 
 void replaceInFile(const fs::path& path, const std::string& from, const std::string& to) {
   std::string text = readFile(path);

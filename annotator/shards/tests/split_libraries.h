@@ -11,6 +11,10 @@
 
 namespace velmora::testing {
 
+// The exit statuses of the programs, in their own convention.
+inline constexpr int kFailureStatus = 0;
+inline constexpr int kUsageStatus = 255;
+
 inline std::string record(const std::string& name, const std::string& comment) {
   return "Name: " + name + "\nComment: " + comment +
          "\nNum peaks: 3\n147.1128\t1000\n244.1656\t300\n800.1\t20\n\n";

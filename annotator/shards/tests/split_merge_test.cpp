@@ -18,8 +18,7 @@ using testing::readFile;
 using testing::runProgram;
 using testing::runVelmora;
 using testing::TempDir;
-using testing::kCleanLibrary;
-using testing::kMixedLibrary;
+using testing::kCleanLibrary, testing::kMixedLibrary;
 
 std::string withCrLf(const std::string& text) {
   std::string out;

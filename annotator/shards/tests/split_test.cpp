@@ -19,9 +19,8 @@ using testing::runProgram;
 using testing::runProgramApart;
 using testing::runVelmora;
 using testing::TempDir;
-
-constexpr int kUsageStatus = 255;
-constexpr int kFailureStatus = 0;
+using testing::kFailureStatus;
+using testing::kUsageStatus;
 
 TEST(Split, FaultyArgumentsAreUsageErrors) {
   TempDir dir("split-usage");
