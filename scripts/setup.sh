@@ -2,7 +2,8 @@
 # Installs what building and testing need on a Debian machine. As root the missing
 # Debian packages are installed with apt-get; otherwise the missing ones are named.
 set -euo pipefail
-needed=(g++ cmake make git libgtest-dev libgmock-dev libisospec++-dev zlib1g-dev)
+# snakemake runs the workflow in workflow/ (its test compares it with one Velmora run).
+needed=(g++ cmake make git libgtest-dev libgmock-dev libisospec++-dev zlib1g-dev snakemake)
 missing=()
 for p in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -390,7 +390,7 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
   std::vector<PieceChecker> checkers;
   checkers.resize(threads);
   RecordPieces pieces(library.text(), pieceBytes(library.text().size(), threads, kPieceBytes),
-                      false);
+                      false, library.linesBefore());
   bool complete = false;
   try {
     complete = runInOrder<CheckedPiece>(
@@ -429,7 +429,8 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
     ctx.records_cut = static_cast<long long>(found.faulty.size()) - kFaultyRecordsShown;
   }
   ctx.ok = found.faulty.empty() ? 1 : 0;
-  if (found.records == 0)
+  // A part that velmora-split left empty (more parts than records) is no failure.
+  if (found.records == 0 && !library.part())
     logFailure(ctx, "! no \"Name: \" record found in " + ctx.input_path +
                         ": it is not an MSP library.\n");
   const bool go_on = ctx.ok || (ctx.skip_invalid && found.records > 0);

@@ -59,7 +59,7 @@ bool LibraryText::open(const std::string& path) {
       mapping_size_ = static_cast<size_t>(st.st_size);
       data_ = static_cast<const char*>(p);
       size_ = mapping_size_;
-      return decompressIfGzip() && checkEncoding();
+      return decompressIfGzip() && checkEncoding() && readPart();
     }
   }
   // Pipes, FIFOs, devices and files that cannot be mapped are read whole.
@@ -76,7 +76,7 @@ bool LibraryText::open(const std::string& path) {
   }
   data_ = buffer_.data();
   size_ = buffer_.size();
-  return decompressIfGzip() && checkEncoding();
+  return decompressIfGzip() && checkEncoding() && readPart();
 }
 
 bool LibraryText::unchanged() const {
@@ -111,6 +111,17 @@ bool LibraryText::checkEncoding() {
     data_ += 3;
     size_ -= 3;
   }
+  return true;
+}
+
+bool LibraryText::readPart() {
+  std::string_view text = this->text();
+  if (!takePartLine(text, part_, part_failure_)) {
+    failure_ = part_failure_.c_str();
+    return false;
+  }
+  data_ = text.data();
+  size_ = text.size();
   return true;
 }
 

@@ -3,11 +3,15 @@
 // file is mapped into memory (the page cache holds it, no copy is made), anything else is read
 // into a buffer. A gzip-compressed file (known by its first bytes, whatever its name) is
 // decompressed into the buffer. "-" is standard input. A UTF-8 byte-order mark at the start is
-// left out of the text; UTF-16 text is refused.
+// left out of the text; UTF-16 text is refused. A part line at the top (a part that
+// velmora-split cut, see part_line.h) is taken off the text and sets where line numbers start.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "library/part_line.h"
 
 namespace velmora {
 
@@ -26,6 +30,10 @@ class LibraryText {
   bool unchanged() const;
   std::string_view text() const { return {data_, size_}; }
   const char* failure() const { return failure_; }
+  // The part line, when the library is a part of a split one.
+  const std::optional<PartLine>& part() const { return part_; }
+  // Lines of the whole library before this text: the scanners number lines from there.
+  int64_t linesBefore() const { return part_ ? part_->lines_before : 0; }
 
  private:
   const char* data_ = "";
@@ -37,9 +45,12 @@ class LibraryText {
   int file_ = -1;  // the regular file read, kept open to see whether it changes
   long long file_size_ = 0;
   long long file_mtime_ns_ = 0;
+  std::optional<PartLine> part_;
+  std::string part_failure_;
 
   bool decompressIfGzip();
   bool checkEncoding();
+  bool readPart();
 };
 
 }  // namespace velmora

@@ -30,12 +30,15 @@ size_t pieceBytes(size_t text_size, size_t threads, size_t most);
 class RecordPieces {
  public:
   // `piece_bytes`: a piece ends at the first record that begins this far after its start.
-  // Counting the records of every piece reads the whole text once more.
-  RecordPieces(std::string_view text, size_t piece_bytes, bool count_records = true)
-      : text_(text), piece_bytes_(piece_bytes), count_records_(count_records) {}
+  // Counting the records of every piece reads the whole text once more. `lines_before`: the
+  // lines of the file before the text.
+  RecordPieces(std::string_view text, size_t piece_bytes, bool count_records = true,
+               int64_t lines_before = 0)
+      : text_(text), piece_bytes_(piece_bytes), count_records_(count_records),
+        lines_(lines_before) {}
   // The next piece; false at the end of the text.
   bool next(RecordPiece& piece);
-  // Lines of the whole text, once next() was false.
+  // Lines of the file up to the end of the text, once next() was false.
   int64_t linesRead() const { return lines_; }
 
  private:

@@ -314,7 +314,7 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
       rejected && !rejected->refusedOrdinals().empty() ? &rejected->refusedOrdinals() : nullptr;
   // The threads need the records' ordinals only to know those the check refused.
   RecordPieces pieces(library.text(), pieceBytes(library.text().size(), threads, kPieceBytes),
-                      refused != nullptr);
+                      refused != nullptr, library.linesBefore());
   RecordSink sink(ctx, library, out, standard, rejected, on_written);
   try {
     runInOrder<AnnotatedPiece>(

@@ -35,6 +35,8 @@ const char* helpText() {
          "                      byte for byte, to <output.msp>.rejected.msp\n"
          "  --report <file.html>          a quality report of the library: one HTML page with plots\n"
          "  --report-records <name,...>   with --report: also draw these records (Name line values)\n"
+         "  --summary           also write the run's figures to <output.msp>.summary, which\n"
+         "                      velmora-merge reads to join the parts of a split library\n"
          "  --exit-codes=posix  exit status 0 on success, 1 on failure, 2 on a usage error\n"
          "  --list-mods         every known modification name with its formula and origin\n"
          "  -h, --help          this text\n"
@@ -131,6 +133,10 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
       ctx.skip_invalid = true;
       continue;
     }
+    if (a == "--summary") {
+      options.summary = true;
+      continue;
+    }
     if (a == "-r" || a == "-p") {
       if (i + 1 >= args.size()) {
         error = "Velmora: option " + a + " needs a value: " +
@@ -222,6 +228,10 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
   if (paths.size() < 2) return CommandLineResult::kUsage;
   if (!options.report_records.empty() && options.report_path.empty()) {
     error = "Velmora: --report-records names records of the report; give --report <file.html> too.";
+    return CommandLineResult::kBadOption;
+  }
+  if (options.summary && (*paths[1] == "-" || *paths[1] == "/dev/stdout")) {
+    error = "Velmora: --summary writes <output>.summary beside an output file, not standard output.";
     return CommandLineResult::kBadOption;
   }
   ctx.input_path = *paths[0];

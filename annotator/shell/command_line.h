@@ -15,6 +15,7 @@ struct ShellOptions {
   bool posix_statuses = false;  // 0 success, 1 failure, 2 usage error
   std::string report_path;      // --report: the quality report's HTML file; empty: none
   std::vector<std::string> report_records;  // --report-records: names of records to draw
+  bool summary = false;         // --summary: the run's figures into <output>.summary
 };
 
 // Reads the arguments after the program name. kUsage: too few arguments (the usage texts are

@@ -28,6 +28,7 @@
 #include "shell/progress_line.h"
 #include "shell/run_summary.h"
 #include "shell/stop_signal.h"
+#include "shell/summary_file.h"
 #include "shell/version.h"
 
 namespace velmora {
@@ -73,7 +74,10 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
   if (!loadDictionaries(ctx)) return 0;
   LibraryText library;
   LibraryCheck check;
+  report.check_log_begin = logEnd(ctx);
   const int checked = checkLibraryFormat(ctx, library, &check);
+  report.check_log_end = logEnd(ctx);
+  report.part = library.part();
   report.records_read = check.records;
   if (!checked) return 0;
   // The records to annotate: those the check refused are set aside with --skip-invalid.
@@ -244,6 +248,10 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
     } else if (ctx.verbose) {
       std::printf("Report: %s\n", options.report_path.c_str());
     }
+  }
+  if (options.summary && !writeSummaryFile(ctx, report, toleranceText(ctx), status != 0)) {
+    std::fprintf(console.diagnostics, "! %s cannot be written.\n", summaryPath(ctx.output_path).c_str());
+    status = 0;
   }
   std::fflush(stdout);
   return exitStatus(status ? RunOutcome::kSuccess : RunOutcome::kFailure, options.posix_statuses);

@@ -2,9 +2,11 @@
 // What a run did, gathered while it runs, and the closing summary made of it.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "annotation/record_tally.h"
+#include "library/part_line.h"
 
 namespace velmora {
 
@@ -17,6 +19,11 @@ struct RunReport {
   std::string rejected_path;
   RecordTally totals;           // over the annotated records
   double seconds = 0.0;         // from the banner to the end of the last stage run
+  // Where the format check's messages begin and end in the log, and the part line of a part
+  // of a split library: what velmora-merge needs to join the parts' logs (--summary).
+  int64_t check_log_begin = 0;  // offsets in the whole log
+  int64_t check_log_end = 0;
+  std::optional<PartLine> part;
   std::function<void(const WrittenRecord&)> on_record;  // the quality report's, when asked for
 };
 

@@ -60,24 +60,35 @@ int runCommand(const std::string& command, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string velmoraCommand(const std::filesystem::path& dir, const std::string& args,
-                           const std::string& before) {
+std::string programCommand(const std::filesystem::path& dir, const std::string& program,
+                           const std::string& args, const std::string& before) {
   return "cd '" + dir.string() + "' && " + (before.empty() ? std::string() : before + " && ") +
-         "'" VELMORA_BINARY "' " + args;
+         "'" + program + "' " + args;
 }
 
 }  // namespace
 
 int runVelmora(const std::filesystem::path& dir, const std::string& args, std::string& output,
                const std::string& before) {
-  return runCommand(velmoraCommand(dir, args, before) + " 2>&1", output);
+  return runProgram(dir, VELMORA_BINARY, args, output, before);
 }
 
 int runVelmoraApart(const std::filesystem::path& dir, const std::string& args, std::string& output,
                     std::string& errors, const std::string& before) {
+  return runProgramApart(dir, VELMORA_BINARY, args, output, errors, before);
+}
+
+int runProgram(const std::filesystem::path& dir, const std::string& program,
+               const std::string& args, std::string& output, const std::string& before) {
+  return runCommand(programCommand(dir, program, args, before) + " 2>&1", output);
+}
+
+int runProgramApart(const std::filesystem::path& dir, const std::string& program,
+                    const std::string& args, std::string& output, std::string& errors,
+                    const std::string& before) {
   const std::filesystem::path error_file = dir / ".stderr";
-  const int status =
-      runCommand(velmoraCommand(dir, args, before) + " 2>'" + error_file.string() + "'", output);
+  const int status = runCommand(
+      programCommand(dir, program, args, before) + " 2>'" + error_file.string() + "'", output);
   errors = readFile(error_file);
   std::filesystem::remove(error_file);
   return status;

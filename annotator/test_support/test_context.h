@@ -34,6 +34,14 @@ int runVelmora(const std::filesystem::path& dir, const std::string& args, std::s
 int runVelmoraApart(const std::filesystem::path& dir, const std::string& args, std::string& output,
                     std::string& errors, const std::string& before = "");
 
+// The same for another program of the build (velmora-split, velmora-merge: their paths are
+// VELMORA_SPLIT_BINARY and VELMORA_MERGE_BINARY).
+int runProgram(const std::filesystem::path& dir, const std::string& program,
+               const std::string& args, std::string& output, const std::string& before = "");
+int runProgramApart(const std::filesystem::path& dir, const std::string& program,
+                    const std::string& args, std::string& output, std::string& errors,
+                    const std::string& before = "");
+
 // Replaces the time stamps of the Started/Finished lines by "<time>" and the figures of the
 // summary's Time line by "<elapsed>".
 std::string withoutTimes(const std::string& console);

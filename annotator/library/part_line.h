@@ -1,0 +1,48 @@
+#pragma once
+// The first line of a part that velmora-split cut from a library:
+//
+//   #velmora-part 2/5 first=400 records=200 total=1000 lines-before=12345 library=3f2a9c0d11e2b7a4
+//
+// part 2 of 5, holding the records 400 to 599 (0-based) of the library's 1000, whose first record
+// follows 12345 lines of the library; the library is named by a fingerprint of its text. A
+// reader that does not know the line skips it, as any text before the first record. Velmora
+// counts line numbers from `lines-before`, so that a part's messages name the library's lines,
+// and a part with no record is no failure. A first line that begins with "#velmora-part " but
+// is not of this form is refused: numbering from a guess would name the wrong lines.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+inline constexpr std::string_view kPartLineMark = "#velmora-part";
+
+struct PartLine {
+  int64_t index = 1;  // 1-based
+  int64_t count = 1;
+  int64_t first_record = 0;  // 0-based ordinal in the library
+  int64_t records = 0;
+  int64_t total_records = 0;
+  int64_t lines_before = 0;
+  std::string library;  // libraryFingerprint of the library's text
+};
+
+// The line without its line feed.
+std::string partLineText(const PartLine& part);
+
+// Reads a part line from `line` (no line feed); false, with the reason in `error`, when it is
+// not of the form above.
+bool readPartLine(std::string_view line, PartLine& part, std::string& error);
+
+// When `text` begins with a part line, reads it into `part` and takes it (and its line feed)
+// off `text`. False, with the reason in `error`, when the first line begins with the mark but
+// is malformed; true (and `part` left empty) when there is no part line.
+bool takePartLine(std::string_view& text, std::optional<PartLine>& part, std::string& error);
+
+// 16 hexadecimal digits that tell two libraries apart (FNV-1a of the text).
+std::string libraryFingerprint(std::string_view text);
+
+}  // namespace velmora

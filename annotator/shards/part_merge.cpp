@@ -1,0 +1,246 @@
+#include "shards/part_merge.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "library/library_text.h"
+#include "library/output_file.h"
+#include "library/rejected_records.h"
+#include "shell/log_file.h"
+#include "shell/summary_file.h"
+
+namespace velmora {
+
+namespace {
+
+// Pieces of at most this many bytes go to the output: a gzip output compresses each alone.
+constexpr size_t kPieceBytes = size_t{64} << 20;
+
+struct Part {
+  std::string path;
+  RunFigures figures;
+  std::string log;
+
+  std::string_view logPart(long long begin, long long end) const {
+    return std::string_view(log).substr(static_cast<size_t>(begin),
+                                        static_cast<size_t>(end - begin));
+  }
+  std::string_view dataMessages() const { return logPart(0, figures.check_log_begin); }
+  std::string_view checkMessages() const {
+    return logPart(figures.check_log_begin, figures.check_log_end);
+  }
+  std::string_view annotationMessages() const {
+    return logPart(figures.check_log_end, figures.log_bytes);
+  }
+};
+
+std::optional<std::string> readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return text.str();
+}
+
+long long sizeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size)
+                                                               : -1;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+std::string number(long long n) { return std::to_string(n); }
+
+// Reads the summary and the log of the part given in place `place` (from 1) of `count`;
+// `first` is the part given first (null for that one), `records_before` the records of the
+// parts before it.
+bool readPart(const std::string& path, long long place, long long count, const Part* first,
+              long long records_before, Part& part, std::string& failure) {
+  part.path = path;
+  const std::string summary_path = summaryPath(path);
+  const std::optional<std::string> summary = readWhole(summary_path);
+  if (!summary) {
+    failure = "! " + summary_path + " not found: annotate the part with Velmora --summary.\n";
+    return false;
+  }
+  std::string error;
+  RunFigures& f = part.figures;
+  if (!readSummaryFile(*summary, f, error)) {
+    failure = "! " + summary_path + " is no run summary: " + error + ".\n";
+    return false;
+  }
+  if (!f.finished) {
+    failure = "! the Velmora run on " + path + " did not succeed (see " + path +
+              ".log); annotate the part again.\n";
+    return false;
+  }
+  if (!f.part) {
+    failure = "! " + path + " was not annotated from a part that velmora-split wrote (its input "
+              "had no part line).\n";
+    return false;
+  }
+  const PartLine& line = *f.part;
+  const std::string which = path + " is part " + number(line.index) + " of " + number(line.count);
+  if (line.count != count) {
+    failure = "! " + which + ", but " + number(count) +
+              (count == 1 ? " part was" : " parts were") + " given: give every part, in order.\n";
+    return false;
+  }
+  if (line.index != place) {
+    failure = "! " + which + ", given in place " + number(place) + ": give the parts in order 1 to " +
+              number(count) + ".\n";
+    return false;
+  }
+  if (first && line.library != first->figures.part->library) {
+    failure = "! " + path + " is a part of another library than " + first->path + ".\n";
+    return false;
+  }
+  if (line.first_record != records_before || f.records_read != line.records) {
+    failure = "! " + path + " read " + number(f.records_read) + " records where its part holds " +
+              number(line.records) + ": the part file was changed or cut.\n";
+    return false;
+  }
+  if (first && f.tolerance != first->figures.tolerance) {
+    failure = "! " + path + " was annotated at " + f.tolerance + ", " + first->path + " at " +
+              first->figures.tolerance + ".\n";
+    return false;
+  }
+  if (first && f.skip_invalid != first->figures.skip_invalid) {
+    failure = "! " + path + " was annotated " + (f.skip_invalid ? "with" : "without") +
+              " --skip-invalid, " + first->path + (f.skip_invalid ? " without" : " with") + " it.\n";
+    return false;
+  }
+  const long long output_bytes = sizeOf(path);
+  if (output_bytes != f.output_bytes) {
+    failure = "! " + path + (output_bytes < 0 ? " not found" : " holds " + number(output_bytes) + " bytes") +
+              ", but its run wrote " + number(f.output_bytes) + ": it was changed since.\n";
+    return false;
+  }
+  if (f.log_bytes > 0) {
+    const std::optional<std::string> log = readWhole(path + ".log");
+    if (!log || static_cast<long long>(log->size()) != f.log_bytes) {
+      failure = "! " + path + ".log is missing or not the log its run wrote (" +
+                number(f.log_bytes) + " bytes).\n";
+      return false;
+    }
+    part.log = *log;
+  }
+  if (f.rejected_bytes > 0 && sizeOf(rejectedPath(path)) != f.rejected_bytes) {
+    failure = "! " + rejectedPath(path) + " is missing or not as its run wrote it (" +
+              number(f.rejected_bytes) + " bytes).\n";
+    return false;
+  }
+  if (first && part.dataMessages() != first->dataMessages()) {
+    failure = "! " + path + " was annotated with other data files than " + first->path +
+              " (the messages on reading them differ).\n";
+    return false;
+  }
+  return true;
+}
+
+// Appends the text of each file (decompressed when it is gzip) to `out`.
+bool appendFiles(OutputFile& out, const std::vector<std::string>& paths, std::string& failure) {
+  for (const std::string& path : paths) {
+    LibraryText text;
+    if (!text.open(path)) {
+      failure = "! " + path + " " + text.failure() + ".\n";
+      return false;
+    }
+    for (std::string_view rest = text.text(); !rest.empty();) {
+      const std::string_view piece = rest.substr(0, kPieceBytes);
+      rest.remove_prefix(piece.size());
+      if (!out.append(piece)) {
+        failure = "! the joined file cannot be written (is the disk full?).\n";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void addFigures(RunReport& report, const RunFigures& f) {
+  report.records_read += f.records_read;
+  report.records_annotated += f.records_annotated;
+  report.records_rejected += f.records_rejected;
+  report.totals.peaks += f.totals.peaks;
+  report.totals.assigned_peaks += f.totals.assigned_peaks;
+  report.totals.intensity += f.totals.intensity;
+  report.totals.assigned_intensity += f.totals.assigned_intensity;
+  report.seconds += f.seconds;
+}
+
+}  // namespace
+
+int mergeParts(const std::string& output, const std::vector<std::string>& paths,
+               MergeResult& result, std::string& failure) {
+  std::vector<Part> parts(paths.size());
+  long long records = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (sameFile(output, paths[i])) {
+      failure = "! the output " + output + " is one of the parts; give another path.\n";
+      return 0;
+    }
+    if (!readPart(paths[i], static_cast<long long>(i + 1), static_cast<long long>(paths.size()),
+                  i == 0 ? nullptr : &parts[0], records, parts[i], failure))
+      return 0;
+    records += parts[i].figures.records_read;
+  }
+
+  std::string log(parts[0].dataMessages());
+  for (const Part& p : parts) log += p.checkMessages();
+  for (const Part& p : parts) log += p.annotationMessages();
+
+  RunReport& report = result.report;
+  report.stages_started = report.finished = true;
+  std::vector<std::string> rejected;
+  for (const Part& p : parts) {
+    addFigures(report, p.figures);
+    if (p.figures.rejected_bytes > 0) rejected.push_back(rejectedPath(p.path));
+  }
+
+  OutputFile out;
+  if (!out.open(output)) {
+    failure = out.heldByAnotherRun() ? "! " + output + " is being written by another run (it holds " +
+                                           output + std::string(kIncompleteSuffix) + ").\n"
+                                     : "! " + output + " can not open.\n";
+    return 0;
+  }
+  if (!appendFiles(out, paths, failure)) return 0;
+  const std::string rejected_path = rejectedPath(output);
+  if (!rejected.empty()) {
+    OutputFile set_aside;
+    if (!set_aside.open(rejected_path) || !appendFiles(set_aside, rejected, failure) ||
+        !set_aside.commit()) {
+      if (failure.empty()) failure = "! " + rejected_path + " cannot be written.\n";
+      return 0;
+    }
+    report.rejected_path = rejected_path;
+  } else if (sizeOf(rejected_path) >= 0) {
+    ::unlink(rejected_path.c_str());  // an older one, which would not belong to the output
+  }
+  if (!out.commit()) {
+    failure = "! " + output + " cannot be written (is the disk full?).\n";
+    return 0;
+  }
+  result.log_path = writeLogFile(output, log);
+  if (!log.empty() && result.log_path.empty() && sizeOf(output) >= 0) {
+    failure = "! " + output + ".log cannot be written.\n";
+    return 0;
+  }
+  result.log_messages = std::count(log.begin(), log.end(), '\n') + (!log.empty() && log.back() != '\n');
+  return 1;
+}
+
+}  // namespace velmora

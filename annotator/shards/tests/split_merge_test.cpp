@@ -1,0 +1,109 @@
+// A library split, each part annotated by the real Velmora with --summary, and the parts
+// merged give what one Velmora run on the whole library gives: the output, the log and the
+// set-aside records byte for byte, and the closing summary but for its time.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+
+#include "shards/tests/split_libraries.h"
+#include "test_support/test_context.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+using testing::runProgram;
+using testing::runVelmora;
+using testing::TempDir;
+using testing::kCleanLibrary, testing::kMixedLibrary;
+
+std::string withCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+void writeGzip(const fs::path& path, const std::string& text) {
+  gzFile file = gzopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(gzwrite(file, text.data(), static_cast<unsigned>(text.size())),
+            static_cast<int>(text.size()));
+  gzclose(file);
+}
+
+// From "Summary:" to the end, without the Time line.
+std::string closingSummary(const std::string& console) {
+  std::string text = console.substr(std::min(console.find("Summary:"), console.size()));
+  const size_t time = text.find("Time: ");
+  if (time != std::string::npos) text.erase(time, text.find('\n', time) + 1 - time);
+  return text;
+}
+
+// "a/p1 a/p2" as seen from a folder below: "../a/p1 ../a/p2".
+std::string joinedPaths(const std::string& paths) {
+  std::string out = "../";
+  for (char c : paths) out += c == ' ' ? std::string(" ../") : std::string(1, c);
+  return out;
+}
+
+struct Case {
+  const char* what;
+  std::string library;
+  int parts;
+  const char* options;
+  bool gzip;
+};
+
+const Case kCases[] = {
+    {"warnings, refused records and a failed annotation", kMixedLibrary, 3, "--skip-invalid", false},
+    {"every record a part of its own", kMixedLibrary, 8, "--skip-invalid", false},
+    {"more parts than records", kCleanLibrary, 4, "", false},
+    {"gzip input with CR LF line ends", withCrLf(kMixedLibrary), 2, "--skip-invalid", true},
+};
+
+TEST(SplitMerge, PartsMergedGiveWhatOneRunGives) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir("split-merge");
+    const std::string library = c.gzip ? "lib.msp.gz" : "lib.msp";
+    if (c.gzip) writeGzip(dir.file(library), c.library);
+    else dir.write(library, c.library);
+    const std::string options = c.options;
+    fs::create_directories(dir.file("one"));
+    fs::create_directories(dir.file("joined"));
+
+    std::string single;
+    ASSERT_EQ(runVelmora(dir.file("one"), "../" + library + " out.msp " + options, single), 1)
+        << single;
+    const std::string outputs = testing::annotatedSplit(dir.path, library, c.parts, options, "annotated");
+    for (int k = 1; k <= c.parts; ++k)
+      EXPECT_EQ(readFile(dir.file("annotated/parts/part-" + std::to_string(k) + ".msp"))
+                    .rfind("#velmora-part " + std::to_string(k) + "/", 0),
+                0u);
+    std::string console;
+    ASSERT_EQ(runProgram(dir.file("joined"), VELMORA_MERGE_BINARY, "out.msp " + joinedPaths(outputs), console), 1)
+        << console;
+
+    for (const char* name : {"out.msp", "out.msp.log", "out.msp.rejected.msp"}) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(fs::exists(dir.file("joined") / name), fs::exists(dir.file("one") / name));
+      EXPECT_EQ(readFile(dir.file("joined") / name), readFile(dir.file("one") / name));
+    }
+    EXPECT_EQ(closingSummary(console), closingSummary(single));
+  }
+  // The cases show what they are meant to: messages, set-aside records, a log.
+  TempDir dir("split-merge-check");
+  dir.write("lib.msp", kMixedLibrary);
+  std::string console;
+  runVelmora(dir.path, "lib.msp out.msp --skip-invalid", console);
+  EXPECT_NE(console.find("Set aside: 3 records"), std::string::npos) << console;
+  const std::string log = readFile(dir.file("out.msp.log"));
+  EXPECT_NE(log.find("! line 11: theoretical m/z="), std::string::npos) << log;
+  EXPECT_NE(log.find("! line 17 Name: PEPTXDEK/2"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,174 @@
+#include "shell/summary_file.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "library/output_file.h"
+#include "library/rejected_records.h"
+#include "shell/context.h"
+#include "shell/run_summary.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kFirstLine = "velmora-summary 1";
+
+// Shortest text that reads back as the same double.
+std::string exact(double value) {
+  char buf[64];
+  return std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+long long fileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+}
+
+// The values of a summary file by key, each read once.
+struct Values {
+  std::map<std::string, std::string, std::less<>> text;
+  std::string error;
+
+  const std::string* take(std::string_view key) {
+    const auto it = text.find(key);
+    if (it == text.end()) {
+      if (error.empty()) error = "it has no \"" + std::string(key) + "\" line";
+      return nullptr;
+    }
+    return &it->second;
+  }
+  void wrong(std::string_view key, const std::string& value, const char* form) {
+    if (error.empty())
+      error = "its \"" + std::string(key) + "\" line holds \"" + value + "\", not " + form;
+  }
+  void count(std::string_view key, long long& out) {
+    const std::string* v = take(key);
+    if (!v) return;
+    const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), out);
+    if (ec != std::errc() || end != v->data() + v->size() || v->empty() || (*v)[0] == '-' || out < 0)
+      wrong(key, *v, "a count");
+  }
+  void number(std::string_view key, double& out) {
+    const std::string* v = take(key);
+    if (!v) return;
+    const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), out);
+    if (ec != std::errc() || end != v->data() + v->size() || !std::isfinite(out) || out < 0)
+      wrong(key, *v, "a number");
+  }
+  void flag(std::string_view key, bool& out) {
+    const std::string* v = take(key);
+    if (!v) return;
+    if (*v != "0" && *v != "1") wrong(key, *v, "0 or 1");
+    out = *v == "1";
+  }
+};
+
+}  // namespace
+
+std::string summaryPath(const std::string& output_path) { return output_path + ".summary"; }
+
+std::string summaryFileText(const RunFigures& f) {
+  const auto line = [](const char* key, const std::string& value) {
+    return std::string(key) + " " + value + "\n";
+  };
+  const auto count = [](long long n) { return std::to_string(n); };
+  return std::string(kFirstLine) + "\n" + line("finished", f.finished ? "1" : "0") +
+         line("tolerance", f.tolerance) + line("skip-invalid", f.skip_invalid ? "1" : "0") +
+         line("part", f.part ? partLineText(*f.part) : "none") +
+         line("records-read", count(f.records_read)) +
+         line("records-annotated", count(f.records_annotated)) +
+         line("records-rejected", count(f.records_rejected)) +
+         line("peaks", count(f.totals.peaks)) +
+         line("assigned-peaks", count(f.totals.assigned_peaks)) +
+         line("intensity", exact(f.totals.intensity)) +
+         line("assigned-intensity", exact(f.totals.assigned_intensity)) +
+         line("seconds", exact(f.seconds)) + line("output-bytes", count(f.output_bytes)) +
+         line("log-bytes", count(f.log_bytes)) +
+         line("check-log-begin", count(f.check_log_begin)) +
+         line("check-log-end", count(f.check_log_end)) +
+         line("rejected-bytes", count(f.rejected_bytes));
+}
+
+bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
+  if (text.substr(0, kFirstLine.size() + 1) != std::string(kFirstLine) + "\n") {
+    error = "it does not begin with the line \"" + std::string(kFirstLine) + "\"";
+    return false;
+  }
+  text.remove_prefix(kFirstLine.size() + 1);
+  Values v;
+  while (!text.empty()) {
+    const size_t feed = text.find('\n');
+    if (feed == std::string_view::npos) {
+      error = "its last line has no line feed (is it cut short?)";
+      return false;
+    }
+    const std::string_view line = text.substr(0, feed);
+    text.remove_prefix(feed + 1);
+    const size_t blank = line.find(' ');
+    const std::string key(line.substr(0, blank));
+    if (blank == std::string_view::npos || !v.text.emplace(key, line.substr(blank + 1)).second) {
+      error = "the line \"" + std::string(line) + "\" is no \"key value\" line or repeats its key";
+      return false;
+    }
+  }
+  v.flag("finished", f.finished);
+  if (const std::string* t = v.take("tolerance")) f.tolerance = *t;
+  v.flag("skip-invalid", f.skip_invalid);
+  if (const std::string* p = v.take("part"); p && *p != "none") {
+    PartLine part;
+    std::string why;
+    if (readPartLine(*p, part, why)) f.part = part;
+    else v.wrong("part", *p, "none or a part line");
+  }
+  v.count("records-read", f.records_read);
+  v.count("records-annotated", f.records_annotated);
+  v.count("records-rejected", f.records_rejected);
+  long long peaks = 0, assigned = 0;
+  v.count("peaks", peaks);
+  v.count("assigned-peaks", assigned);
+  f.totals.peaks = peaks;
+  f.totals.assigned_peaks = assigned;
+  v.number("intensity", f.totals.intensity);
+  v.number("assigned-intensity", f.totals.assigned_intensity);
+  v.number("seconds", f.seconds);
+  v.count("output-bytes", f.output_bytes);
+  v.count("log-bytes", f.log_bytes);
+  v.count("check-log-begin", f.check_log_begin);
+  v.count("check-log-end", f.check_log_end);
+  v.count("rejected-bytes", f.rejected_bytes);
+  if (v.error.empty() && v.text.size() != 17) v.error = "it has a line of an unknown key";
+  if (v.error.empty() && (f.check_log_begin > f.check_log_end || f.check_log_end > f.log_bytes))
+    v.error = "its check-log lines lie outside its log";
+  error = v.error;
+  return error.empty();
+}
+
+bool writeSummaryFile(const AnnotatorContext& ctx, const RunReport& report,
+                      const std::string& tolerance, bool succeeded) {
+  RunFigures f;
+  f.finished = report.finished && succeeded;
+  f.tolerance = tolerance;
+  f.skip_invalid = ctx.skip_invalid;
+  f.part = report.part;
+  f.records_read = report.records_read;
+  f.records_annotated = report.records_annotated;
+  f.records_rejected = report.records_rejected;
+  f.totals = report.totals;
+  f.seconds = report.seconds;
+  f.output_bytes = fileSize(ctx.output_path);
+  // The log as the run wrote it into <output>.log; a merge that finds no such file refuses
+  // the part rather than lose its messages.
+  f.log_bytes = static_cast<long long>(logEnd(ctx));
+  f.check_log_begin = static_cast<long long>(report.check_log_begin);
+  f.check_log_end = static_cast<long long>(report.check_log_end);
+  f.rejected_bytes = report.records_rejected > 0 ? fileSize(rejectedPath(ctx.output_path)) : 0;
+  OutputFile file;
+  return file.open(summaryPath(ctx.output_path)) && file.append(summaryFileText(f)) &&
+         file.commit();
+}
+
+}  // namespace velmora

@@ -1,0 +1,48 @@
+#pragma once
+// The figures of a run in a small text file beside its output, <output>.summary (--summary):
+// what the closing summary counts, the sizes of the files the run left, where the format
+// check's messages stand in its log and the part line of its input. velmora-merge joins the
+// parts of a split library with them and prints their closing summary. One "key value" line
+// each, after the line "velmora-summary 1".
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "annotation/record_tally.h"
+#include "library/part_line.h"
+
+namespace velmora {
+
+struct AnnotatorContext;
+struct RunReport;
+
+struct RunFigures {
+  bool finished = false;
+  std::string tolerance;  // as the banner shows it: "20 ppm", "0.4 Da"
+  bool skip_invalid = false;
+  std::optional<PartLine> part;
+  long long records_read = 0;
+  long long records_annotated = 0;
+  long long records_rejected = 0;
+  RecordTally totals;
+  double seconds = 0.0;
+  long long output_bytes = 0;
+  long long log_bytes = 0;
+  long long check_log_begin = 0;  // the format check's messages in the log: [begin, end)
+  long long check_log_end = 0;
+  long long rejected_bytes = 0;
+};
+
+std::string summaryPath(const std::string& output_path);
+
+std::string summaryFileText(const RunFigures& figures);
+// False, with the reason in `error`, when a line is missing, repeated, unknown or malformed.
+bool readSummaryFile(std::string_view text, RunFigures& figures, std::string& error);
+
+// Writes <output>.summary for the run that `report` describes, once its files are written
+// (`succeeded`: the run's status); false when it cannot be written.
+bool writeSummaryFile(const AnnotatorContext& ctx, const RunReport& report,
+                      const std::string& tolerance, bool succeeded);
+
+}  // namespace velmora

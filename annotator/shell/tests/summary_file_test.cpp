@@ -1,0 +1,80 @@
+// The summary file of a run (--summary): its figures read back exactly, and a file that is not
+// one whole summary is refused with the reason.
+
+#include <gtest/gtest.h>
+
+#include "shell/summary_file.h"
+
+namespace velmora {
+namespace {
+
+RunFigures sample() {
+  RunFigures f;
+  f.finished = true;
+  f.tolerance = "0.4 Da";
+  f.skip_invalid = true;
+  PartLine part;
+  part.index = 2;
+  part.count = 3;
+  part.records = 5;
+  part.total_records = 9;
+  part.lines_before = 40;
+  part.library = "0123456789abcdef";
+  f.part = part;
+  f.records_read = 5;
+  f.records_annotated = 4;
+  f.records_rejected = 1;
+  f.totals = {1234, 567, 9007199254740991.0, 0.1 + 0.2};
+  f.seconds = 1.0 / 3.0;
+  f.output_bytes = 4096;
+  f.log_bytes = 300;
+  f.check_log_begin = 20;
+  f.check_log_end = 120;
+  f.rejected_bytes = 77;
+  return f;
+}
+
+TEST(SummaryFile, FiguresReadBackExactly) {
+  const RunFigures f = sample();
+  RunFigures read;
+  std::string error;
+  ASSERT_TRUE(readSummaryFile(summaryFileText(f), read, error)) << error;
+  EXPECT_EQ(summaryFileText(read), summaryFileText(f));
+  EXPECT_EQ(read.totals.intensity, f.totals.intensity);
+  EXPECT_EQ(read.totals.assigned_intensity, f.totals.assigned_intensity);
+  EXPECT_EQ(read.seconds, f.seconds);
+  ASSERT_TRUE(read.part);
+  EXPECT_EQ(partLineText(*read.part), partLineText(*f.part));
+}
+
+TEST(SummaryFile, WhatIsNotOneWholeSummaryIsRefused) {
+  const std::string text = summaryFileText(sample());
+  const auto changed = [&](const std::string& from, const std::string& to) {
+    std::string t = text;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "does not begin with the line \"velmora-summary 1\""},
+      {changed("velmora-summary 1", "velmora-summary 2"), "does not begin with the line"},
+      {text.substr(0, text.size() - 1), "its last line has no line feed"},
+      {changed("peaks 1234\n", ""), "it has no \"peaks\" line"},
+      {text + "peaks 1\n", "repeats its key"},
+      {text + "colour blue\n", "a line of an unknown key"},
+      {changed("records-read 5", "records-read -5"), "\"records-read\" line holds \"-5\", not a count"},
+      {changed("records-read 5", "records-read 5x"), "not a count"},
+      {changed("finished 1", "finished yes"), "not 0 or 1"},
+      {changed("seconds 0.", "seconds -0."), "not a number"},
+      {changed("part #velmora-part 2/3", "part #velmora-part 4/3"), "not none or a part line"},
+      {changed("check-log-end 120", "check-log-end 301"), "check-log lines lie outside its log"},
+  };
+  for (const auto& [summary, reason] : cases) {
+    RunFigures read;
+    std::string error;
+    EXPECT_FALSE(readSummaryFile(summary, read, error)) << summary;
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace velmora
