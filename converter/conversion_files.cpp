@@ -8,7 +8,7 @@ namespace trascon {
 bool startConversion(ConverterJob& job, const MspOutput& output, LineReader& table,
                      std::vector<std::string>& header) {
   if (!output.isOpen()) {
-    reportOutputOpenFailure(*job.console, job.output_path);
+    reportOutputOpenFailure(*job.console, output, job.output_path);
     closeSpectrumStreams(job);
     return false;
   }
@@ -26,7 +26,7 @@ bool startConversion(ConverterJob& job, const MspOutput& output, LineReader& tab
 int finishConversion(ConverterJob& job, MspOutput& output, const LineReader& table) {
   closeSpectrumStreams(job);
   if (!output.finish()) {
-    reportOutputWriteFailure(*job.console, job.output_path);
+    reportOutputWriteFailure(*job.console, output, job.output_path);
     return 0;
   }
   if (!table.reachedEnd()) {

@@ -1,8 +1,10 @@
 #include "mgf_index.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 #include "column_map.h"
@@ -78,9 +80,14 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
       lookup.path = job.mgf_directory + name + ending;
       LineReader reader(lookup.path);
       if (!reader.isOpen()) {
-        // A file that is there and cannot be read is an error, never a silent fallback.
-        if (::access(lookup.path.c_str(), F_OK) != 0) continue;
-        *job.console << lookup.path << " exists but can not be read; the conversion stopped.\n";
+        const int error = errno;
+        // Anything under the name that cannot be read (a file without read permission, a link to
+        // a missing file or a link loop) is an error, never a silent fallback to another file.
+        struct stat entry {};
+        if (::lstat(lookup.path.c_str(), &entry) != 0) continue;
+        *job.console << lookup.path << " is there but can not be read ("
+                     << (error == ENOENT ? "a link to a missing file" : std::strerror(error))
+                     << "); the conversion stopped.\n";
         return 0;
       }
       lookup.spectra = 0;

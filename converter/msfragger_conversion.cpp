@@ -200,7 +200,7 @@ int convertMSFragger(ConverterJob& job) {
                           "\" Observed_Modifications=\"" + observed + "\"";
     record.peak_count = spectrum.peak_count;
     record.peak_text = std::move(spectrum.peak_text);
-    if (!output.write(record)) break;
+    if (!output.write(mspRecordText(record))) break;
   }
   job.counts.records = output.recordCount();
   return finishConversion(job, output, table);

@@ -180,7 +180,7 @@ int convertPGlyco(ConverterJob& job) {
                           "\" GlycanComposition=\"" + cell(fields, col.glycan_text) + "\"";
     record.peak_count = spectrum.peak_count;
     record.peak_text = std::move(spectrum.peak_text);
-    if (!output.write(record)) break;
+    if (!output.write(mspRecordText(record))) break;
   }
   job.counts.records = output.recordCount();
   return finishConversion(job, output, table);

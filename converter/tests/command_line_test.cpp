@@ -323,7 +323,7 @@ TEST(TrasconCommandLine, FailedStepEndsTheRunWithoutFinishedMessage) {
   ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
   EXPECT_EQ(runConversion(job), 0);
   EXPECT_EQ(console.str().find("~~~~Finished"), std::string::npos);
-  EXPECT_EQ(testing::readFile(dir.file("psm.msp")), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp")));
 }
 
 }  // namespace

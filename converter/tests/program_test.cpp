@@ -1,8 +1,14 @@
 // The Trascon program itself: help, version, faulty keywords and the exit statuses in both
 // conventions.
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fcntl.h>
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include "test_support.h"
@@ -15,9 +21,9 @@ using testing::runProgram;
 using testing::ScratchDir;
 
 ProgramRun trascon(const ScratchDir& dir, std::vector<std::string> arguments,
-                   const std::vector<std::string>& environment = {}) {
+                   const std::vector<std::string>& environment = {}, long long file_size_limit = -1) {
   arguments.insert(arguments.begin(), TRASCON_EXE);
-  return runProgram(arguments, dir.path().string(), environment);
+  return runProgram(arguments, dir.path().string(), environment, file_size_limit);
 }
 
 TEST(TrasconProgram, HelpListsEveryKeywordAndOptionOnStandardOutput) {
@@ -94,6 +100,101 @@ TEST(TrasconProgram, StatusesFollowTheConventionAskedFor) {
     const ProgramRun run = trascon(dir, c.arguments, c.environment);
     EXPECT_EQ(run.status, c.status) << c.arguments[0] << " " << c.arguments.size() << run.out << run.err;
   }
+}
+
+// A write that fails leaves no library at the output path, only the failure status and a line
+// that names the path; so does an MGF file that is there and cannot be read, which must never be
+// passed over for another MGF file of the raw file.
+TEST(TrasconProgram, AFailedWriteOrAnUnreadableMgfLeavesNoLibraryAtTheOutputPath) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<bool(const ScratchDir&)> prepare;  // false: the case cannot be made here
+    long long file_size_limit;
+    const char* message;  // @ stands for the scratch folder
+  } cases[] = {
+      {"the output outgrows the file size limit", [](const ScratchDir&) { return true; }, 1024,
+       "@psm.msp could not be written completely (File too large); the conversion stopped.\n"},
+      {"the output is /dev/full",
+       [](const ScratchDir& dir) {
+         fs::create_symlink("/dev/full", dir.file("psm.msp"));
+         return fs::exists("/dev/full");
+       },
+       -1, "@psm.msp could not be written completely (No space left on device); the conversion stopped.\n"},
+      {"the calibrated MGF file is a folder",
+       [](const ScratchDir& dir) {
+         fs::remove(dir.file("run1_calibrated.mgf"));
+         return fs::create_directory(dir.file("run1_calibrated.mgf"));
+       },
+       -1, "@run1_calibrated.mgf could not be read to its end; the conversion stopped.\n"},
+      {"the calibrated MGF file is a link to a missing file",
+       [](const ScratchDir& dir) {
+         fs::remove(dir.file("run1_calibrated.mgf"));
+         fs::create_symlink(dir.file("gone.mgf"), dir.file("run1_calibrated.mgf"));
+         return true;
+       },
+       -1, "@run1_calibrated.mgf is there but can not be read (a link to a missing file); the conversion stopped.\n"},
+      {"the calibrated MGF file is a link to itself",
+       [](const ScratchDir& dir) {
+         fs::remove(dir.file("run1_calibrated.mgf"));
+         fs::create_symlink(dir.file("run1_calibrated.mgf"), dir.file("run1_calibrated.mgf"));
+         return true;
+       },
+       -1,
+       "@run1_calibrated.mgf is there but can not be read (Too many levels of symbolic links); the conversion "
+       "stopped.\n"},
+      {"the calibrated MGF file may not be read",
+       [](const ScratchDir& dir) {
+         chmod(dir.file("run1_calibrated.mgf").c_str(), 0);
+         return access(dir.file("run1_calibrated.mgf").c_str(), R_OK) != 0;  // not as root
+       },
+       -1, "@run1_calibrated.mgf is there but can not be read (Permission denied); the conversion stopped.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.copyFixtures("msfragger");
+    if (!c.prepare(dir)) continue;
+    const ProgramRun run = trascon(dir, {dir.file("psm.tsv"), "MSFragger"}, {}, c.file_size_limit);
+    EXPECT_EQ(run.status, 0);
+    std::string message = c.message;
+    for (std::size_t at; (at = message.find('@')) != std::string::npos;) message.replace(at, 1, dir.file(""));
+    EXPECT_NE(run.out.find(message), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("~~~~Finished"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir.file("psm.msp.incomplete")));
+    if (fs::is_symlink(dir.file("psm.msp")))
+      EXPECT_EQ(fs::read_symlink(dir.file("psm.msp")), "/dev/full");
+    else
+      EXPECT_FALSE(fs::exists(dir.file("psm.msp")));
+  }
+}
+
+TEST(TrasconProgram, TheLibraryAppearsOnlyWhenCompleteAndTwoRunsNeverWriteOneOutput) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  dir.copyFixtures("msfragger");
+  dir.write("psm.msp", "an earlier library\n");
+  // Another run is writing: it holds the temporary file locked.
+  const std::string temporary = dir.write("psm.msp.incomplete", "being written\n");
+  const int held = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const ProgramRun locked = trascon(dir, {dir.file("psm.tsv"), "MSFragger"});
+  close(held);
+  EXPECT_EQ(locked.status, 0);
+  EXPECT_NE(locked.out.find(dir.file("psm.msp") + " is being written by another run (it holds " + temporary +
+                            "); this run writes nothing.\n"),
+            std::string::npos)
+      << locked.out;
+  EXPECT_EQ(testing::readFile(temporary), "being written\n");
+  EXPECT_EQ(testing::readFile(dir.file("psm.msp")), "an earlier library\n");
+
+  // Unlocked, a temporary file left by a killed run is taken over and the earlier library replaced.
+  const ProgramRun run = trascon(dir, {dir.file("psm.tsv"), "MSFragger"});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_FALSE(fs::exists(temporary));
+  EXPECT_EQ(testing::readFile(dir.file("psm.msp")),
+            testing::readFile(testing::fixturePath("msfragger/psm.expected.msp")));
 }
 
 }  // namespace
