@@ -127,24 +127,24 @@ bool usablePeakLine(std::string_view line) {
   return quotes == 0 || quotes == 2;
 }
 
-IndexedSpectrum readIndexedSpectrum(ConverterJob& job, const std::string& raw_file, long long scan,
-                                    Engine engine) {
+IndexedSpectrum readIndexedSpectrum(const ConverterJob& job, SpectrumReader& reader, const std::string& raw_file,
+                                    long long scan, Engine engine) {
   IndexedSpectrum spectrum;
   if (!isIndexed(job, raw_file, scan)) return spectrum;
   const int raw = job.raw_file_index.at(raw_file);
   const std::string path = job.mgf_directory + raw_file + job.mgf_suffixes.at(job.scan_file.at(raw).at(scan));
 
-  if (job.spectrum_stream_path != path || !job.spectrum_stream.is_open()) {
-    job.spectrum_stream.close();
-    job.spectrum_stream.clear();
-    job.spectrum_stream.open(path, std::ios::binary);
-    job.spectrum_stream_path = path;
+  if (reader.path != path || !reader.stream.is_open()) {
+    reader.stream.close();
+    reader.stream.clear();
+    reader.stream.open(path, std::ios::binary);
+    reader.path = path;
   }
-  job.spectrum_stream.clear();
-  job.spectrum_stream.seekg(static_cast<std::streamoff>(job.scan_position.at(raw).at(scan)));
+  reader.stream.clear();
+  reader.stream.seekg(static_cast<std::streamoff>(job.scan_position.at(raw).at(scan)));
 
   std::string line;
-  while (std::getline(job.spectrum_stream, line)) {
+  while (std::getline(reader.stream, line)) {
     std::size_t cr = line.find('\r');
     if (cr != std::string::npos) line.erase(cr);
     if (startsWith(line, "PEPMASS")) {
@@ -168,12 +168,6 @@ IndexedSpectrum readIndexedSpectrum(ConverterJob& job, const std::string& raw_fi
     }
   }
   return spectrum;
-}
-
-void closeSpectrumStreams(ConverterJob& job) {
-  job.spectrum_stream.close();
-  job.spectrum_stream.clear();
-  job.spectrum_stream_path.clear();
 }
 
 }  // namespace trascon

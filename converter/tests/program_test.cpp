@@ -11,6 +11,7 @@
 #include <functional>
 #include <regex>
 
+#include "generated_tables.h"
 #include "test_support.h"
 
 namespace trascon {
@@ -34,7 +35,7 @@ TEST(TrasconProgram, HelpListsEveryKeywordAndOptionOnStandardOutput) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("Trascon converts search results", 0), 0u) << run.out;
     for (const char* line : {"\n  MSFragger, msfragger  ", "\n  pGlyco, pglyco  ", "\n  score <threshold>  ",
-                             "\n  annotation  ", "\n  -r <tolerance>  ", "\n  -p n  ",
+                             "\n  annotation  ", "\n  -t, --threads <n>  ", "\n  -r <tolerance>  ", "\n  -p n  ",
                              "\n  --exit-codes=posix  ", "\n  -h, --help  ",
                              "\n  -V, --version  ", "1 after a completed run, 0", "VELMORA_EXIT_CODES=posix",
                              "  Trascon results/psm.tsv MSFragger score 5 annotation"})
@@ -195,6 +196,67 @@ TEST(TrasconProgram, TheLibraryAppearsOnlyWhenCompleteAndTwoRunsNeverWriteOneOut
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_EQ(testing::readFile(dir.file("psm.msp")),
             testing::readFile(testing::fixturePath("msfragger/psm.expected.msp")));
+}
+
+// The library, the console and the status are the same for every thread count, down to the
+// order of the lines about skipped rows; only the two time stamps differ from run to run.
+TEST(TrasconProgram, EveryThreadCountGivesTheSameLibraryConsoleAndStatus) {
+  struct Case {
+    const char* what;
+    std::function<void(const ScratchDir&)> prepare;
+    std::vector<std::string> arguments;  // the table first, in the scratch folder
+    std::vector<std::string> said;       // lines the serial run must have said (the mixture is there)
+  } cases[] = {
+      {"the MSFragger fixture", [](const ScratchDir& dir) { dir.copyFixtures("msfragger"); },
+       {"psm.tsv", "MSFragger"}, {}},
+      {"the MSFragger fixture of modifications", [](const ScratchDir& dir) { dir.copyFixtures("msfragger-mods"); },
+       {"psm.tsv", "MSFragger"}, {"Unknown modification 305.0682 on C"}},
+      {"the pGlyco fixture", [](const ScratchDir& dir) { dir.copyFixtures("pglyco"); },
+       {"pGlycoDB-GP-FDR-Pro-Quant-Site.txt", "pGlyco"}, {"is not an N of PEPNGTK"}},
+      {"a generated MSFragger table", [](const ScratchDir& dir) { testing::writeMixedMSFraggerTable(dir, 3000); },
+       {"psm.tsv", "MSFragger", "score", "5"},
+       {"Rows with charge 0 get the calculated m/z", "holds characters that are no residue", "is outside -99..99",
+        "names no residue of PEPTCK", "1 peak line left out", "Unknown modification 305.0682 on E",
+        "Unknown modification 12.3456 on P", "Records written: 1089 of 3000 rows",
+        "  273: spectrum without its END IONS line\n  273: a modification off its residue\n"}},
+      {"a generated pGlyco table", [](const ScratchDir& dir) { testing::writeMixedPGlycoTable(dir, 2000); },
+       {"result.txt", "pGlyco"},
+       {"is not an N of ALCNGTK", "modification 9,Oxidation[M] names no residue", "modification 2,[C] has no name",
+        "holds characters that are no residue", "1 peak line left out",
+        "Records written: 888 of 2000 rows", "  223: not the best-ranked candidate of their spectrum\n"}},
+  };
+  const std::regex time_stamp("(~~~~(Started|Finished) converting ).*\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    c.prepare(dir);
+    std::vector<std::string> arguments = c.arguments;
+    arguments[0] = dir.file(arguments[0]);
+    const std::string msp = arguments[0].substr(0, arguments[0].rfind('.')) + ".msp";
+    std::string serial_library, serial_console;
+    ProgramRun serial;
+    for (const char* threads : {"1", "2", "7", "16"}) {
+      SCOPED_TRACE(std::string("-t ") + threads);
+      std::vector<std::string> with_threads = arguments;
+      with_threads.insert(with_threads.end(), {"-t", threads});
+      const ProgramRun run = trascon(dir, with_threads);
+      const std::string console = std::regex_replace(run.out, time_stamp, "$1<time>\n");
+      const std::string library = testing::readFile(msp);
+      if (std::string(threads) == "1") {
+        serial = run;
+        serial_console = console;
+        serial_library = library;
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(console.find("~~~~Finished converting <time>\n"), std::string::npos) << console;
+        for (const std::string& line : c.said) EXPECT_NE(console.find(line), std::string::npos) << line;
+        continue;
+      }
+      EXPECT_EQ(run.status, serial.status);
+      EXPECT_EQ(run.err, serial.err);
+      EXPECT_EQ(console, serial_console);
+      EXPECT_TRUE(library == serial_library) << "the libraries differ";
+    }
+  }
 }
 
 }  // namespace
