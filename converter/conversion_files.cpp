@@ -2,7 +2,6 @@
 
 #include "mgf_index.h"
 #include "text_fields.h"
-#include "thread_count.h"
 
 namespace trascon {
 
@@ -39,8 +38,6 @@ int finishConversion(ConverterJob& job, MspOutput& output, const LineReader& tab
 std::string rowName(long long line_number, const std::string& spectrum_name) {
   return "line " + std::to_string(line_number) + " (" + spectrum_name + ")";
 }
-
-int conversionThreads(const ConverterJob& job) { return job.threads > 0 ? job.threads : usableCores(); }
 
 std::string nameFieldsProblem(long long line_number, const std::string& spectrum_name, const std::string& peptide,
                               const std::string& charge) {

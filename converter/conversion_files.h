@@ -21,9 +21,6 @@ bool startConversion(ConverterJob& job, const MspOutput& output, LineReader& tab
 // output is then left to be removed) or the output could not be completely written, otherwise 1.
 int finishConversion(ConverterJob& job, MspOutput& output, const LineReader& table);
 
-// The threads the rows are converted with: the command line's number, else every usable core.
-int conversionThreads(const ConverterJob& job);
-
 // How console lines name a row of the table: its line number and spectrum name.
 std::string rowName(long long line_number, const std::string& spectrum_name);
 

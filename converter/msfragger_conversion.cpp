@@ -13,6 +13,7 @@
 #include "name_tables.h"
 #include "row_pipeline.h"
 #include "text_fields.h"
+#include "thread_count.h"
 
 namespace trascon {
 

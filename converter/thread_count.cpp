@@ -17,4 +17,6 @@ int usableCores() {
   return hardware > 0 ? static_cast<int>(hardware) : 1;
 }
 
+int conversionThreads(const ConverterJob& job) { return job.threads > 0 ? job.threads : usableCores(); }
+
 }  // namespace trascon

@@ -22,11 +22,12 @@ std::string mgfBlock(const std::string& title, int scan, bool end, bool faulty_p
 void writeMixedMSFraggerTable(const ScratchDir& dir, int rows) {
   const std::string fixture = readFile(fixturePath("msfragger/psm.tsv"));
   std::string table = fixture.substr(0, fixture.find('\n') + 1);
-  std::string mgf;
+  std::string mgf[3], plain_mgf;
   for (int row = 1; row <= rows; ++row) {
     const int kind = row % 11;
+    const int raw = row % 3;
     const std::string scan = std::to_string(row);
-    const std::string title = "run1." + scan + "." + scan + ".2";
+    const std::string title = "run" + std::to_string(raw + 1) + "." + scan + "." + scan + ".2";
     std::string peptide = "PEPTCK", charge = "2", score = "12.5", assigned = "5C(57.0215)", observed;
     if (kind == 2) score = "3";
     if (kind == 3) peptide = "PEPT1CK";
@@ -47,10 +48,13 @@ void writeMixedMSFraggerTable(const ScratchDir& dir, int rows) {
                            {17, "0.99"}, {19, "0"}, {23, assigned}, {24, observed}, {26, "sp|P" + scan + "|T"}}) +
              "\n";
     if (row % 97 == 0) table += "\n";
-    if (kind != 1) mgf += mgfBlock(title, row, kind != 7, kind == 8);
+    if (kind == 1) continue;
+    mgf[raw] += mgfBlock(title, row, kind != 7, kind == 8);
+    if (raw == 1) plain_mgf += mgfBlock(title, row + 1, true, false);  // the calibrated one wins
   }
   dir.write("psm.tsv", table);
-  dir.write("run1_calibrated.mgf", mgf);
+  for (int raw = 0; raw < 3; ++raw) dir.write("run" + std::to_string(raw + 1) + "_calibrated.mgf", mgf[raw]);
+  dir.write("run2.mgf", plain_mgf);
 }
 
 void writeMixedPGlycoTable(const ScratchDir& dir, int rows) {

@@ -8,7 +8,8 @@
 
 namespace trascon::testing {
 
-// psm.tsv and run1_calibrated.mgf in the directory, with `rows` rows. Converted with score 5:
+// psm.tsv and the calibrated MGF files of run1, run2 and run3 in the directory (run2 also with a
+// plain .mgf file, whose spectra the calibrated one overrides), with `rows` rows. With score 5:
 // rows without a spectrum, with a spectrum cut short, with score 3, a peptide of no residues, a
 // charge of 100, a modification off its residue or of unknown mass are not written; others have
 // peak lines left out or charge 0 with a mass shift. Every 97th line is empty.
