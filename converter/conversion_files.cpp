@@ -1,7 +1,10 @@
 #include "conversion_files.h"
 
+#include <utility>
+
 #include "mgf_index.h"
 #include "text_fields.h"
+#include "thread_count.h"
 
 namespace trascon {
 
@@ -33,6 +36,22 @@ int finishConversion(ConverterJob& job, MspOutput& output, const LineReader& tab
     return 0;
   }
   return 1;
+}
+
+int convertTable(ConverterJob& job, MspOutput& output, LineReader& table, const RowConversion& convert) {
+  convertRows(job, table, output, conversionThreads(job), convert);
+  job.counts.records = output.recordCount();
+  return finishConversion(job, output, table);
+}
+
+void setRecord(RowOutcome& row, std::string name_line, std::string comment_line, IndexedSpectrum& spectrum) {
+  MspRecord record;
+  record.name_line = std::move(name_line);
+  record.comment_line = std::move(comment_line);
+  record.peak_count = spectrum.peak_count;
+  record.peak_text = std::move(spectrum.peak_text);
+  row.record = mspRecordText(record);
+  row.fate = RowFate::kWritten;
 }
 
 std::string rowName(long long line_number, const std::string& spectrum_name) {

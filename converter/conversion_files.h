@@ -9,6 +9,7 @@
 #include "line_reader.h"
 #include "mgf_index.h"
 #include "msp_output.h"
+#include "row_pipeline.h"
 
 namespace trascon {
 
@@ -20,6 +21,13 @@ bool startConversion(ConverterJob& job, const MspOutput& output, LineReader& tab
 // Moves the output into place; 0 with a message when the table was not read to its end (the
 // output is then left to be removed) or the output could not be completely written, otherwise 1.
 int finishConversion(ConverterJob& job, MspOutput& output, const LineReader& table);
+
+// Converts the table's rows after its header, each through `convert`, with the job's threads,
+// and finishes the output (see finishConversion).
+int convertTable(ConverterJob& job, MspOutput& output, LineReader& table, const RowConversion& convert);
+
+// Makes the row a written one: its record of the two lines and the spectrum's peaks.
+void setRecord(RowOutcome& row, std::string name_line, std::string comment_line, IndexedSpectrum& spectrum);
 
 // How console lines name a row of the table: its line number and spectrum name.
 std::string rowName(long long line_number, const std::string& spectrum_name);

@@ -1,6 +1,7 @@
 #include "msfragger_conversion.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "assigned_modifications.h"
@@ -13,7 +14,6 @@
 #include "name_tables.h"
 #include "row_pipeline.h"
 #include "text_fields.h"
-#include "thread_count.h"
 
 namespace trascon {
 
@@ -121,22 +121,16 @@ constexpr const char* kChargeZeroNote =
 
 RowOutcome convertMSFraggerRow(const ConverterJob& job, const MSFraggerColumns& col, const std::string& line,
                                long long line_number, SpectrumReader& reader) {
-  RowOutcome out;
   const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
   const std::string& spectrum_name = cell(fields, col.spectrum);
   const std::size_t dot = spectrum_name.find('.');
   const std::string raw_file = spectrum_name.substr(0, dot);
   const long long scan =
       dot == std::string::npos ? 0 : leadingInteger(std::string_view(spectrum_name).substr(dot + 1));
-  if (!isIndexed(job, raw_file, scan)) {
-    out.fate = RowFate::kNoSpectrum;
-    return out;
-  }
-  if (job.score_threshold > leadingDecimal(cell(fields, col.score))) {
-    out.fate = RowFate::kBelowThreshold;
-    return out;
-  }
+  if (!isIndexed(job, raw_file, scan)) return leftOut(RowFate::kNoSpectrum);
+  if (job.score_threshold > leadingDecimal(cell(fields, col.score))) return leftOut(RowFate::kBelowThreshold);
 
+  RowOutcome out;
   const std::string& charge = cell(fields, col.charge);
   const std::string& observed = cell(fields, col.observed_mods);
   double precursor = leadingDecimal(cell(fields, col.calculated_mz));
@@ -177,20 +171,16 @@ RowOutcome convertMSFraggerRow(const ConverterJob& job, const MSFraggerColumns& 
   }
   out.messages += droppedPeakLinesText(line_number, spectrum_name, spectrum);
 
-  MspRecord record;
-  record.name_line = peptide + "/" + charge + "_" + mods.text;
-  record.comment_line = "Parent=" + formatPrecursorMz(precursor) + " Calculated_M/Z=" + cell(fields, col.calculated_mz) +
-                        " Delta_Mass=" + cell(fields, col.delta_mass) + " scan=" + std::to_string(scan) +
-                        spectrum.pepmass_text + " RT=" + cell(fields, col.retention) + " Proteins=\"" +
-                        cell(fields, col.protein) + "\" Hyperscore=" + cell(fields, col.score) +
-                        " PeptideProphet_Probability=" + cell(fields, col.probability) +
-                        " Number_of_Missed_Cleavages=" + cell(fields, col.missed_cleavages) +
-                        " Assigned_Modifications=\"" + cell(fields, col.assigned_mods) +
-                        "\" Observed_Modifications=\"" + observed + "\"";
-  record.peak_count = spectrum.peak_count;
-  record.peak_text = std::move(spectrum.peak_text);
-  out.record = mspRecordText(record);
-  out.fate = RowFate::kWritten;
+  setRecord(out, peptide + "/" + charge + "_" + mods.text,
+            "Parent=" + formatPrecursorMz(precursor) + " Calculated_M/Z=" + cell(fields, col.calculated_mz) +
+                " Delta_Mass=" + cell(fields, col.delta_mass) + " scan=" + std::to_string(scan) +
+                spectrum.pepmass_text + " RT=" + cell(fields, col.retention) + " Proteins=\"" +
+                cell(fields, col.protein) + "\" Hyperscore=" + cell(fields, col.score) +
+                " PeptideProphet_Probability=" + cell(fields, col.probability) +
+                " Number_of_Missed_Cleavages=" + cell(fields, col.missed_cleavages) +
+                " Assigned_Modifications=\"" + cell(fields, col.assigned_mods) +
+                "\" Observed_Modifications=\"" + observed + "\"",
+            spectrum);
   return out;
 }
 
@@ -206,14 +196,11 @@ int convertMSFragger(ConverterJob& job) {
   const MSFraggerColumns col = resolveMSFraggerColumns(header);
   job.counts = {};
   job.unknown_mods.clear();
-  const ConverterJob& shared = job;
-  const RowConversion convert = [&shared, &col](const std::string& line, long long line_number,
-                                                SpectrumReader& reader) {
-    return convertMSFraggerRow(shared, col, line, line_number, reader);
-  };
-  convertRows(job, table, output, conversionThreads(job), convert);
-  job.counts.records = output.recordCount();
-  return finishConversion(job, output, table);
+  return convertTable(job, output, table,
+                      [&shared = std::as_const(job), &col](const std::string& line, long long line_number,
+                                                           SpectrumReader& reader) {
+                        return convertMSFraggerRow(shared, col, line, line_number, reader);
+                      });
 }
 
 }  // namespace trascon

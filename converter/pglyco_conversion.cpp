@@ -12,7 +12,6 @@
 #include "name_tables.h"
 #include "row_pipeline.h"
 #include "text_fields.h"
-#include "thread_count.h"
 
 namespace trascon {
 
@@ -79,24 +78,15 @@ namespace {
 
 RowOutcome convertPGlycoRow(const ConverterJob& job, const PGlycoColumns& col, const std::string& line,
                             long long line_number, SpectrumReader& reader) {
-  RowOutcome out;
   const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
-  if (leadingInteger(cell(fields, col.rank)) != 1) {
-    out.fate = RowFate::kNotRankOne;
-    return out;
-  }
+  if (leadingInteger(cell(fields, col.rank)) != 1) return leftOut(RowFate::kNotRankOne);
   const long long scan = leadingInteger(cell(fields, col.scan));
   const std::string& spectrum_name = cell(fields, col.spectrum);
   const std::string raw_file = spectrum_name.substr(0, spectrum_name.find('.'));
-  if (!isIndexed(job, raw_file, scan)) {
-    out.fate = RowFate::kNoSpectrum;
-    return out;
-  }
-  if (job.score_threshold > leadingDecimal(cell(fields, col.total_score))) {
-    out.fate = RowFate::kBelowThreshold;
-    return out;
-  }
+  if (!isIndexed(job, raw_file, scan)) return leftOut(RowFate::kNoSpectrum);
+  if (job.score_threshold > leadingDecimal(cell(fields, col.total_score))) return leftOut(RowFate::kBelowThreshold);
 
+  RowOutcome out;
   std::string peptide = cell(fields, col.peptide);
   for (char& residue : peptide)
     if (residue == 'J') residue = 'N';
@@ -156,19 +146,15 @@ RowOutcome convertPGlycoRow(const ConverterJob& job, const PGlycoColumns& col, c
   }
   out.messages += droppedPeakLinesText(line_number, spectrum_name, spectrum);
 
-  MspRecord record;
-  record.name_line = peptide + "/" + cell(fields, col.charge) + "_" + formatModText(written);
-  record.comment_line = "Parent=" + cell(fields, col.precursor_mz) + " scan=" + std::to_string(scan) +
-                        spectrum.pepmass_text + " RT=" + cell(fields, col.retention) +
-                        " Proteins=" + cell(fields, col.proteins) + " Rank=" + cell(fields, col.rank) +
-                        " TotalFDR=" + cell(fields, col.total_fdr) + " TotalScore=" +
-                        cell(fields, col.total_score) + " PepScore=" + cell(fields, col.pep_score) +
-                        " GlyScore=" + cell(fields, col.gly_score) + " mod=\"" + mods +
-                        "\" GlycanComposition=\"" + cell(fields, col.glycan_text) + "\"";
-  record.peak_count = spectrum.peak_count;
-  record.peak_text = std::move(spectrum.peak_text);
-  out.record = mspRecordText(record);
-  out.fate = RowFate::kWritten;
+  setRecord(out, peptide + "/" + cell(fields, col.charge) + "_" + formatModText(written),
+            "Parent=" + cell(fields, col.precursor_mz) + " scan=" + std::to_string(scan) +
+                spectrum.pepmass_text + " RT=" + cell(fields, col.retention) +
+                " Proteins=" + cell(fields, col.proteins) + " Rank=" + cell(fields, col.rank) +
+                " TotalFDR=" + cell(fields, col.total_fdr) + " TotalScore=" +
+                cell(fields, col.total_score) + " PepScore=" + cell(fields, col.pep_score) +
+                " GlyScore=" + cell(fields, col.gly_score) + " mod=\"" + mods +
+                "\" GlycanComposition=\"" + cell(fields, col.glycan_text) + "\"",
+            spectrum);
   return out;
 }
 
@@ -185,14 +171,11 @@ int convertPGlyco(ConverterJob& job) {
   if (!readGlycanUnits(job, cell(header, col.glycan))) return 0;
 
   job.counts = {};
-  const ConverterJob& shared = job;
-  const RowConversion convert = [&shared, &col](const std::string& line, long long line_number,
-                                                SpectrumReader& reader) {
-    return convertPGlycoRow(shared, col, line, line_number, reader);
-  };
-  convertRows(job, table, output, conversionThreads(job), convert);
-  job.counts.records = output.recordCount();
-  return finishConversion(job, output, table);
+  return convertTable(job, output, table,
+                      [&shared = std::as_const(job), &col](const std::string& line, long long line_number,
+                                                           SpectrumReader& reader) {
+                        return convertPGlycoRow(shared, col, line, line_number, reader);
+                      });
 }
 
 }  // namespace trascon

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -80,16 +81,10 @@ class BatchPool {
     RowBatch& oldest = *in_flight_.front();
     std::unique_lock lock(mutex_);
     while (!oldest.done) {
-      if (pending_.empty()) {
+      if (pending_.empty())
         batch_done_.wait(lock);
-        continue;
-      }
-      RowBatch* batch = pending_.front();
-      pending_.pop_front();
-      lock.unlock();
-      convertBatch(*batch, convert_, reader_);
-      lock.lock();
-      batch->done = true;
+      else
+        convertNext(lock, reader_);
     }
     lock.unlock();
     std::unique_ptr<RowBatch> taken = std::move(in_flight_.front());
@@ -104,14 +99,19 @@ class BatchPool {
     while (true) {
       work_ready_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
       if (stopping_) return;
-      RowBatch* batch = pending_.front();
-      pending_.pop_front();
-      lock.unlock();
-      convertBatch(*batch, convert_, reader);
-      lock.lock();
-      batch->done = true;
+      convertNext(lock, reader);
       batch_done_.notify_one();
     }
+  }
+
+  // Takes the first batch no thread has taken and converts it with the mutex released.
+  void convertNext(std::unique_lock<std::mutex>& lock, SpectrumReader& reader) {
+    RowBatch* batch = pending_.front();
+    pending_.pop_front();
+    lock.unlock();
+    convertBatch(*batch, convert_, reader);
+    lock.lock();
+    batch->done = true;
   }
 
   const int threads_;
@@ -128,37 +128,20 @@ class BatchPool {
   bool stopping_ = false;
 };
 
-void countRow(ConversionCounts& counts, RowFate fate) {
-  switch (fate) {
-    case RowFate::kNotARow:
-    case RowFate::kWritten:
-      break;
-    case RowFate::kNotRankOne:
-      ++counts.not_rank_one;
-      break;
-    case RowFate::kNoSpectrum:
-      ++counts.no_spectrum;
-      break;
-    case RowFate::kBelowThreshold:
-      ++counts.below_threshold;
-      break;
-    case RowFate::kSiteNotN:
-      ++counts.site_not_n;
-      break;
-    case RowFate::kIncompleteSpectrum:
-      ++counts.incomplete_spectrum;
-      break;
-    case RowFate::kModificationOffResidue:
-      ++counts.modification_off_residue;
-      break;
-    case RowFate::kUnknownModification:
-      ++counts.unknown_modification;
-      break;
-    case RowFate::kUnusableNameFields:
-      ++counts.unusable_name_fields;
-      break;
-  }
-}
+// The count each fate adds to, in the order of RowFate; written rows are counted by the output.
+constexpr long long ConversionCounts::*kFateCounts[] = {
+    nullptr,
+    nullptr,
+    &ConversionCounts::not_rank_one,
+    &ConversionCounts::no_spectrum,
+    &ConversionCounts::below_threshold,
+    &ConversionCounts::site_not_n,
+    &ConversionCounts::incomplete_spectrum,
+    &ConversionCounts::modification_off_residue,
+    &ConversionCounts::unknown_modification,
+    &ConversionCounts::unusable_name_fields,
+};
+static_assert(std::size(kFateCounts) == static_cast<std::size_t>(RowFate::kUnusableNameFields) + 1);
 
 // Puts a converted batch out; false when a record could not be written.
 bool putOut(ConverterJob& job, MspOutput& output, RowBatch& batch, std::set<std::string>& notes_said) {
@@ -172,7 +155,7 @@ bool putOut(ConverterJob& job, MspOutput& output, RowBatch& batch, std::set<std:
     if (!row.note.empty() && notes_said.insert(row.note).second) *job.console << row.note;
     *job.console << row.messages;
     noteUnknownModifications(job, row.unknown, line_number);
-    countRow(job.counts, row.fate);
+    if (auto count = kFateCounts[static_cast<std::size_t>(row.fate)]) ++(job.counts.*count);
     if (row.fate == RowFate::kWritten && !output.write(row.record)) return false;
   }
   return true;

@@ -42,6 +42,13 @@ struct RowOutcome {
   std::vector<UnknownModification> unknown;  // the modifications no table maps, for the report
 };
 
+// A row left out for the reason, with nothing to say about it.
+inline RowOutcome leftOut(RowFate fate) {
+  RowOutcome row;
+  row.fate = fate;
+  return row;
+}
+
 // Converts one row (the table line, quotes not yet removed, and its file line number). It runs on
 // several threads at once: it may read the job and use only its own reader.
 using RowConversion =
