@@ -18,8 +18,10 @@ namespace {
 
 constexpr std::string_view kPosixStatuses = "--exit-codes=posix";
 constexpr const char* kKeywords =
-    "MSFragger, msfragger, pGlyco, pglyco, score <threshold>, annotation, -r <tolerance>, "
-    "-p n, --mzspeclib <file>, --exit-codes=posix, -h (--help) and -V (--version)";
+    "MSFragger, msfragger, pGlyco, pglyco, score <threshold>, annotation, -t (--threads) <n>, "
+    "-r <tolerance>, -p n, --mzspeclib <file>, --exit-codes=posix, -h (--help) and -V (--version)";
+// More threads than this gain nothing on any machine the converter runs on.
+constexpr int kMaxThreads = 1024;
 
 bool isHelp(std::string_view a) { return a == "-h" || a == "--help"; }
 bool isVersion(std::string_view a) { return a == "-V" || a == "--version"; }
@@ -31,6 +33,14 @@ bool isNumber(const std::string& value) {
   char* end = nullptr;
   const double number = std::strtod(value.c_str(), &end);
   return *end == '\0' && std::isfinite(number);
+}
+
+// A whole number of threads from 1 to kMaxThreads, digits only.
+bool readThreadCount(const std::string& value, int& threads) {
+  if (value.empty() || value.size() > 4 || value.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  threads = std::stoi(value);
+  return threads >= 1 && threads <= kMaxThreads;
 }
 
 }  // namespace
@@ -74,6 +84,17 @@ ArgumentResult readArguments(ConverterJob& job, int argc, const char* const* arg
       }
       job.annotator_options.push_back(argument);
       job.annotator_options.push_back(argv[++i]);
+    } else if (argument == "-t" || argument == "--threads") {
+      if (i + 1 >= argc || !readThreadCount(argv[i + 1], job.threads)) {
+        error = "Trascon: option " + argument + " needs a number of threads from 1 to " +
+                std::to_string(kMaxThreads) + ", as in -t 4" +
+                (i + 1 < argc ? " (not \"" + std::string(argv[i + 1]) + "\")." : std::string("."));
+        return ArgumentResult::kBadArgument;
+      }
+      ++i;
+      // The annotator that "annotation" starts works with as many threads.
+      job.annotator_options.push_back("-t");
+      job.annotator_options.push_back(std::to_string(job.threads));
     } else if (argument == "score") {
       if (i + 1 >= argc || !isNumber(argv[i + 1])) {
         error = "Trascon: score needs a number after it, as in score 5 or score 12.5" +
@@ -119,6 +140,8 @@ void printHelp(std::ostream& console) {
              "  score <threshold>     keep the rows whose Hyperscore or TotalScore reaches it\n"
              "  annotation            start Velmora on the converted file "
              "(<name>_annotated.msp)\n"
+             "  -t, --threads <n>     convert with n threads (default: every core this process may\n"
+             "                        use; -t 1 converts serially); with annotation Velmora's too\n"
              "  -r <tolerance>        with annotation: Velmora's tolerance (-r 0.4Da, -r 10ppm)\n"
              "  -p n                  with annotation: Velmora prints no progress or messages\n"
              "  --mzspeclib <file>    with annotation: Velmora also writes the library as "

@@ -9,30 +9,37 @@
 #include "line_reader.h"
 #include "mgf_index.h"
 #include "msp_output.h"
+#include "row_pipeline.h"
 
 namespace trascon {
 
 // Checks that the output and the table are open and reads the table's header line (quotes
-// removed, split at tabs). When either is not open it says so, closes the spectrum files and
-// returns false.
+// removed, split at tabs). When either is not open it says so and returns false.
 bool startConversion(ConverterJob& job, const MspOutput& output, LineReader& table,
                      std::vector<std::string>& header);
 
-// Closes the spectrum files and the output; 0 with a message when the output could not be
-// completely written or the table not read to its end, otherwise 1.
+// Moves the output into place; 0 with a message when the table was not read to its end (the
+// output is then left to be removed) or the output could not be completely written, otherwise 1.
 int finishConversion(ConverterJob& job, MspOutput& output, const LineReader& table);
+
+// Converts the table's rows after its header, each through `convert`, with the job's threads,
+// and finishes the output (see finishConversion).
+int convertTable(ConverterJob& job, MspOutput& output, LineReader& table, const RowConversion& convert);
+
+// Makes the row a written one: its record of the two lines and the spectrum's peaks.
+void setRecord(RowOutcome& row, std::string name_line, std::string comment_line, IndexedSpectrum& spectrum);
 
 // How console lines name a row of the table: its line number and spectrum name.
 std::string rowName(long long line_number, const std::string& spectrum_name);
 
-// False, with a console line, when the peptide holds a character that is no residue letter (or
-// none at all) or the charge is no whole number within -99..99: the annotator would refuse the
+// A console line when the peptide holds a character that is no residue letter (or none at all)
+// or the charge is no whole number within -99..99, else nothing: the annotator would refuse the
 // whole library for such a Name line, so the row is not written.
-bool nameFieldsFit(ConverterJob& job, long long line_number, const std::string& spectrum_name,
-                   const std::string& peptide, const std::string& charge);
+std::string nameFieldsProblem(long long line_number, const std::string& spectrum_name, const std::string& peptide,
+                              const std::string& charge);
 
-// Says how many peak lines of the row's spectrum were left out, when any were.
-void reportDroppedPeakLines(ConverterJob& job, long long line_number,
-                            const std::string& spectrum_name, const IndexedSpectrum& spectrum);
+// A console line saying how many peak lines of the row's spectrum were left out, when any were.
+std::string droppedPeakLinesText(long long line_number, const std::string& spectrum_name,
+                                 const IndexedSpectrum& spectrum);
 
 }  // namespace trascon

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -20,7 +19,9 @@ struct ConverterJob {
   std::string engine;  // "pglyco", "msfragger" or empty
   double score_threshold = 0;
   int annotate = 0;
-  // -r and -p with their values, handed on to the annotator.
+  // Threads that convert rows at once; 0: every core the process may use.
+  int threads = 0;
+  // The options handed on to the annotator with their values (-r, -p, -t, --mzspeclib, --report).
   std::vector<std::string> annotator_options;
   // The installed data folder, where trascon_mods.txt is looked for after the working directory.
   std::string data_directory;
@@ -36,9 +37,6 @@ struct ConverterJob {
   std::map<int, std::map<long long, int>> scan_file;
   std::map<int, std::map<long long, std::int64_t>> scan_position;
 
-  // Only one MGF file is open at a time, so any number of raw files can be indexed.
-  std::ifstream spectrum_stream;
-  std::string spectrum_stream_path;
   // Every MGF file the index tried, in the order tried.
   std::vector<MgfFileLookup> mgf_files_looked_for;
 

@@ -1,13 +1,17 @@
 #include "mgf_index.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 #include "column_map.h"
 #include "line_reader.h"
+#include "parallel_each.h"
 #include "text_fields.h"
+#include "thread_count.h"
 
 namespace trascon {
 
@@ -44,15 +48,21 @@ int collectRawFiles(ConverterJob& job, Engine engine) {
     *job.console << job.input_path << "can not open.\n";
     return 0;
   }
-  std::string line;
-  reader.next(line);
-  const int column = spectrumColumn(line, engine);
+  std::string header;
+  reader.next(header);
+  const int column = spectrumColumn(header, engine);
   std::set<std::string> names;
+  std::string_view line;
   while (reader.next(line)) {
-    // Quotes are dropped from both tables, as the row readers do.
-    std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
-    std::string name = fieldAt(fields, static_cast<std::size_t>(column));
-    name = name.substr(0, name.find('.'));
+    // The column's text, quotes dropped as the row readers drop them (which moves no tab).
+    std::size_t start = 0;
+    for (int tab = 0; tab < column && start != std::string_view::npos; ++tab) {
+      start = line.find('\t', start);
+      if (start != std::string_view::npos) ++start;
+    }
+    if (start == std::string_view::npos) continue;
+    std::string name = removeChar(line.substr(start, line.find('\t', start) - start), '"');
+    name.resize(std::min(name.size(), name.find('.')));
     if (!name.empty()) names.insert(name);
   }
   job.raw_file_index.clear();
@@ -60,6 +70,41 @@ int collectRawFiles(ConverterJob& job, Engine engine) {
   for (const std::string& name : names) job.raw_file_index[name] = number++;
   return 1;
 }
+
+namespace {
+
+// What one MGF file holds: where each title of the raw file ends, in file order.
+struct MgfFileTitles {
+  bool found = false;   // something is under the name
+  int open_error = 0;   // it is there and could not be opened
+  bool read_to_end = false;
+  std::vector<std::pair<long long, std::int64_t>> scans;  // scan, position after its title line
+};
+
+MgfFileTitles readTitles(const std::string& path, const std::string& prefix) {
+  MgfFileTitles titles;
+  LineReader reader(path);
+  if (!reader.isOpen()) {
+    const int error = errno;
+    // Anything under the name that cannot be read (a file without read permission, a link to a
+    // missing file or a link loop) is an error, never a silent fallback to another file.
+    struct stat entry {};
+    titles.found = ::lstat(path.c_str(), &entry) == 0;
+    titles.open_error = error;
+    return titles;
+  }
+  titles.found = true;
+  std::string_view line;
+  while (reader.next(line)) {
+    // The scan number follows a prefix that opens the line; elsewhere it is not a title.
+    if (!startsWith(line, prefix)) continue;
+    titles.scans.emplace_back(leadingInteger(line.substr(prefix.size())), reader.position());
+  }
+  titles.read_to_end = reader.reachedEnd();
+  return titles;
+}
+
+}  // namespace
 
 int indexMgfFiles(ConverterJob& job, Engine engine) {
   job.mgf_directory = mgfDirectory(job.input_path);
@@ -71,33 +116,42 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
   job.scan_position.clear();
   job.mgf_files_looked_for.clear();
 
-  for (const auto& [name, raw] : job.raw_file_index) {
-    const std::string prefix = "TITLE=" + name + ".";
-    for (const auto& [suffix, ending] : job.mgf_suffixes) {
-      MgfFileLookup& lookup = job.mgf_files_looked_for.emplace_back();
-      lookup.path = job.mgf_directory + name + ending;
-      LineReader reader(lookup.path);
-      if (!reader.isOpen()) {
-        // A file that is there and cannot be read is an error, never a silent fallback.
-        if (::access(lookup.path.c_str(), F_OK) != 0) continue;
-        *job.console << lookup.path << " exists but can not be read; the conversion stopped.\n";
-        return 0;
-      }
-      lookup.spectra = 0;
-      std::string line;
-      while (reader.next(line)) {
-        // The scan number follows a prefix that opens the line; elsewhere it is not a title.
-        if (!startsWith(line, prefix)) continue;
-        long long scan = leadingInteger(std::string_view(line).substr(prefix.size()));
-        job.scan_file[raw][scan] = suffix;
-        job.scan_position[raw][scan] = reader.position();
-        ++lookup.spectra;
-      }
-      if (!reader.reachedEnd()) {
-        *job.console << lookup.path << " could not be read to its end; the conversion stopped.\n";
-        return 0;
-      }
+  struct Candidate {
+    int raw, suffix;
+    std::string path, prefix;
+  };
+  std::vector<Candidate> candidates;
+  for (const auto& [name, raw] : job.raw_file_index)
+    for (const auto& [suffix, ending] : job.mgf_suffixes)
+      candidates.push_back({raw, suffix, job.mgf_directory + name + ending, "TITLE=" + name + "."});
+  // The files are read at once, each by one thread, and taken in the order above: a scan found
+  // again later (a later file of the raw file) wins, and the first file that fails is named.
+  std::vector<MgfFileTitles> titles(candidates.size());
+  forEachInParallel(candidates.size(), conversionThreads(job), [&candidates, &titles](std::size_t i) {
+    titles[i] = readTitles(candidates[i].path, candidates[i].prefix);
+  });
+
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const Candidate& candidate = candidates[i];
+    MgfFileLookup& lookup = job.mgf_files_looked_for.emplace_back();
+    lookup.path = candidate.path;
+    if (!titles[i].found) continue;
+    if (const int error = titles[i].open_error; error != 0) {
+      *job.console << lookup.path << " is there but can not be read ("
+                   << (error == ENOENT ? "a link to a missing file" : std::strerror(error))
+                   << "); the conversion stopped.\n";
+      return 0;
     }
+    if (!titles[i].read_to_end) {
+      *job.console << lookup.path << " could not be read to its end; the conversion stopped.\n";
+      return 0;
+    }
+    for (const auto& [scan, position] : titles[i].scans) {
+      job.scan_file[candidate.raw][scan] = candidate.suffix;
+      job.scan_position[candidate.raw][scan] = position;
+    }
+    lookup.spectra = static_cast<long long>(titles[i].scans.size());
+    titles[i] = {};
   }
   return 1;
 }
@@ -120,24 +174,24 @@ bool usablePeakLine(std::string_view line) {
   return quotes == 0 || quotes == 2;
 }
 
-IndexedSpectrum readIndexedSpectrum(ConverterJob& job, const std::string& raw_file, long long scan,
-                                    Engine engine) {
+IndexedSpectrum readIndexedSpectrum(const ConverterJob& job, SpectrumReader& reader, const std::string& raw_file,
+                                    long long scan, Engine engine) {
   IndexedSpectrum spectrum;
   if (!isIndexed(job, raw_file, scan)) return spectrum;
   const int raw = job.raw_file_index.at(raw_file);
   const std::string path = job.mgf_directory + raw_file + job.mgf_suffixes.at(job.scan_file.at(raw).at(scan));
 
-  if (job.spectrum_stream_path != path || !job.spectrum_stream.is_open()) {
-    job.spectrum_stream.close();
-    job.spectrum_stream.clear();
-    job.spectrum_stream.open(path, std::ios::binary);
-    job.spectrum_stream_path = path;
+  if (reader.path != path || !reader.stream.is_open()) {
+    reader.stream.close();
+    reader.stream.clear();
+    reader.stream.open(path, std::ios::binary);
+    reader.path = path;
   }
-  job.spectrum_stream.clear();
-  job.spectrum_stream.seekg(static_cast<std::streamoff>(job.scan_position.at(raw).at(scan)));
+  reader.stream.clear();
+  reader.stream.seekg(static_cast<std::streamoff>(job.scan_position.at(raw).at(scan)));
 
   std::string line;
-  while (std::getline(job.spectrum_stream, line)) {
+  while (std::getline(reader.stream, line)) {
     std::size_t cr = line.find('\r');
     if (cr != std::string::npos) line.erase(cr);
     if (startsWith(line, "PEPMASS")) {
@@ -161,12 +215,6 @@ IndexedSpectrum readIndexedSpectrum(ConverterJob& job, const std::string& raw_fi
     }
   }
   return spectrum;
-}
-
-void closeSpectrumStreams(ConverterJob& job) {
-  job.spectrum_stream.close();
-  job.spectrum_stream.clear();
-  job.spectrum_stream_path.clear();
 }
 
 }  // namespace trascon

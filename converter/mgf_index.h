@@ -1,6 +1,7 @@
 // Index of the MGF spectra that a result table refers to, by raw file and scan number.
 #pragma once
 
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -26,11 +27,18 @@ bool usablePeakLine(std::string_view line);
 // Directory part of a path, with its last "\" (or else its last "/"), or empty.
 std::string mgfDirectory(const std::string& input_path);
 
+// The MGF file a thread reads its spectra from, kept open while its spectra follow one
+// another in that file. Each thread that converts rows has its own.
+struct SpectrumReader {
+  std::ifstream stream;
+  std::string path;
+};
+
 int collectRawFiles(ConverterJob& job, Engine engine);
 int indexMgfFiles(ConverterJob& job, Engine engine);
 bool isIndexed(const ConverterJob& job, const std::string& raw_file, long long scan);
-IndexedSpectrum readIndexedSpectrum(ConverterJob& job, const std::string& raw_file, long long scan,
-                                    Engine engine);
-void closeSpectrumStreams(ConverterJob& job);
+// Reads an indexed spectrum through the reader; the job's index is only read.
+IndexedSpectrum readIndexedSpectrum(const ConverterJob& job, SpectrumReader& reader, const std::string& raw_file,
+                                    long long scan, Engine engine);
 
 }  // namespace trascon

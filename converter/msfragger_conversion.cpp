@@ -1,6 +1,7 @@
 #include "msfragger_conversion.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "assigned_modifications.h"
@@ -11,6 +12,7 @@
 #include "mgf_index.h"
 #include "msp_output.h"
 #include "name_tables.h"
+#include "row_pipeline.h"
 #include "text_fields.h"
 
 namespace trascon {
@@ -112,98 +114,93 @@ MSFraggerModText msfraggerModText(const ConverterJob& job, const std::string& pe
   return {formatModText(groups), std::move(assigned_mods.off_residue), std::move(assigned_mods.unknown)};
 }
 
+namespace {
+
+constexpr const char* kChargeZeroNote =
+    "Rows with charge 0 get the calculated m/z as Parent=, without the mass shift.\n";
+
+RowOutcome convertMSFraggerRow(const ConverterJob& job, const MSFraggerColumns& col, const std::string& line,
+                               long long line_number, SpectrumReader& reader) {
+  const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
+  const std::string& spectrum_name = cell(fields, col.spectrum);
+  const std::size_t dot = spectrum_name.find('.');
+  const std::string raw_file = spectrum_name.substr(0, dot);
+  const long long scan =
+      dot == std::string::npos ? 0 : leadingInteger(std::string_view(spectrum_name).substr(dot + 1));
+  if (!isIndexed(job, raw_file, scan)) return leftOut(RowFate::kNoSpectrum);
+  if (job.score_threshold > leadingDecimal(cell(fields, col.score))) return leftOut(RowFate::kBelowThreshold);
+
+  RowOutcome out;
+  const std::string& charge = cell(fields, col.charge);
+  const std::string& observed = cell(fields, col.observed_mods);
+  double precursor = leadingDecimal(cell(fields, col.calculated_mz));
+  if (!observed.empty() && !contains(observed, "Label:")) {
+    const double charge_value = leadingDecimal(charge);
+    if (charge_value != 0)
+      precursor += leadingDecimal(cell(fields, col.delta_mass)) / charge_value;
+    else
+      out.note = kChargeZeroNote;
+  }
+
+  const std::string& peptide = cell(fields, col.peptide);
+  MSFraggerModText mods = msfraggerModText(job, peptide, cell(fields, col.assigned_mods), observed,
+                                           cell(fields, col.total_glycan));
+
+  IndexedSpectrum spectrum = readIndexedSpectrum(job, reader, raw_file, scan, Engine::MSFragger);
+  if (!spectrum.complete) {
+    out.fate = RowFate::kIncompleteSpectrum;
+    return out;
+  }
+  out.messages = nameFieldsProblem(line_number, spectrum_name, peptide, charge);
+  if (!out.messages.empty()) {
+    out.fate = RowFate::kUnusableNameFields;
+    return out;
+  }
+  // A record without one of its modifications would be a wrong library entry.
+  out.unknown = std::move(mods.unknown);
+  for (const std::string& entry : mods.off_residue)
+    out.messages += rowName(line_number, spectrum_name) + ": modification " + entry + " names no residue of " +
+                    peptide + "; the row is not written.\n";
+  if (!mods.off_residue.empty()) {
+    out.fate = RowFate::kModificationOffResidue;
+    return out;
+  }
+  if (!out.unknown.empty()) {
+    out.fate = RowFate::kUnknownModification;
+    return out;
+  }
+  out.messages += droppedPeakLinesText(line_number, spectrum_name, spectrum);
+
+  setRecord(out, peptide + "/" + charge + "_" + mods.text,
+            "Parent=" + formatPrecursorMz(precursor) + " Calculated_M/Z=" + cell(fields, col.calculated_mz) +
+                " Delta_Mass=" + cell(fields, col.delta_mass) + " scan=" + std::to_string(scan) +
+                spectrum.pepmass_text + " RT=" + cell(fields, col.retention) + " Proteins=\"" +
+                cell(fields, col.protein) + "\" Hyperscore=" + cell(fields, col.score) +
+                " PeptideProphet_Probability=" + cell(fields, col.probability) +
+                " Number_of_Missed_Cleavages=" + cell(fields, col.missed_cleavages) +
+                " Assigned_Modifications=\"" + cell(fields, col.assigned_mods) +
+                "\" Observed_Modifications=\"" + observed + "\"",
+            spectrum);
+  return out;
+}
+
+}  // namespace
+
 int convertMSFragger(ConverterJob& job) {
   job.output_path = msfraggerOutputPath(job.input_path);
   MspOutput output(job.output_path);
   LineReader table(job.input_path);
   std::vector<std::string> header;
   if (!startConversion(job, output, table, header)) return 0;
-  if (fieldAt(header, 2) != "Peptide") {
-    closeSpectrumStreams(job);
-    return 0;
-  }
+  if (fieldAt(header, 2) != "Peptide") return 0;
   const MSFraggerColumns col = resolveMSFraggerColumns(header);
   job.counts = {};
   job.unknown_mods.clear();
-
-  bool charge_zero_reported = false;
-  long long line_number = 1;
-  std::string line;
-  while (table.next(line)) {
-    ++line_number;
-    if (job.on_row) job.on_row(line_number - 1);
-    if (line.empty()) continue;
-    ++job.counts.rows;
-    const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
-    const std::string& spectrum_name = cell(fields, col.spectrum);
-    const std::size_t dot = spectrum_name.find('.');
-    const std::string raw_file = spectrum_name.substr(0, dot);
-    const long long scan =
-        dot == std::string::npos ? 0 : leadingInteger(std::string_view(spectrum_name).substr(dot + 1));
-    if (!isIndexed(job, raw_file, scan)) {
-      ++job.counts.no_spectrum;
-      continue;
-    }
-    if (job.score_threshold > leadingDecimal(cell(fields, col.score))) {
-      ++job.counts.below_threshold;
-      continue;
-    }
-
-    const std::string& charge = cell(fields, col.charge);
-    const std::string& observed = cell(fields, col.observed_mods);
-    double precursor = leadingDecimal(cell(fields, col.calculated_mz));
-    if (!observed.empty() && !contains(observed, "Label:")) {
-      const double charge_value = leadingDecimal(charge);
-      if (charge_value != 0) {
-        precursor += leadingDecimal(cell(fields, col.delta_mass)) / charge_value;
-      } else if (!charge_zero_reported) {
-        *job.console << "Rows with charge 0 get the calculated m/z as Parent=, without the mass shift.\n";
-        charge_zero_reported = true;
-      }
-    }
-
-    const std::string& peptide = cell(fields, col.peptide);
-    MSFraggerModText mods = msfraggerModText(job, peptide, cell(fields, col.assigned_mods), observed,
-                                             cell(fields, col.total_glycan));
-
-    IndexedSpectrum spectrum = readIndexedSpectrum(job, raw_file, scan, Engine::MSFragger);
-    if (!spectrum.complete) {
-      ++job.counts.incomplete_spectrum;
-      continue;
-    }
-    if (!nameFieldsFit(job, line_number, spectrum_name, peptide, charge)) continue;
-    // A record without one of its modifications would be a wrong library entry.
-    noteUnknownModifications(job, mods.unknown, line_number);
-    for (const std::string& entry : mods.off_residue)
-      *job.console << rowName(line_number, spectrum_name) << ": modification " << entry
-                   << " names no residue of " << peptide << "; the row is not written.\n";
-    if (!mods.off_residue.empty()) {
-      ++job.counts.modification_off_residue;
-      continue;
-    }
-    if (!mods.unknown.empty()) {
-      ++job.counts.unknown_modification;
-      continue;
-    }
-    reportDroppedPeakLines(job, line_number, spectrum_name, spectrum);
-
-    MspRecord record;
-    record.name_line = peptide + "/" + charge + "_" + mods.text;
-    record.comment_line = "Parent=" + formatPrecursorMz(precursor) +
-                          " Calculated_M/Z=" + cell(fields, col.calculated_mz) +
-                          " Delta_Mass=" + cell(fields, col.delta_mass) + " scan=" + std::to_string(scan) +
-                          spectrum.pepmass_text + " RT=" + cell(fields, col.retention) + " Proteins=\"" +
-                          cell(fields, col.protein) + "\" Hyperscore=" + cell(fields, col.score) +
-                          " PeptideProphet_Probability=" + cell(fields, col.probability) +
-                          " Number_of_Missed_Cleavages=" + cell(fields, col.missed_cleavages) +
-                          " Assigned_Modifications=\"" + cell(fields, col.assigned_mods) +
-                          "\" Observed_Modifications=\"" + observed + "\"";
-    record.peak_count = spectrum.peak_count;
-    record.peak_text = std::move(spectrum.peak_text);
-    if (!output.write(record)) break;
-  }
-  job.counts.records = output.recordCount();
-  return finishConversion(job, output, table);
+  return convertTable(job, output, table,
+                      [&shared = std::as_const(job), &col](const std::string& line, long long line_number,
+                                                           SpectrumReader& reader) {
+                        return convertMSFraggerRow(shared, col, line, line_number, reader);
+                      });
 }
 
 }  // namespace trascon

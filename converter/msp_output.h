@@ -1,9 +1,14 @@
-// The MSP file the converter writes, with every write and the close checked.
+// The MSP file the converter writes. A regular output path (or a new one) is written as
+// "<path>.incomplete" beside it, held with an advisory lock (flock) so that two runs never write
+// one output, and moved into place by finish() only when every write, the sync and the close
+// succeeded: the path then holds a complete library or whatever it held before, never a cut one.
+// An output that exists and is no regular file (/dev/null, a FIFO, a terminal) is written
+// directly, as a temporary file beside it would make no sense.
 #pragma once
 
-#include <fstream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace trascon {
 
@@ -14,23 +19,50 @@ struct MspRecord {
   std::string peak_text;     // peak lines, each ending in a newline
 };
 
+// The record's lines as the file holds them, with the empty line after them.
+std::string mspRecordText(const MspRecord& record);
+
+// Appended to the output path for the file being written.
+inline constexpr std::string_view kIncompleteSuffix = ".incomplete";
+
+enum class OutputOpening { kOpen, kCannotCreate, kHeldByAnotherRun };
+
 class MspOutput {
  public:
-  explicit MspOutput(const std::string& path) : path_(path), stream_(path, std::ios::binary | std::ios::trunc) {}
-  bool isOpen() const { return stream_.is_open(); }
-  bool write(const MspRecord& record);
-  // Closes the file; false when any write or the close failed.
+  explicit MspOutput(const std::string& path);
+  MspOutput(const MspOutput&) = delete;
+  MspOutput& operator=(const MspOutput&) = delete;
+  // Removes the temporary file unless finish() moved it into place.
+  ~MspOutput();
+
+  OutputOpening opening() const { return opening_; }
+  bool isOpen() const { return fd_ >= 0; }
+  // Appends one record's text; false once a write failed.
+  bool write(std::string_view record_text);
+  // Writes what is buffered, syncs, closes and moves the file into place; false (with the
+  // temporary file removed) when any of it failed.
   bool finish();
   long long recordCount() const { return records_; }
+  // Why the last write or the finish failed, as the system says it.
+  const std::string& failure() const { return failure_; }
 
  private:
+  bool flush();
+  void fail(int error);
+  void discard();
+
   std::string path_;
-  std::ofstream stream_;
+  std::string written_path_;  // the temporary file, or the path itself when written directly
+  int fd_ = -1;
+  OutputOpening opening_ = OutputOpening::kCannotCreate;
+  std::string buffer_;
+  std::string failure_;
   long long records_ = 0;
 };
 
-// Reports an output that could not be created or completely written.
-void reportOutputOpenFailure(std::ostream& console, const std::string& path);
-void reportOutputWriteFailure(std::ostream& console, const std::string& path);
+// Reports an output that could not be created, is being written by another run, or could not be
+// completely written.
+void reportOutputOpenFailure(std::ostream& console, const MspOutput& output, const std::string& path);
+void reportOutputWriteFailure(std::ostream& console, const MspOutput& output, const std::string& path);
 
 }  // namespace trascon

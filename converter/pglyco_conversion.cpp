@@ -10,6 +10,7 @@
 #include "mgf_index.h"
 #include "msp_output.h"
 #include "name_tables.h"
+#include "row_pipeline.h"
 #include "text_fields.h"
 
 namespace trascon {
@@ -73,117 +74,108 @@ int readGlycanUnits(ConverterJob& job, const std::string& glycan_header) {
   return 1;
 }
 
+namespace {
+
+RowOutcome convertPGlycoRow(const ConverterJob& job, const PGlycoColumns& col, const std::string& line,
+                            long long line_number, SpectrumReader& reader) {
+  const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
+  if (leadingInteger(cell(fields, col.rank)) != 1) return leftOut(RowFate::kNotRankOne);
+  const long long scan = leadingInteger(cell(fields, col.scan));
+  const std::string& spectrum_name = cell(fields, col.spectrum);
+  const std::string raw_file = spectrum_name.substr(0, spectrum_name.find('.'));
+  if (!isIndexed(job, raw_file, scan)) return leftOut(RowFate::kNoSpectrum);
+  if (job.score_threshold > leadingDecimal(cell(fields, col.total_score))) return leftOut(RowFate::kBelowThreshold);
+
+  RowOutcome out;
+  std::string peptide = cell(fields, col.peptide);
+  for (char& residue : peptide)
+    if (residue == 'J') residue = 'N';
+  out.messages = nameFieldsProblem(line_number, spectrum_name, peptide, cell(fields, col.charge));
+  if (!out.messages.empty()) {
+    out.fate = RowFate::kUnusableNameFields;
+    return out;
+  }
+  const long long site = leadingInteger(cell(fields, col.site)) - 1;
+  // A glycan group on a residue other than N fails the annotator's check of the whole file.
+  if (site < 0 || site >= static_cast<long long>(peptide.size()) || peptide[site] != 'N') {
+    out.messages = rowName(line_number, spectrum_name) + " skipped: glycosylation site " + cell(fields, col.site) +
+                   " is not an N of " + peptide + ".\n";
+    out.fate = RowFate::kSiteNotN;
+    return out;
+  }
+
+  std::map<std::string, long long> composition;
+  const std::vector<std::string> counts = splitText(cell(fields, col.glycan), ' ');
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    auto unit = job.glycan_units_by_column.find(static_cast<int>(k));
+    if (unit == job.glycan_units_by_column.end()) break;
+    const long long count = leadingInteger(counts[k]);
+    if (count > 0) composition[unit->second] = count;
+  }
+  GroupSet groups;
+  groups.insert({site, formatGlycanGroup(job, site, composition)});
+
+  const std::string& mods = cell(fields, col.mods);
+  for (const std::string& entry : splitEntries(mods, ';')) {
+    const std::vector<std::string> parts = splitText(entry, ',');
+    if (parts.size() < 2) continue;
+    const long long position = leadingInteger(entry) - 1;
+    if (position < 0 || position >= static_cast<long long>(peptide.size())) {
+      out.messages += rowName(line_number, spectrum_name) + ": modification " + entry + " names no residue of " +
+                      peptide + " and is left out.\n";
+      continue;
+    }
+    std::string name = parts[1].substr(0, parts[1].find('['));
+    if (name.empty()) {
+      out.messages += rowName(line_number, spectrum_name) + ": modification " + entry +
+                      " has no name and is left out.\n";
+      continue;
+    }
+    auto translated = job.pglyco_mod_names.find(name);
+    if (translated != job.pglyco_mod_names.end()) name = translated->second;
+    groups.insert({position, formatModGroup(position, std::string(1, peptide[position]) + "," + name)});
+  }
+
+  std::vector<std::string> written;
+  for (const auto& [position, group] : groups) written.push_back(group);
+
+  IndexedSpectrum spectrum = readIndexedSpectrum(job, reader, raw_file, scan, Engine::PGlyco);
+  if (!spectrum.complete) {
+    out.fate = RowFate::kIncompleteSpectrum;
+    return out;
+  }
+  out.messages += droppedPeakLinesText(line_number, spectrum_name, spectrum);
+
+  setRecord(out, peptide + "/" + cell(fields, col.charge) + "_" + formatModText(written),
+            "Parent=" + cell(fields, col.precursor_mz) + " scan=" + std::to_string(scan) +
+                spectrum.pepmass_text + " RT=" + cell(fields, col.retention) +
+                " Proteins=" + cell(fields, col.proteins) + " Rank=" + cell(fields, col.rank) +
+                " TotalFDR=" + cell(fields, col.total_fdr) + " TotalScore=" +
+                cell(fields, col.total_score) + " PepScore=" + cell(fields, col.pep_score) +
+                " GlyScore=" + cell(fields, col.gly_score) + " mod=\"" + mods +
+                "\" GlycanComposition=\"" + cell(fields, col.glycan_text) + "\"",
+            spectrum);
+  return out;
+}
+
+}  // namespace
+
 int convertPGlyco(ConverterJob& job) {
   job.output_path = pglycoOutputPath(job.input_path);
   MspOutput output(job.output_path);
   LineReader table(job.input_path);
   std::vector<std::string> header;
   if (!startConversion(job, output, table, header)) return 0;
-  if (!startsWith(fieldAt(header, 12), "Glycan")) {
-    closeSpectrumStreams(job);
-    return 0;
-  }
+  if (!startsWith(fieldAt(header, 12), "Glycan")) return 0;
   const PGlycoColumns col = resolvePGlycoColumns(header);
-  if (!readGlycanUnits(job, cell(header, col.glycan))) {
-    closeSpectrumStreams(job);
-    return 0;
-  }
+  if (!readGlycanUnits(job, cell(header, col.glycan))) return 0;
 
   job.counts = {};
-  long long line_number = 1;
-  std::string line;
-  while (table.next(line)) {
-    ++line_number;
-    if (job.on_row) job.on_row(line_number - 1);
-    if (line.empty()) continue;
-    ++job.counts.rows;
-    const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
-    if (leadingInteger(cell(fields, col.rank)) != 1) {
-      ++job.counts.not_rank_one;
-      continue;
-    }
-    const long long scan = leadingInteger(cell(fields, col.scan));
-    const std::string& spectrum_name = cell(fields, col.spectrum);
-    const std::string raw_file = spectrum_name.substr(0, spectrum_name.find('.'));
-    if (!isIndexed(job, raw_file, scan)) {
-      ++job.counts.no_spectrum;
-      continue;
-    }
-    if (job.score_threshold > leadingDecimal(cell(fields, col.total_score))) {
-      ++job.counts.below_threshold;
-      continue;
-    }
-
-    std::string peptide = cell(fields, col.peptide);
-    for (char& residue : peptide)
-      if (residue == 'J') residue = 'N';
-    if (!nameFieldsFit(job, line_number, spectrum_name, peptide, cell(fields, col.charge))) continue;
-    const long long site = leadingInteger(cell(fields, col.site)) - 1;
-    // A glycan group on a residue other than N fails the annotator's check of the whole file.
-    if (site < 0 || site >= static_cast<long long>(peptide.size()) || peptide[site] != 'N') {
-      *job.console << rowName(line_number, spectrum_name) << " skipped: glycosylation site "
-                   << cell(fields, col.site) << " is not an N of " << peptide << ".\n";
-      ++job.counts.site_not_n;
-      continue;
-    }
-
-    std::map<std::string, long long> composition;
-    const std::vector<std::string> counts = splitText(cell(fields, col.glycan), ' ');
-    for (std::size_t k = 0; k < counts.size(); ++k) {
-      auto unit = job.glycan_units_by_column.find(static_cast<int>(k));
-      if (unit == job.glycan_units_by_column.end()) break;
-      const long long count = leadingInteger(counts[k]);
-      if (count > 0) composition[unit->second] = count;
-    }
-    GroupSet groups;
-    groups.insert({site, formatGlycanGroup(job, site, composition)});
-
-    const std::string& mods = cell(fields, col.mods);
-    for (const std::string& entry : splitEntries(mods, ';')) {
-      const std::vector<std::string> parts = splitText(entry, ',');
-      if (parts.size() < 2) continue;
-      const long long position = leadingInteger(entry) - 1;
-      if (position < 0 || position >= static_cast<long long>(peptide.size())) {
-        *job.console << rowName(line_number, spectrum_name) << ": modification " << entry
-                     << " names no residue of " << peptide << " and is left out.\n";
-        continue;
-      }
-      std::string name = parts[1].substr(0, parts[1].find('['));
-      if (name.empty()) {
-        *job.console << rowName(line_number, spectrum_name) << ": modification " << entry
-                     << " has no name and is left out.\n";
-        continue;
-      }
-      auto translated = job.pglyco_mod_names.find(name);
-      if (translated != job.pglyco_mod_names.end()) name = translated->second;
-      groups.insert({position, formatModGroup(position, std::string(1, peptide[position]) + "," + name)});
-    }
-
-    std::vector<std::string> written;
-    for (const auto& [position, group] : groups) written.push_back(group);
-
-    IndexedSpectrum spectrum = readIndexedSpectrum(job, raw_file, scan, Engine::PGlyco);
-    if (!spectrum.complete) {
-      ++job.counts.incomplete_spectrum;
-      continue;
-    }
-    reportDroppedPeakLines(job, line_number, spectrum_name, spectrum);
-
-    MspRecord record;
-    record.name_line = peptide + "/" + cell(fields, col.charge) + "_" + formatModText(written);
-    record.comment_line = "Parent=" + cell(fields, col.precursor_mz) + " scan=" + std::to_string(scan) +
-                          spectrum.pepmass_text + " RT=" + cell(fields, col.retention) +
-                          " Proteins=" + cell(fields, col.proteins) + " Rank=" + cell(fields, col.rank) +
-                          " TotalFDR=" + cell(fields, col.total_fdr) + " TotalScore=" +
-                          cell(fields, col.total_score) + " PepScore=" + cell(fields, col.pep_score) +
-                          " GlyScore=" + cell(fields, col.gly_score) + " mod=\"" + mods +
-                          "\" GlycanComposition=\"" + cell(fields, col.glycan_text) + "\"";
-    record.peak_count = spectrum.peak_count;
-    record.peak_text = std::move(spectrum.peak_text);
-    if (!output.write(record)) break;
-  }
-  job.counts.records = output.recordCount();
-  return finishConversion(job, output, table);
+  return convertTable(job, output, table,
+                      [&shared = std::as_const(job), &col](const std::string& line, long long line_number,
+                                                           SpectrumReader& reader) {
+                        return convertPGlycoRow(shared, col, line, line_number, reader);
+                      });
 }
 
 }  // namespace trascon

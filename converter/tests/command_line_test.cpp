@@ -24,6 +24,7 @@ struct ArgumentCase {
   double threshold;
   int annotate;
   std::vector<std::string> annotator_options = {};
+  int threads = 0;  // 0: not given
 };
 
 ArgumentResult readAfterInput(const std::vector<const char*>& arguments, ConverterJob& job,
@@ -46,6 +47,7 @@ TEST_P(TrasconArguments, KeywordsSetTheJob) {
   EXPECT_DOUBLE_EQ(job.score_threshold, c.threshold);
   EXPECT_EQ(job.annotate, c.annotate);
   EXPECT_EQ(job.annotator_options, c.annotator_options);
+  EXPECT_EQ(job.threads, c.threads);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,12 +63,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgumentCase{{"pGlyco", "annotation", "--mzspeclib", "out.txt"}, "pglyco", 0, 1,
                                    {"--mzspeclib", "out.txt"}},
                       // the value is taken whole, even a keyword; Velmora judges it
-                      ArgumentCase{{"-r", "annotation", "MSFragger"}, "msfragger", 0, 0, {"-r", "annotation"}}));
+                      ArgumentCase{{"-r", "annotation", "MSFragger"}, "msfragger", 0, 0, {"-r", "annotation"}},
+                      // the thread count is the converter's and, with annotation, Velmora's
+                      ArgumentCase{{"MSFragger", "-t", "7", "annotation", "-r", "10ppm"}, "msfragger", 0, 1,
+                                   {"-t", "7", "-r", "10ppm"}, 7},
+                      ArgumentCase{{"--threads", "1024", "pGlyco"}, "pglyco", 0, 0, {"-t", "1024"}, 1024},
+                      ArgumentCase{{"pGlyco", "-t", "01"}, "pglyco", 0, 0, {"-t", "1"}, 1}));
 
 TEST(TrasconCommandLine, FaultyKeywordsAreNamedWithTheAcceptedForms) {
   const char* keywords = "the keywords are MSFragger, msfragger, pGlyco, pglyco, score <threshold>, "
-                         "annotation, -r <tolerance>, -p n, --mzspeclib <file>, --exit-codes=posix, -h (--help) and -V (--version), compared "
-                         "exactly, case included.";
+                         "annotation, -t (--threads) <n>, -r <tolerance>, -p n, --mzspeclib <file>, --exit-codes=posix, "
+                         "-h (--help) and -V (--version), compared exactly, case included.";
+  const std::string threads = "needs a number of threads from 1 to 1024, as in -t 4";
   struct Case {
     std::vector<const char*> arguments;
     std::string error;
@@ -91,6 +99,12 @@ TEST(TrasconCommandLine, FaultyKeywordsAreNamedWithTheAcceptedForms) {
       {{"MSFragger", "score", "5.5x"}, "Trascon: score needs a number after it, as in score 5 or score 12.5 (not \"5.5x\")."},
       {{"MSFragger", "score", "nan"}, "Trascon: score needs a number after it, as in score 5 or score 12.5 (not \"nan\")."},
       {{"MSFragger", "score", "0x10"}, "Trascon: score needs a number after it, as in score 5 or score 12.5 (not \"0x10\")."},
+      {{"MSFragger", "-t"}, "Trascon: option -t " + threads + "."},
+      {{"MSFragger", "-t", "0"}, "Trascon: option -t " + threads + " (not \"0\")."},
+      {{"MSFragger", "--threads", "1025"}, "Trascon: option --threads " + threads + " (not \"1025\")."},
+      {{"MSFragger", "-t", "-2"}, "Trascon: option -t " + threads + " (not \"-2\")."},
+      {{"MSFragger", "-t", "4.5"}, "Trascon: option -t " + threads + " (not \"4.5\")."},
+      {{"MSFragger", "-t", "annotation"}, "Trascon: option -t " + threads + " (not \"annotation\")."},
   };
   for (const Case& c : cases) {
     ConverterJob job;
@@ -228,6 +242,7 @@ TEST(TrasconCommandLine, AnnotationStartsTheAnnotatorOnTheWrittenFileAndFailsWhe
     const char* after_paths;  // the arguments after the two paths, or how the annotator failed
   } cases[] = {{{}, false, "exit 1", 1, ""},
                {{"-r", "0.4Da", "-p", "n"}, false, "exit 1", 1, "-r\n0.4Da\n-p\nn\n"},
+               {{"-t", "3"}, false, "exit 1", 1, "-t\n3\n"},
                {{}, true, "exit 0", 1, ""},
                {{}, false, "exit 0", 0, " with exit status 0 (1 is success)"},
                {{}, true, "exit 1", 0, " with exit status 1 (0 is success)"},
@@ -323,7 +338,7 @@ TEST(TrasconCommandLine, FailedStepEndsTheRunWithoutFinishedMessage) {
   ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
   EXPECT_EQ(runConversion(job), 0);
   EXPECT_EQ(console.str().find("~~~~Finished"), std::string::npos);
-  EXPECT_EQ(testing::readFile(dir.file("psm.msp")), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp")));
 }
 
 }  // namespace

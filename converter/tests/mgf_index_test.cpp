@@ -54,17 +54,18 @@ TEST(TrasconMgfIndex, LaterSuffixWinsAndTitlesMustOpenTheLine) {
   std::ostringstream console;
 
   ConverterJob ms = indexed(dir, "Spectrum\nrun1.5.5.2\n", Engine::MSFragger, console);
+  SpectrumReader reader;
   EXPECT_TRUE(isIndexed(ms, "run1", 5));
   EXPECT_TRUE(isIndexed(ms, "run1", 6));
   EXPECT_FALSE(isIndexed(ms, "run1", 7));  // "TITLE=" in the middle of a line is no title
   EXPECT_FALSE(isIndexed(ms, "run1", 8));  // a title of run10 is not one of run1
-  IndexedSpectrum s = readIndexedSpectrum(ms, "run1", 5, Engine::MSFragger);
+  IndexedSpectrum s = readIndexedSpectrum(ms, reader, "run1", 5, Engine::MSFragger);
   EXPECT_TRUE(s.complete);
   EXPECT_EQ(s.peak_count, 2);
   EXPECT_EQ(s.pepmass_text, " PEPMASS=500.2");  // the intensity is dropped
 
   ConverterJob pg = indexed(dir, "GlySpec\nrun2.9.9.2.0.dta\n", Engine::PGlyco, console);
-  s = readIndexedSpectrum(pg, "run2", 9, Engine::PGlyco);
+  s = readIndexedSpectrum(pg, reader, "run2", 9, Engine::PGlyco);
   EXPECT_EQ(s.peak_count, 3);                         // "_CIDFT" over "_HCDFT" over ".mgf"
   EXPECT_EQ(s.pepmass_text, " PEPMASS=900.5 12.0");  // the whole line is kept
   EXPECT_TRUE(console.str().empty());
@@ -92,21 +93,22 @@ TEST(TrasconMgfIndex, SpectrumEndsOnlyAtItsOwnEndLine) {
                 "BEGIN IONS\nTITLE=run1.4.4.2\n5.0 5.0\nEND IONSX\n");
   std::ostringstream console;
   ConverterJob job = indexed(dir, "Spectrum\nrun1.1.1.2\n", Engine::MSFragger, console);
+  SpectrumReader reader;
 
-  IndexedSpectrum crlf = readIndexedSpectrum(job, "run1", 1, Engine::MSFragger);
+  IndexedSpectrum crlf = readIndexedSpectrum(job, reader, "run1", 1, Engine::MSFragger);
   EXPECT_TRUE(crlf.complete);
   EXPECT_EQ(crlf.peak_text, "100.5 10.0\n200.5 20.0\n");
   EXPECT_EQ(crlf.pepmass_text, " PEPMASS=400.0");
 
-  IndexedSpectrum cut = readIndexedSpectrum(job, "run1", 2, Engine::MSFragger);
+  IndexedSpectrum cut = readIndexedSpectrum(job, reader, "run1", 2, Engine::MSFragger);
   EXPECT_FALSE(cut.complete);  // the next BEGIN IONS ends it without merging peaks
   EXPECT_EQ(cut.peak_count, 1);
 
-  IndexedSpectrum after = readIndexedSpectrum(job, "run1", 3, Engine::MSFragger);
+  IndexedSpectrum after = readIndexedSpectrum(job, reader, "run1", 3, Engine::MSFragger);
   EXPECT_TRUE(after.complete);
   EXPECT_EQ(after.peak_text, "3.0 3.0\n");
 
-  IndexedSpectrum last = readIndexedSpectrum(job, "run1", 4, Engine::MSFragger);
+  IndexedSpectrum last = readIndexedSpectrum(job, reader, "run1", 4, Engine::MSFragger);
   EXPECT_FALSE(last.complete);  // only a line of exactly "END IONS" ends a spectrum
   EXPECT_EQ(last.pepmass_text, "");
 }
@@ -125,8 +127,9 @@ TEST(TrasconMgfIndex, ManyRawFilesAreIndexedAndRead) {
   std::ostringstream console;
   ConverterJob job = indexed(dir, table, Engine::MSFragger, console);
   ASSERT_EQ(job.raw_file_index.size(), static_cast<std::size_t>(raw_files));
+  SpectrumReader reader;
   for (int r = raw_files - 1; r >= 0; --r) {
-    IndexedSpectrum s = readIndexedSpectrum(job, "r" + std::to_string(r), r, Engine::MSFragger);
+    IndexedSpectrum s = readIndexedSpectrum(job, reader, "r" + std::to_string(r), r, Engine::MSFragger);
     ASSERT_TRUE(s.complete) << r;
     EXPECT_EQ(s.peak_text, std::to_string(r) + ".5 1.0\n");
   }

@@ -273,14 +273,15 @@ TEST(TrasconMSFragger, ShortRowsReadMissingColumnsAsEmpty) {
             0u);
 }
 
-TEST(TrasconMSFragger, WrongHeaderLeavesAnEmptyOutput) {
+TEST(TrasconMSFragger, WrongHeaderLeavesNoOutput) {
   ScratchDir dir;
   dir.write("run1_calibrated.mgf", mgfFor({1}));
   dir.write("psm.tsv", "Spectrum\tPeptide\tCharge\n" + oldRow(1, "9"));
   std::ostringstream console;
   ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
   EXPECT_EQ(convert(job), 0);
-  EXPECT_EQ(testing::readFile(dir.file("psm.msp")), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp.incomplete")));
   EXPECT_EQ(console.str(), "");
 }
 
@@ -299,7 +300,10 @@ TEST(TrasconMSFragger, OutputThatCannotBeCreatedOrWrittenFailsTheConversion) {
   std::ostringstream full_console;
   ConverterJob full_job = testing::makeJob(dir.file("psm.tsv"), "msfragger", full_console);
   EXPECT_EQ(convert(full_job), 0);
-  EXPECT_EQ(full_console.str(), dir.file("psm.msp") + " could not be written completely; the conversion stopped.\n");
+  EXPECT_EQ(full_console.str(), dir.file("psm.msp") +
+                                    " could not be written completely (No space left on device); the conversion "
+                                    "stopped.\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("psm.msp")));  // written directly, nothing moved there
 }
 
 TEST(TrasconMSFragger, OutputPathReplacesOnlyAFinalTsv) {

@@ -1,9 +1,13 @@
 #include "test_support.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <fstream>
 #include <stdexcept>
@@ -59,7 +63,7 @@ std::string tableRow(int width, const std::map<int, std::string>& cells) {
 }
 
 ProgramRun runProgram(std::vector<std::string> arguments, const std::string& working_directory,
-                      const std::vector<std::string>& environment) {
+                      const std::vector<std::string>& environment, long long file_size_limit) {
   ProgramRun run;
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -73,18 +77,28 @@ ProgramRun runProgram(std::vector<std::string> arguments, const std::string& wor
   envp.push_back(nullptr);
   ScratchDir streams;
   const std::string out_path = streams.file("out"), err_path = streams.file("err");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t child = 0;
-  const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return run;
+  const pid_t child = fork();
+  if (child < 0) return run;
+  if (child == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(working_directory.c_str()) != 0)
+      _exit(127);
+    if (file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      if (sigaction(SIGXFSZ, &ignore, nullptr) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
   int status = 0;
-  if (waitpid(child, &status, 0) < 0) return run;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = readFile(out_path);
   run.err = readFile(err_path);

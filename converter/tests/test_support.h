@@ -43,9 +43,11 @@ struct ProgramRun {
 };
 
 // Runs a program in a working directory with empty standard input, with the environment of
-// the tests less VELMORA_EXIT_CODES and plus the given NAME=value entries.
+// the tests less VELMORA_EXIT_CODES and plus the given NAME=value entries. A file size limit of
+// 0 or more bytes is set for the program (RLIMIT_FSIZE, with SIGXFSZ ignored), so that a write
+// beyond it fails as on a full disk.
 ProgramRun runProgram(std::vector<std::string> arguments, const std::string& working_directory,
-                      const std::vector<std::string>& environment = {});
+                      const std::vector<std::string>& environment = {}, long long file_size_limit = -1);
 
 // A job whose messages are collected in the given stream.
 ConverterJob makeJob(const std::string& input_path, const std::string& engine, std::ostringstream& console);
