@@ -31,6 +31,7 @@ cat >"$work/flow/config.yaml" <<CONFIG
 library: ../library.msp
 output: annotated.msp
 parts: 5
+threads_per_part: 2
 tolerance: 20ppm
 skip_invalid: true
 velmora_options: "-p n"
