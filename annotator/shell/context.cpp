@@ -36,16 +36,9 @@ void spillLog(AnnotatorContext& ctx) {
 
 void forEachLogLine(const AnnotatorContext& ctx,
                     const std::function<void(std::string_view line, int64_t offset)>& visit) {
-  std::string carry;  // a line begun in the previous piece of the file
+  std::string carry;  // a line begun in the previous piece
   int64_t line_start = 0;
-  std::string buffer(size_t{1} << 16, '\0');
-  for (int64_t at = 0; at < ctx.log_spilled;) {
-    const size_t want = static_cast<size_t>(std::min<int64_t>(buffer.size(), ctx.log_spilled - at));
-    const ssize_t n = ::pread(ctx.log_fd, buffer.data(), want, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    std::string_view piece(buffer.data(), static_cast<size_t>(n));
-    at += n;
+  auto lines = [&](std::string_view piece) {
     for (size_t feed; (feed = piece.find('\n')) != std::string_view::npos;) {
       carry.append(piece.substr(0, feed + 1));
       visit(carry, line_start);
@@ -54,17 +47,18 @@ void forEachLogLine(const AnnotatorContext& ctx,
       piece.remove_prefix(feed + 1);
     }
     carry.append(piece);
+  };
+  std::string buffer(size_t{1} << 16, '\0');
+  for (int64_t at = 0; at < ctx.log_spilled;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(buffer.size(), ctx.log_spilled - at));
+    const ssize_t n = ::pread(ctx.log_fd, buffer.data(), want, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    lines(std::string_view(buffer.data(), static_cast<size_t>(n)));
+    at += n;
   }
   // A line that the file's part left open goes on in memory.
-  std::string_view rest = ctx.log;
-  for (size_t feed; (feed = rest.find('\n')) != std::string_view::npos;) {
-    carry.append(rest.substr(0, feed + 1));
-    visit(carry, line_start);
-    line_start += static_cast<int64_t>(carry.size());
-    carry.clear();
-    rest.remove_prefix(feed + 1);
-  }
-  carry.append(rest);
+  lines(ctx.log);
   if (!carry.empty()) visit(carry, line_start);
 }
 
