@@ -43,7 +43,8 @@ TEST(RecordPieces, ScanningThePiecesReadsWhatScanningTheWholeTextReads) {
       // Bytes next to the line feed's value and with the high bit set, counted as no line.
       [] {
         std::string t = "Name: A\n";
-        for (int i = 0; i < 40; ++i) t += std::string("\x8a\x0b\x09\xff\n\n\x7f\x80\x0a", 9 + i % 3);
+        const std::string odd = "\x8a\x0b\x09\xff\n\n\x7f\x80\x0a\x8b\xf5";
+        for (int i = 0; i < 40; ++i) t += odd.substr(0, 9 + i % 3);
         return t + "Name: B\nx";
       }(),
   };
