@@ -6,19 +6,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-# The plain build is unoptimised and without debug information: on a two-core machine most of
-# the time goes into compiling, and the tests need no speed.
-cmake -S . -B build/test-plain -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 >/dev/null
+# On a two-core machine most of the time goes into compiling: the builds compile their sources
+# in batches (a unity build, about half the compile time), and the plain build is unoptimised
+# and without debug information, as the tests need no speed.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+cmake -S . -B build/test-plain -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 "${unity[@]}" >/dev/null
 cmake --build build/test-plain -j "$jobs"
-ctest --test-dir build/test-plain --output-on-failure -j "$jobs"
-cmake -S . -B build/test-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON >/dev/null
+# The thread tests run in the two sanitizer builds.
+ctest --test-dir build/test-plain --output-on-failure -j "$jobs" -E '^ThreadCount\.'
+cmake -S . -B build/test-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON "${unity[@]}" >/dev/null
 cmake --build build/test-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/test-asan --output-on-failure -j "$jobs"
 # The threads under ThreadSanitizer: only the thread tests and what they run are built.
 cmake -S . -B build/test-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 \
-  -DVELMORA_THREAD_SANITIZE=ON >/dev/null
-cmake --build build/test-tsan -j "$jobs" --target velmora_thread_tests
-TSAN_OPTIONS=halt_on_error=1 \
-  ctest --test-dir build/test-tsan --output-on-failure -j "$jobs" -R '^(OrderedPool|ThreadCount)\.'
+  -DVELMORA_THREAD_SANITIZE=ON "${unity[@]}" >/dev/null
+cmake --build build/test-tsan -j "$jobs" --target velmora_thread_tests trascon_program_tests
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/test-tsan --output-on-failure -j "$jobs" \
+  -R '^(OrderedPool|ThreadCount)\.|^TrasconProgram\.EveryThreadCount'
 echo "All tests passed (plain, ASan + UBSan and ThreadSanitizer builds)."

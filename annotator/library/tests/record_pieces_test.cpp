@@ -53,7 +53,7 @@ TEST(RecordPieces, ScanningThePiecesReadsWhatScanningTheWholeTextReads) {
     scanInto(text, 0, whole);
     for (size_t piece_bytes : {size_t{1}, size_t{5}, size_t{17}, size_t{64}, size_t{1} << 20})
     for (bool count : {true, false}) {
-      SCOPED_TRACE(testing::Message() << "text " << testing::PrintToString(text)
+      SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(text)
                                       << ", pieces of " << piece_bytes << (count ? ", counted" : ""));
       RecordPieces pieces(text, piece_bytes, count);
       RecordPiece piece;
