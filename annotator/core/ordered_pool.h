@@ -5,6 +5,7 @@
 // whatever the length of the stream. With one worker the caller does everything itself, in
 // the same order, and no thread is started.
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -41,21 +42,27 @@ bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work
   std::mutex mutex;
   std::condition_variable work_ready, work_done;
   bool stopping = false;
+  bool releasing = false;  // the stream is done: the workers free the batches, all at once
 
   auto serve = [&](size_t w) {
     while (true) {
       size_t seq = 0;
+      bool release = false;
       {
         std::unique_lock lock(mutex);
         work_ready.wait(lock, [&] { return stopping || !queued.empty(); });
         if (stopping) return;
         seq = queued.front();
         queued.pop_front();
+        release = releasing;
       }
       const size_t slot = seq % in_flight;
       std::exception_ptr failure;
       try {
-        work(batches[slot], w);
+        if (release)
+          batches[slot] = Batch{};
+        else
+          work(batches[slot], w);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -116,6 +123,20 @@ bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work
       break;
     }
     ++handed_on;
+  }
+  if (complete && !failure) {
+    // Freeing what the batches hold takes a while for large ones: the pool does it.
+    {
+      std::lock_guard lock(mutex);
+      releasing = true;
+      for (size_t slot = 0; slot < in_flight; ++slot) {
+        done[slot] = 0;
+        queued.push_back(slot);
+      }
+    }
+    work_ready.notify_all();
+    std::unique_lock lock(mutex);
+    work_done.wait(lock, [&] { return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; }); });
   }
   stop();
   if (failure) std::rethrow_exception(failure);

@@ -389,8 +389,7 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
   const size_t threads = static_cast<size_t>(std::max(1, ctx.threads));
   std::vector<PieceChecker> checkers;
   checkers.resize(threads);
-  RecordPieces pieces(library.text(), pieceBytes(library.text().size(), threads, kPieceBytes),
-                      false, library.linesBefore());
+  RecordPieces pieces(library.text(), kPieceBytes, false, library.linesBefore(), threads);
   bool complete = false;
   try {
     complete = runInOrder<CheckedPiece>(

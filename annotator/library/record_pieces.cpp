@@ -17,13 +17,6 @@ bool startsRecord(std::string_view raw_line) {
   return raw_line[5] == ' ' || (raw_line[5] == '\r' && raw_line.size() <= kMaxLineLength);
 }
 
-size_t pieceBytes(size_t text_size, size_t threads, size_t most) {
-  constexpr size_t kLeast = size_t{4} << 10;
-  constexpr size_t kPiecesPerThread = 8;
-  return std::clamp(text_size / (std::max<size_t>(threads, 1) * kPiecesPerThread), kLeast,
-                    std::max(most, kLeast));
-}
-
 namespace {
 
 std::string_view lineAt(std::string_view text, size_t at) {
@@ -63,7 +56,15 @@ bool RecordPieces::next(RecordPiece& piece) {
   const size_t size = text_.size();
   if (at_ >= size) return false;
   const size_t begin = at_;
-  const size_t target = begin + std::max<size_t>(piece_bytes_, 1);
+  size_t bytes = piece_bytes_;
+  if (threads_ > 0) {
+    // A share of what is left: several pieces a thread, down to a few records at the end.
+    constexpr size_t kLeast = size_t{4} << 10;
+    constexpr size_t kPiecesPerThread = 8;
+    bytes = std::clamp((size - begin) / (threads_ * kPiecesPerThread), kLeast,
+                       std::max(piece_bytes_, kLeast));
+  }
+  const size_t target = begin + std::max<size_t>(bytes, 1);
   long long records = 0;
   size_t end = size;
   // Without counting, the search for the piece's end starts at the line that holds `target`.

@@ -23,19 +23,17 @@ struct RecordPiece {
   long long records = 0;
 };
 
-// The size of the pieces of a text shared by `threads`: at most `most`, and small enough that
-// each thread gets several pieces of a small library.
-size_t pieceBytes(size_t text_size, size_t threads, size_t most);
-
 class RecordPieces {
  public:
   // `piece_bytes`: a piece ends at the first record that begins this far after its start.
+  // With `threads`, that is the most: the pieces are then small enough that each thread gets
+  // several, and they grow smaller towards the end, so that the threads end together.
   // Counting the records of every piece reads the whole text once more. `lines_before`: the
   // lines of the file before the text.
   RecordPieces(std::string_view text, size_t piece_bytes, bool count_records = true,
-               int64_t lines_before = 0)
+               int64_t lines_before = 0, size_t threads = 0)
       : text_(text), piece_bytes_(piece_bytes), count_records_(count_records),
-        lines_(lines_before) {}
+        threads_(threads), lines_(lines_before) {}
   // The next piece; false at the end of the text.
   bool next(RecordPiece& piece);
   // Lines of the file up to the end of the text, once next() was false.
@@ -45,6 +43,7 @@ class RecordPieces {
   std::string_view text_;
   size_t piece_bytes_;
   bool count_records_;
+  size_t threads_;
   size_t at_ = 0;
   int64_t lines_ = 0;
   long long records_ = 0;

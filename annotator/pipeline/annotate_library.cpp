@@ -36,10 +36,10 @@ namespace {
 constexpr long long kRecordsBetweenInputLooks = 512;
 // A piece of the library is annotated by one thread at a time: at most this large, so that
 // the threads stay busy to the end; handing a piece over costs about as much as a record.
-constexpr size_t kPieceBytes = size_t{256} << 10;
+constexpr size_t kPieceBytes = size_t{128} << 10;
 // Pieces that may be waiting, in work or done but not yet written, per thread: this bounds
 // the memory of the records in flight.
-constexpr size_t kPiecesPerThread = 2;
+constexpr size_t kPiecesPerThread = 4;
 
 // The match records of a record's path.
 struct MatchRecords {
@@ -313,8 +313,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
   const std::vector<long long>* refused =
       rejected && !rejected->refusedOrdinals().empty() ? &rejected->refusedOrdinals() : nullptr;
   // The threads need the records' ordinals only to know those the check refused.
-  RecordPieces pieces(library.text(), pieceBytes(library.text().size(), threads, kPieceBytes),
-                      refused != nullptr, library.linesBefore());
+  RecordPieces pieces(library.text(), kPieceBytes, refused != nullptr, library.linesBefore(),
+                      threads);
   RecordSink sink(ctx, library, out, standard, rejected, on_written);
   try {
     runInOrder<AnnotatedPiece>(

@@ -52,10 +52,12 @@ TEST(RecordPieces, ScanningThePiecesReadsWhatScanningTheWholeTextReads) {
     Scanned whole;
     scanInto(text, 0, whole);
     for (size_t piece_bytes : {size_t{1}, size_t{5}, size_t{17}, size_t{64}, size_t{1} << 20})
-    for (bool count : {true, false}) {
+    for (bool count : {true, false})
+    for (size_t threads : {0, 3}) {
       SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(text)
-                                      << ", pieces of " << piece_bytes << (count ? ", counted" : ""));
-      RecordPieces pieces(text, piece_bytes, count);
+                                        << ", pieces of " << piece_bytes << (count ? ", counted" : "")
+                                        << ", threads " << threads);
+      RecordPieces pieces(text, piece_bytes, count, 0, threads);
       RecordPiece piece;
       Scanned joined;
       long long records = 0;
