@@ -1,9 +1,10 @@
 #pragma once
 // Work on a stream of batches by a pool of threads, handed on in the order the batches were
-// made. One thread (the caller's) makes the batches and hands them on; the pool's threads do
-// the work in between. At most `in_flight` batches exist at once, so memory stays bounded
-// whatever the length of the stream. With one worker the caller does everything itself, in
-// the same order, and no thread is started.
+// made. One thread (the caller's) makes the batches and hands them on, and works on waiting
+// batches while the next to hand on is not done; the pool's threads do the rest of the work.
+// At most `in_flight` batches exist at once, so memory stays bounded whatever the length of
+// the stream. With one worker the caller does everything itself, in the same order, and no
+// thread is started.
 
 #include <algorithm>
 #include <condition_variable>
@@ -18,7 +19,7 @@
 namespace velmora {
 
 // produce(Batch&) fills a batch and is false when the stream has ended; work(Batch&, worker)
-// may run on any pool thread (`worker` in 0 .. workers-1 names it, for its own scratch);
+// may run on any of the threads (`worker` in 0 .. workers-1 names it, for its own scratch);
 // consume(Batch&) is false to stop early. Batches are reused, so they keep their capacity.
 // True when every batch made was consumed. An exception thrown by work is thrown again here
 // when its batch's turn comes.
@@ -44,53 +45,54 @@ bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work
   bool stopping = false;
   bool releasing = false;  // the stream is done: the workers free the batches, all at once
 
+  // Takes the first waiting batch and does its work; called with the lock held, which it lets
+  // go while it works.
+  auto doNext = [&](std::unique_lock<std::mutex>& lock, size_t w) {
+    const size_t slot = queued.front() % in_flight;
+    queued.pop_front();
+    const bool release = releasing;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      if (release)
+        batches[slot] = Batch{};
+      else
+        work(batches[slot], w);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    failures[slot] = failure;
+    done[slot] = 1;
+  };
   auto serve = [&](size_t w) {
+    std::unique_lock lock(mutex);
     while (true) {
-      size_t seq = 0;
-      bool release = false;
-      {
-        std::unique_lock lock(mutex);
-        work_ready.wait(lock, [&] { return stopping || !queued.empty(); });
-        if (stopping) return;
-        seq = queued.front();
-        queued.pop_front();
-        release = releasing;
-      }
-      const size_t slot = seq % in_flight;
-      std::exception_ptr failure;
-      try {
-        if (release)
-          batches[slot] = Batch{};
-        else
-          work(batches[slot], w);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      {
-        std::lock_guard lock(mutex);
-        failures[slot] = failure;
-        done[slot] = 1;
-      }
+      work_ready.wait(lock, [&] { return stopping || !queued.empty(); });
+      if (stopping) return;
+      doNext(lock, w);
       work_done.notify_one();
     }
   };
+  // The caller works too while it waits, as the last worker: the pool has one thread less.
+  const size_t caller = workers - 1;
+  auto waitFor = [&](auto&& ready) {
+    std::unique_lock lock(mutex);
+    while (!ready()) {
+      if (!queued.empty())
+        doNext(lock, caller);
+      else
+        work_done.wait(lock);
+    }
+  };
   std::vector<std::thread> pool;
-  pool.reserve(workers);
+  pool.reserve(caller);
   // A process short of memory or of threads runs with the threads it could start.
   try {
-    for (size_t w = 0; w < workers; ++w) pool.emplace_back(serve, w);
+    for (size_t w = 0; w < caller; ++w) pool.emplace_back(serve, w);
   } catch (const std::system_error&) {
   }
   if (pool.empty()) return alone();
-
-  auto stop = [&] {
-    {
-      std::lock_guard lock(mutex);
-      stopping = true;
-    }
-    work_ready.notify_all();
-    for (std::thread& t : pool) t.join();
-  };
 
   size_t made = 0, handed_on = 0;
   bool more = true, complete = true;
@@ -112,11 +114,8 @@ bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work
     }
     if (handed_on == made) break;
     const size_t slot = handed_on % in_flight;
-    {
-      std::unique_lock lock(mutex);
-      work_done.wait(lock, [&] { return done[slot] != 0; });
-      failure = failures[slot];
-    }
+    waitFor([&] { return done[slot] != 0; });
+    failure = failures[slot];
     if (failure) break;
     if (!consume(batches[slot])) {
       complete = false;
@@ -135,10 +134,15 @@ bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work
       }
     }
     work_ready.notify_all();
-    std::unique_lock lock(mutex);
-    work_done.wait(lock, [&] { return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; }); });
+    waitFor([&] { return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; }); });
   }
-  stop();
+  // Batches still waiting are dropped; those in work are finished first.
+  {
+    std::lock_guard lock(mutex);
+    stopping = true;
+  }
+  work_ready.notify_all();
+  for (std::thread& t : pool) t.join();
   if (failure) std::rethrow_exception(failure);
   return complete;
 }
