@@ -28,3 +28,19 @@ if ! command -v chromium >/dev/null 2>&1; then
     echo "Optional: sudo apt-get install chromium (for the report test in a browser)." >&2
   fi
 fi
+# Optional: clang with libFuzzer's runtime and the symbolizer of its reports, for the fuzz
+# targets (scripts/fuzz.sh, run by scripts/test.sh; skipped without them).
+fuzz_needed=(clang libclang-rt-dev llvm)
+fuzz_missing=()
+for p in "${fuzz_needed[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fuzz_missing+=("$p")
+done
+if [ ${#fuzz_missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    { apt-get update -qq && apt-get install -y -qq "${fuzz_missing[@]}"; } ||
+      echo "${fuzz_missing[*]} could not be installed; the fuzz run will be skipped." >&2
+  else
+    echo "Optional: sudo apt-get install ${fuzz_missing[*]} (for the fuzz targets)." >&2
+  fi
+fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project twice, plainly and under AddressSanitizer + UndefinedBehaviorSanitizer,
-# and runs the whole test suite in both builds. Exits non-zero when any test fails.
+# and runs the whole test suite in both builds, then each fuzz target briefly. Exits non-zero
+# when any test fails or the fuzzer finds a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,4 +15,7 @@ cmake -S . -B build/test-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON >/d
 cmake --build build/test-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/test-asan --output-on-failure -j "$jobs"
-echo "All tests passed (plain and sanitizer builds)."
+# Every fuzz target for a few seconds from its seeds, with a fixed random seed, so that a crash
+# the fuzzer finds at once fails the suite (skipped with a message where clang is missing).
+scripts/fuzz.sh --time 6 --seeds-only -- -seed=1
+echo "All tests passed (plain and sanitizer builds, short fuzz run)."
