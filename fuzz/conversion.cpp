@@ -8,21 +8,11 @@
 #include "converter_job.h"
 #include "msfragger_conversion.h"
 #include "pglyco_conversion.h"
+#include "text_lines.h"
 
 namespace fuzzing {
 
 namespace {
-
-std::string_view nextLine(std::string_view& text) {
-  const size_t feed = text.find('\n');
-  const std::string_view line = text.substr(0, feed);
-  text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
-  return line;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
 
 void checkRecords(std::string_view msp) {
   for (long long record = 1; !msp.empty(); ++record) {
@@ -33,8 +23,8 @@ void checkRecords(std::string_view msp) {
     if (!startsWith(count_line, "Num peaks: ")) finding(where + " has no Num peaks line third");
     const long long peaks = std::stoll(std::string(count_line.substr(11)));
     for (long long p = 0; p < peaks; ++p)
-      if (nextLine(msp).empty()) finding(where + " has fewer peak lines than its Num peaks line says");
-    if (!nextLine(msp).empty()) finding(where + " has more peak lines than its Num peaks line says");
+      if (nextLine(msp).empty()) finding(where + " has fewer peak lines than Num peaks says");
+    if (!nextLine(msp).empty()) finding(where + " has more peak lines than Num peaks says");
   }
 }
 

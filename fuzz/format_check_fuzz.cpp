@@ -12,6 +12,7 @@
 #include "library/format_check.h"
 #include "library/library_text.h"
 #include "shell/context.h"
+#include "text_lines.h"
 #include "workspace.h"
 
 namespace {
@@ -23,19 +24,16 @@ using fuzzing::finding;
 constexpr size_t kLongestMessageLine = 2000;
 
 const fuzzing::Workspace& workspace() {
-  static const fuzzing::Workspace folder("velmora-format-check");
+  static const fuzzing::Workspace folder("fuzz-format_check");
   return folder;
 }
 
 void checkMessages(const std::string& log) {
-  std::string_view rest = log;
-  while (!rest.empty()) {
-    const size_t feed = rest.find('\n');
-    const std::string_view line = rest.substr(0, feed);
+  for (std::string_view rest = log; !rest.empty();) {
+    const std::string_view line = fuzzing::nextLine(rest);
     if (line.size() > kLongestMessageLine)
       finding("a message line of " + std::to_string(line.size()) + " characters: " +
               std::string(line.substr(0, 300)) + "...");
-    rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
   }
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 const fuzzing::Workspace& workspace() {
-  static const fuzzing::Workspace folder("trascon-mgf");
+  static const fuzzing::Workspace folder("fuzz-mgf");
   return folder;
 }
 

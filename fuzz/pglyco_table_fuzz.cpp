@@ -9,7 +9,7 @@
 namespace {
 
 const fuzzing::Workspace& workspace() {
-  static const fuzzing::Workspace folder("trascon-pglyco");
+  static const fuzzing::Workspace folder("fuzz-pglyco_table");
   return folder;
 }
 

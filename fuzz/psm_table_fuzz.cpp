@@ -9,7 +9,7 @@
 namespace {
 
 const fuzzing::Workspace& workspace() {
-  static const fuzzing::Workspace folder("trascon-psm");
+  static const fuzzing::Workspace folder("fuzz-psm_table");
   return folder;
 }
 

@@ -25,6 +25,7 @@
 #include "library/record_reader.h"
 #include "library/rejected_records.h"
 #include "shell/context.h"
+#include "text_lines.h"
 #include "workspace.h"
 
 namespace {
@@ -33,7 +34,7 @@ using fuzzing::finding;
 using fuzzing::Workspace;
 
 const Workspace& workspace() {
-  static const Workspace folder("velmora-round-trip");
+  static const Workspace folder("fuzz-round_trip");
   return folder;
 }
 
@@ -51,7 +52,8 @@ Annotation annotate(const std::string& input, const std::string& output, bool sk
   const Workspace& folder = workspace();
   folder.remove(output);
   folder.remove(output + ".rejected.msp");
-  std::vector<std::string> args = {folder.path(input), folder.path(output), "-r", "20ppm", "-p", "n"};
+  std::vector<std::string> args = {folder.path(input), folder.path(output), "-r", "20ppm",
+                                   "-p", "n"};
   if (skip_invalid) args.push_back("--skip-invalid");
   velmora::AnnotatorContext ctx;
   fuzzing::prepareContext(ctx, args);
@@ -85,10 +87,8 @@ std::vector<OutputRecord> writtenRecords(std::string_view library) {
   std::vector<OutputRecord> records;
   bool in_peaks = false;
   while (!library.empty()) {
-    const size_t feed = library.find('\n');
-    const std::string_view line = library.substr(0, feed);
-    library.remove_prefix(feed == std::string_view::npos ? library.size() : feed + 1);
-    if (line.substr(0, 6) == "Name: ") {
+    const std::string_view line = fuzzing::nextLine(library);
+    if (fuzzing::startsWith(line, "Name: ")) {
       records.push_back({line, {}});
       in_peaks = false;
     } else if (records.empty()) {
@@ -98,7 +98,8 @@ std::vector<OutputRecord> writtenRecords(std::string_view library) {
         in_peaks = false;
       else
         records.back().peak_lines.push_back(line);
-    } else if (line.substr(0, 11) == "Num peaks: " || line.substr(0, 11) == "Num Peaks: ") {
+    } else if (fuzzing::startsWith(line, "Num peaks: ") ||
+               fuzzing::startsWith(line, "Num Peaks: ")) {
       in_peaks = true;
     }
   }

@@ -2,11 +2,14 @@
 # Installs what building and testing need on a Debian machine. As root the missing
 # Debian packages are installed with apt-get; otherwise the missing ones are named.
 set -euo pipefail
+# The packages named that are not installed, one a line.
+not_installed() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
 needed=(g++ cmake make git libgtest-dev libgmock-dev libisospec++-dev zlib1g-dev)
-missing=()
-for p in "${needed[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+mapfile -t missing < <(not_installed "${needed[@]}")
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
@@ -30,11 +33,7 @@ if ! command -v chromium >/dev/null 2>&1; then
 fi
 # Optional: clang with libFuzzer's runtime and the symbolizer of its reports, for the fuzz
 # targets (scripts/fuzz.sh, run by scripts/test.sh; skipped without them).
-fuzz_needed=(clang libclang-rt-dev llvm)
-fuzz_missing=()
-for p in "${fuzz_needed[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fuzz_missing+=("$p")
-done
+mapfile -t fuzz_missing < <(not_installed clang libclang-rt-dev llvm)
 if [ ${#fuzz_missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
