@@ -14,8 +14,8 @@
 # times the inputs per second, for long runs; the default build in build/fuzz (-O0, reports
 # name functions but no lines) is made in half the time.
 # The inputs found to reach new code are kept in build/fuzz-corpus/<target>/ for the next run
-# (--seeds-only starts from the seeds alone and drops what it found and its logs, as the test
-# suite does); the fuzzer's log of a run is build/fuzz-runs/<target>-<date>-<time>-<pid>/fuzz*.log.
+# (--seeds-only starts from the seeds alone and drops what it found, as the test suite does);
+# the fuzzer's log of a run is build/fuzz-runs/<target>-<date>-<time>-<pid>/fuzz*.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -83,7 +83,6 @@ for target in "${targets[@]}"; do
   [ "$seeds_only" -eq 0 ] || corpus=$probe/corpus-$target
   findings=$root/build/fuzz-findings/$target
   runs=$root/build/fuzz-runs/$target-$(date +%Y%m%d-%H%M%S)-$$
-  [ "$seeds_only" -eq 0 ] || runs=$probe/runs-$target
   mkdir -p "$corpus" "$findings" "$runs"
   seed_paths=()
   for s in $(seeds "$target"); do seed_paths+=("$root/$s"); done
