@@ -98,7 +98,7 @@ for target in "${targets[@]}"; do
     echo "fuzz_$target: ${seconds}s, no finding (${summary:-no statistics})"
   else
     echo "fuzz_$target: FINDING (exit status $status); inputs in $findings, log in $runs:"
-    grep -a -h -E 'FINDING|ERROR|SUMMARY|Test unit written|^ +#[0-9]+ ' "$runs"/fuzz*.log | head -n 30
+    grep -a -h -E 'FINDING|fuzz set-up|ERROR|SUMMARY|Test unit written|^ +#[0-9]+ ' "$runs"/fuzz*.log | head -n 30
     failed+=("$target")
   fi
 done
