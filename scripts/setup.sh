@@ -2,12 +2,15 @@
 # Installs what building and testing need on a Debian machine. As root the missing
 # Debian packages are installed with apt-get; otherwise the missing ones are named.
 set -euo pipefail
+# The packages named that are not installed, one a line.
+not_installed() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
 # snakemake runs the workflow in workflow/ (its test compares it with one Velmora run).
 needed=(g++ cmake make git libgtest-dev libgmock-dev libisospec++-dev zlib1g-dev snakemake)
-missing=()
-for p in "${needed[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+mapfile -t missing < <(not_installed "${needed[@]}")
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
@@ -27,5 +30,17 @@ if ! command -v chromium >/dev/null 2>&1; then
       echo "Chromium could not be installed; the report test will be skipped." >&2
   else
     echo "Optional: sudo apt-get install chromium (for the report test in a browser)." >&2
+  fi
+fi
+# Optional: clang with libFuzzer's runtime and the symbolizer of its reports, for the fuzz
+# targets (scripts/fuzz.sh, run by scripts/test.sh; skipped without them).
+mapfile -t fuzz_missing < <(not_installed clang libclang-rt-dev llvm)
+if [ ${#fuzz_missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    { apt-get update -qq && apt-get install -y -qq "${fuzz_missing[@]}"; } ||
+      echo "${fuzz_missing[*]} could not be installed; the fuzz run will be skipped." >&2
+  else
+    echo "Optional: sudo apt-get install ${fuzz_missing[*]} (for the fuzz targets)." >&2
   fi
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the project twice, plainly and under AddressSanitizer + UndefinedBehaviorSanitizer,
-# and runs the whole test suite in both builds; then the thread tests under ThreadSanitizer.
-# Exits non-zero when any test fails.
+# and runs the whole test suite in both builds; then the thread tests under ThreadSanitizer and
+# each fuzz target briefly. Exits non-zero when any test fails or the fuzzer finds a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -24,4 +24,7 @@ cmake -S . -B build/test-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-
 cmake --build build/test-tsan -j "$jobs" --target velmora_thread_tests trascon_program_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/test-tsan --output-on-failure -j "$jobs" \
   -R '^(OrderedPool|ThreadCount)\.|^TrasconProgram\.EveryThreadCount'
-echo "All tests passed (plain, ASan + UBSan and ThreadSanitizer builds)."
+# Every fuzz target for a few seconds from its seeds, with a fixed random seed, so that a crash
+# the fuzzer finds at once fails the suite (skipped with a message where clang is missing).
+scripts/fuzz.sh --time 6 --seeds-only -- -seed=1
+echo "All tests passed (plain, ASan + UBSan and ThreadSanitizer builds, short fuzz run)."

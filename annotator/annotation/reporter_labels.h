@@ -52,14 +52,16 @@ void labelPrecursorLessReporter(const SpectrumRecord& r, const AnnotatorContext&
                   {"-H2O", ctx.water_mass},
                   {"-NH3", ctx.ammonia_mass},
                   {"-H2O-NH3", ctx.water_ammonia_mass}};
-  for (const auto& [key, reporter_mz] : ctx.tmt_reporters)
+  // A named reference, not a structured binding: the lambda below captures it.
+  for (const auto& reporter : ctx.tmt_reporters)
     for (const auto& v : variants) {
       // Subtracting 0.0 leaves the plain variant's value unchanged.
-      const double theoretical = ((ctx.minus_co_plus_h + singly_charged_mz) - v.mass) - reporter_mz;
+      const double theoretical =
+          ((ctx.minus_co_plus_h + singly_charged_mz) - v.mass) - reporter.second;
       forEachMatchingPeak(by_mz, ctx, theoretical, [&](int pos, double d) {
         PeakLabel l;
         l.kind = LabelKind::kPrecursorLessReporter;
-        l.key = key;
+        l.key = reporter.first;
         l.variant = v.loss;
         l.mark = mark;
         l.deviation = d;

@@ -31,7 +31,9 @@ namespace {
 // Blanks, tabs and carriage returns separate the fields of a peak line.
 struct SeparatorTable {
   bool is[256] = {};
-  constexpr SeparatorTable() { is[' '] = is['\t'] = is['\r'] = true; }
+  constexpr SeparatorTable() {
+    for (char c : {' ', '\t', '\r'}) is[static_cast<unsigned char>(c)] = true;
+  }
 };
 constexpr SeparatorTable kSeparators;
 inline bool isSeparator(char c) { return kSeparators.is[static_cast<unsigned char>(c)]; }
