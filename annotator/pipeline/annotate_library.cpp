@@ -91,7 +91,14 @@ struct PieceAnnotator {
 
   void annotate(RecordWork& s, AnnotatedPiece& piece, ThreadShare& thread) const {
     AnnotatorContext& ctx = *thread.ctx;
+    // A fresh record that keeps the room of the slot's last one for its lines and peaks.
+    std::vector<std::string_view> header_lines = std::move(s.record.header_lines);
+    std::vector<Peak> peaks = std::move(s.record.peaks);
     s.record = SpectrumRecord{};
+    header_lines.clear();
+    peaks.clear();
+    s.record.header_lines = std::move(header_lines);
+    s.record.peaks = std::move(peaks);
     if (keep_match_records && !s.kept) s.kept = std::make_unique<MatchRecords>();
     MatchRecords& m = keep_match_records ? *s.kept : thread.scratch;
     const PlainScratch* plain = nullptr;
