@@ -36,6 +36,9 @@ class OutputLibrary {
   // Writes a record made by formatRecord (whose Name line is `name_line_number`); 0 (with a
   // message in the log) when it cannot be written.
   int write(std::string_view record_text, int64_t name_line_number, AnnotatorContext& ctx);
+  // Whether records are written as gzip members; then writeMembers takes them so made.
+  bool compresses() const { return file_.compresses(); }
+  int writeMembers(std::string_view members, int64_t name_line_number, AnnotatorContext& ctx);
   // 0 (with a message in the log) when the file cannot be closed cleanly.
   int close(AnnotatorContext& ctx);
   // Removes what was written (a run that was stopped).
@@ -43,6 +46,7 @@ class OutputLibrary {
   bool heldByAnotherRun() const { return file_.heldByAnotherRun(); }
 
  private:
+  int written(bool ok, int64_t name_line_number, AnnotatorContext& ctx);
   OutputFile file_;
 };
 

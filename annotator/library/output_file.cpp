@@ -11,30 +11,37 @@
 
 namespace velmora {
 
-struct OutputFile::Compressor {
+struct GzipMembers::Stream {
   z_stream z{};
   bool ready = false;
-  Compressor() { ready = deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8,
-                                      Z_DEFAULT_STRATEGY) == Z_OK; }
-  ~Compressor() {
+  Stream() { ready = deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8,
+                                  Z_DEFAULT_STRATEGY) == Z_OK; }
+  ~Stream() {
     if (ready) deflateEnd(&z);
   }
-  Compressor(const Compressor&) = delete;
-  Compressor& operator=(const Compressor&) = delete;
-
-  // `bytes` as one whole gzip member.
-  bool member(std::string_view bytes, std::string& out) {
-    if (!ready || deflateReset(&z) != Z_OK) return false;
-    out.resize(deflateBound(&z, static_cast<uLong>(bytes.size())) + 32);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    z.avail_in = static_cast<uInt>(bytes.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) return false;
-    out.resize(out.size() - z.avail_out);
-    return true;
-  }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
 };
+
+GzipMembers::GzipMembers() : stream_(std::make_unique<Stream>()) {}
+GzipMembers::~GzipMembers() = default;
+
+bool GzipMembers::append(std::string_view text, std::string& out) {
+  z_stream& z = stream_->z;
+  if (!stream_->ready || deflateReset(&z) != Z_OK) return false;
+  const size_t at = out.size();
+  out.resize(at + deflateBound(&z, static_cast<uLong>(text.size())) + 32);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data() + at);
+  z.avail_out = static_cast<uInt>(out.size() - at);
+  if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
+    out.resize(at);
+    return false;
+  }
+  out.resize(out.size() - z.avail_out);
+  return true;
+}
 
 namespace {
 
@@ -79,7 +86,7 @@ bool OutputFile::open(const std::string& path) {
     ::unlink(written_path_.c_str());
   }
   written_ = 0;
-  if (endsWith(path, ".gz")) gzip_ = std::make_unique<Compressor>();
+  if (endsWith(path, ".gz")) gzip_ = std::make_unique<GzipMembers>();
   if (fd_ < 0) written_path_.clear();
   return fd_ >= 0;
 }
@@ -98,9 +105,18 @@ bool OutputFile::append(std::string_view bytes) {
   if (fd_ < 0) return false;
   if (gzip_) {
     if (bytes.empty()) return true;
-    if (!gzip_->member(bytes, compressed_)) return false;
+    compressed_.clear();
+    if (!gzip_->append(bytes, compressed_)) return false;
     bytes = compressed_;
   }
+  return appendBytes(bytes);
+}
+
+bool OutputFile::appendMembers(std::string_view members) {
+  return fd_ >= 0 && appendBytes(members);
+}
+
+bool OutputFile::appendBytes(std::string_view bytes) {
   if (!writeAll(fd_, bytes)) {
     // Leave the file holding only the pieces written completely.
     const bool cut = ::ftruncate(fd_, written_) == 0;

@@ -17,6 +17,21 @@ namespace velmora {
 
 inline constexpr std::string_view kIncompleteSuffix = ".incomplete";
 
+// Makes gzip members: one object per thread, reused from member to member.
+class GzipMembers {
+ public:
+  GzipMembers();
+  GzipMembers(const GzipMembers&) = delete;
+  GzipMembers& operator=(const GzipMembers&) = delete;
+  ~GzipMembers();
+  // Appends `text` as one whole gzip member to `out`; false when zlib fails (no memory).
+  bool append(std::string_view text, std::string& out);
+
+ private:
+  struct Stream;
+  std::unique_ptr<Stream> stream_;
+};
+
 class OutputFile {
  public:
   OutputFile();
@@ -32,19 +47,23 @@ class OutputFile {
   bool heldByAnotherRun() const { return held_by_another_; }
   // Appends one piece whole; when that fails the file is cut back to the pieces before it.
   bool append(std::string_view bytes);
+  // Whether the pieces are gzip members (the path ends in ".gz").
+  bool compresses() const { return gzip_ != nullptr; }
+  // Appends pieces that are gzip members already (made by GzipMembers), as append() does.
+  bool appendMembers(std::string_view members);
   // Closes the file and moves it into place; false when either fails.
   bool commit();
   // Closes the file and removes it.
   void discard();
 
  private:
-  struct Compressor;
+  bool appendBytes(std::string_view bytes);
   std::string path_;
   std::string written_path_;  // the temporary file, or the path itself when written directly
   int fd_ = -1;
   bool held_by_another_ = false;
   int64_t written_ = 0;
-  std::unique_ptr<Compressor> gzip_;
+  std::unique_ptr<GzipMembers> gzip_;
   std::string compressed_;
 };
 

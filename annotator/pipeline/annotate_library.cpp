@@ -20,6 +20,7 @@
 #include "ions/observed_register.h"
 #include "ions/plain_ions.h"
 #include "library/library_text.h"
+#include "library/output_file.h"
 #include "library/record_lines.h"
 #include "library/record_pieces.h"
 #include "library/record_reader.h"
@@ -80,6 +81,9 @@ struct AnnotatedPiece {
 struct ThreadShare {
   std::unique_ptr<AnnotatorContext> ctx;
   MatchRecords scratch;  // reused from record to record when the records need not keep theirs
+  // A gzip output's records are compressed by the threads, each record a member of its own.
+  GzipMembers gzip;
+  std::string record_text;
 };
 
 // What every thread reads of the run.
@@ -88,6 +92,7 @@ struct PieceAnnotator {
   const std::vector<long long>* refused;
   bool standard;
   bool keep_match_records;
+  bool gzip;  // the output's records as gzip members
 
   void annotate(RecordWork& s, AnnotatedPiece& piece, ThreadShare& thread) const {
     AnnotatorContext& ctx = *thread.ctx;
@@ -110,8 +115,14 @@ struct PieceAnnotator {
       s.annotated = annotateRecord(s.record, ctx, s.lines, peak_start, m.plain, m.glyco);
       if (s.record.is_glycopeptide) glyco = &m.glyco;
       else plain = &m.plain;
-      if (s.annotated) {
+      if (s.annotated && gzip) {
+        thread.record_text.clear();
+        formatRecord(s.record, thread.record_text, plain, ctx.tolerance_unit, glyco);
+        if (!thread.gzip.append(thread.record_text, piece.text)) throw std::bad_alloc();
+      } else if (s.annotated) {
         formatRecord(s.record, piece.text, plain, ctx.tolerance_unit, glyco);
+      }
+      if (s.annotated) {
         if (standard) appendMzSpecLibBody(piece.standard, s.record, ctx, plain, glyco);
         s.tally = tallyRecord(s.record, plain, glyco);
       }
@@ -209,7 +220,9 @@ class RecordSink {
     const RecordWork& first = *piece.records[run_.records.front().first];
     const std::string_view text =
         std::string_view(piece.text).substr(run_.text_begin, run_.text_end - run_.text_begin);
-    if (!out_.write(text, first.record.name_line_number, ctx_)) return stop(WriteEnd::kFailed);
+    const int64_t line = first.record.name_line_number;
+    if (!(out_.compresses() ? out_.writeMembers(text, line, ctx_) : out_.write(text, line, ctx_)))
+      return stop(WriteEnd::kFailed);
     for (const auto& [index, standard] : run_.records) {
       const RecordWork& s = *piece.records[index];
       if (standard_.isOpen() && !standard_.write(standard, ctx_)) return stop(WriteEnd::kFailed);
@@ -331,7 +344,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
           // Each thread copies the tables for itself, in its own time.
           ThreadShare& share = shares[thread];
           if (!share.ctx) share.ctx = workerContext(ctx);
-          PieceAnnotator{ctx, refused, standard.isOpen(), with_match_records}(piece, share);
+          PieceAnnotator{ctx, refused, standard.isOpen(), with_match_records, out.compresses()}(
+              piece, share);
         },
         [&](const AnnotatedPiece& piece) {
           const bool go_on = sink.put(piece);

@@ -150,5 +150,21 @@ TEST(ThreadCount, GeneratedLibrariesWithFaultyRecordsInTheMiddle) {
   }
 }
 
+TEST(ThreadCount, GzipOutputIsTheSameForEveryThreadCount) {
+  // The threads compress the records, each record a gzip member of its own.
+  testing::TempDir work("threads-gzip");
+  work.write("input.msp", generatedLibrary());
+  std::string first;
+  for (int threads : kThreadCounts) {
+    SCOPED_TRACE(threads);
+    std::string console;
+    testing::runVelmora(work.path, "input.msp out.msp.gz -p n -t " + std::to_string(threads), console);
+    const std::string written = readIfThere(work.file("out.msp.gz"));
+    ASSERT_EQ(written.substr(0, 2), "\x1f\x8b") << console;
+    if (threads == 1) first = written;
+    EXPECT_EQ(written, first);
+  }
+}
+
 }  // namespace
 }  // namespace velmora
