@@ -622,16 +622,10 @@ int annotateGlycoRecord(SpectrumRecord& r, AnnotatorContext& ctx, GlycoScratch& 
 }
 
 void appendGlycoPeakLabels(std::string& out, const GlycoScratch& s, size_t peak, std::string_view unit) {
-  if (s.labels.empty(peak)) {
-    out += '?';
-    return;
-  }
-  for (uint32_t at = s.labels.head[peak]; at != 0; at = s.labels.labels[at].next) {
-    if (at != s.labels.head[peak]) out += ',';
-    const GlycoLabel& l = s.labels.labels[at];
+  s.labels.appendText(out, peak, [&](const GlycoLabel& l) {
     if (l.ion == GlycoLabel::kPlainLabel) {
       appendLabelText(out, s.internal, l.plain, unit);
-      continue;
+      return;
     }
     const GlycoIon& ion = s.ions.ions[l.ion];
     s.ions.appendName(out, ion.name);
@@ -641,7 +635,7 @@ void appendGlycoPeakLabels(std::string& out, const GlycoScratch& s, size_t peak,
     }
     appendIsotopePart(out, l.plain.isotope);
     appendDeviation(out, l.plain.deviation, unit);
-  }
+  });
 }
 
 }  // namespace velmora

@@ -51,6 +51,20 @@ struct LabelLists {
     tail[peak] = at;
   }
   bool empty(size_t peak) const { return head[peak] == 0; }
+
+  // The labels of one peak as written: "?" when it has none, else each label's text made by
+  // `append`, joined by commas.
+  template <class Append>
+  void appendText(std::string& out, size_t peak, Append&& append) const {
+    if (empty(peak)) {
+      out += '?';
+      return;
+    }
+    for (uint32_t at = head[peak]; at != 0; at = labels[at].next) {
+      if (at != head[peak]) out += ',';
+      append(labels[at]);
+    }
+  }
 };
 
 using PeakLabels = LabelLists<PeakLabel>;

@@ -324,14 +324,7 @@ int annotatePlainRecord(SpectrumRecord& r, AnnotatorContext& ctx, PlainScratch& 
 }
 
 void appendPeakLabels(std::string& out, const PlainScratch& s, size_t peak, std::string_view unit) {
-  if (s.labels.empty(peak)) {
-    out += '?';
-    return;
-  }
-  for (uint32_t at = s.labels.head[peak]; at != 0; at = s.labels.labels[at].next) {
-    if (at != s.labels.head[peak]) out += ',';
-    appendLabelText(out, s.ions, s.labels.labels[at], unit);
-  }
+  s.labels.appendText(out, peak, [&](const PeakLabel& l) { appendLabelText(out, s.ions, l, unit); });
 }
 
 }  // namespace velmora
