@@ -25,12 +25,8 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--runs K] [--core C] [--records N] [--glyco-records M]" >&2; exit 2 ;;
   esac
 done
-work=$root/build/bench
-mkdir -p "$work"
-cmake -S "$root" -B "$work/release" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON >/dev/null
-cmake --build "$work/release" -j "$(nproc)" --target Velmora library_bench >/dev/null
-velmora=$work/release/bin/Velmora
-generator=$work/release/bin/library_bench
+# shellcheck source=bench/release_build.sh
+source "$root/bench/release_build.sh"
 g++ -O2 -std=c++20 -o "$work/limit_copy" "$shared/limit_copy.cpp"
 gcc -O2 -shared -fPIC -o "$work/alloc_count.so" "$root/bench/alloc_count.c"
 pin=(taskset -c "$core")

@@ -22,12 +22,8 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--runs K] [--cores LIST] [--records N] [--glyco-records M]" >&2; exit 2 ;;
   esac
 done
-work=$root/build/bench
-mkdir -p "$work"
-cmake -S "$root" -B "$work/release" -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_BENCH=ON >/dev/null
-cmake --build "$work/release" -j "$(nproc)" --target Velmora library_bench >/dev/null
-velmora=$work/release/bin/Velmora
-generator=$work/release/bin/library_bench
+# shellcheck source=bench/release_build.sh
+source "$root/bench/release_build.sh"
 
 # The cores of LIST one by one ("0-3,8" -> 0 1 2 3 8).
 core_list=()
