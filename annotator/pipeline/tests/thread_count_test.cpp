@@ -131,7 +131,6 @@ TEST(ThreadCount, GeneratedLibrariesWithFaultyRecordsInTheMiddle) {
   const std::vector<Case> cases = {
       {"whole library, ppm", library, "--mzspeclib out.mzlib.txt"},
       {"refused record", withRecordsInTheMiddle(library, refused), ""},
-      {"refused record, set aside", withRecordsInTheMiddle(library, refused), "--skip-invalid"},
       {"failing record", withRecordsInTheMiddle(library, failing), ""},
       {"failing record, set aside", withRecordsInTheMiddle(library, failing + refused),
        "--skip-invalid"},

@@ -23,13 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A library that takes many seconds to annotate, even in an optimised build.
+// A library that takes seconds to annotate in the test builds (unoptimised or under a
+// sanitizer), on every core of the machine: the run is still writing when it is signalled.
 std::string longLibrary() {
   const std::string record =
       "Name: PEPTIDEKPEPTIDEKPEPTIDEK/3\nComment: Mods=0\nNum peaks: 4\n147.1128 1000\n"
       "244.1656 300\n373.2082 200\n800.1 20\n\n";
   std::string text;
-  for (int i = 0; i < 200000; ++i) text += record;
+  for (int i = 0; i < 60000; ++i) text += record;
   return text;
 }
 
