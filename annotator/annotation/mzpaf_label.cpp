@@ -193,6 +193,27 @@ Composition suffixOf(const std::vector<Composition>& residue, int n) {
   return c;
 }
 
+// The backbone ions of both paths, `letter` 'b', 'a', 'y' or 'p': the mzPAF type, and in `base`
+// the composition of the ion at charge z (`zh`: its charge hydrogens).
+std::string backboneType(const Chemistry& chem, const std::vector<Composition>& residue,
+                         char letter, int number, const Composition& zh, Composition& base) {
+  switch (letter) {
+    case 'b':
+      base = prefixOf(residue, number) + zh;
+      break;
+    case 'a':
+      base = prefixOf(residue, number) + chem.minus_co + zh;
+      break;
+    case 'y':
+      base = suffixOf(residue, number) + chem.water + zh;
+      break;
+    default:
+      base = prefixOf(residue, static_cast<int>(residue.size())) + chem.water + zh;
+      return "p";
+  }
+  return letter + std::to_string(number);
+}
+
 // The immonium type of a single-residue ion: "IY", or "IC[Carbamidomethyl]" when the ion holds
 // the modification; `base` is then that immonium ion's composition.
 std::string immoniumType(const Chemistry& chem, char letter, const Composition& ion, bool negative,
@@ -409,20 +430,16 @@ MzpafIon plainMzpaf(const PlainIons& ions, const PeakLabel& label, const MzpafSe
   std::string type;
   switch (f.family) {
     case IonFamily::kB:
-      type = "b" + std::to_string(f.number);
-      base = prefixOf(ions.residue, f.number) + zh;
+      type = backboneType(chem, ions.residue, 'b', f.number, zh, base);
       break;
     case IonFamily::kA:
-      type = "a" + std::to_string(f.number);
-      base = prefixOf(ions.residue, f.number) + chem.minus_co + zh;
+      type = backboneType(chem, ions.residue, 'a', f.number, zh, base);
       break;
     case IonFamily::kY:
-      type = "y" + std::to_string(f.number);
-      base = suffixOf(ions.residue, f.number) + chem.water + zh;
+      type = backboneType(chem, ions.residue, 'y', f.number, zh, base);
       break;
     case IonFamily::kPrecursor:
-      type = "p";
-      base = prefixOf(ions.residue, static_cast<int>(ions.residue.size())) + chem.water + zh;
+      type = backboneType(chem, ions.residue, 'p', 0, zh, base);
       break;
     case IonFamily::kImmonium:
       if (z == 1 && ions.stem(f).size() >= 2)
@@ -449,28 +466,23 @@ MzpafIon glycoMzpaf(const GlycoScratch& scratch, const GlycoLabel& label, const 
   const int isotope = label.plain.isotope;
   const Composition ion = g.formula(gi.name, z);
   const Composition zh = charges(chem.hydrogen, z, neg);
-  const auto length = static_cast<int>(g.residue.size());
   Composition base;
   std::string type;
   switch (name.family) {
     case GlycoFamily::kB:
     case GlycoFamily::kBPrime:
-      type = "b" + std::to_string(name.number);
-      base = prefixOf(g.residue, name.number) + zh;
+      type = backboneType(chem, g.residue, 'b', name.number, zh, base);
       break;
     case GlycoFamily::kA:
-      type = "a" + std::to_string(name.number);
-      base = prefixOf(g.residue, name.number) + chem.minus_co + zh;
+      type = backboneType(chem, g.residue, 'a', name.number, zh, base);
       break;
     case GlycoFamily::kY:
     case GlycoFamily::kYPrime:
-      type = "y" + std::to_string(name.number);
-      base = suffixOf(g.residue, name.number) + chem.water + zh;
+      type = backboneType(chem, g.residue, 'y', name.number, zh, base);
       break;
     case GlycoFamily::kPrecursor:
     case GlycoFamily::kYIon:
-      type = "p";
-      base = prefixOf(g.residue, length) + chem.water + zh;
+      type = backboneType(chem, g.residue, 'p', 0, zh, base);
       break;
     case GlycoFamily::kOxonium: {
       if (name.part >= g.parts.size()) break;

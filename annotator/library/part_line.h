@@ -1,10 +1,10 @@
 #pragma once
 // The first line of a part that velmora-split cut from a library:
 //
-//   #velmora-part 2/5 first=400 records=200 total=1000 lines-before=12345 library=3f2a9c0d11e2b7a4
+//   #velmora-part <k>/<N> first=<f> records=<r> total=<t> lines-before=<l> library=<16 hex digits>
 //
-// part 2 of 5, holding the records 400 to 599 (0-based) of the library's 1000, whose first record
-// follows 12345 lines of the library; the library is named by a fingerprint of its text. A
+// the k-th of N parts, holding the r records from the f-th (0-based) of the library's t, whose
+// first record follows l lines of the library; the library is named by a fingerprint of its text. A
 // reader that does not know the line skips it, as any text before the first record. Velmora
 // counts line numbers from `lines-before`, so that a part's messages name the library's lines,
 // and a part with no record is no failure. A first line that begins with "#velmora-part " but
