@@ -16,10 +16,10 @@ struct RecordTally {
   double assigned_intensity = 0.0;
 };
 
-// What the driver hands on about a record it has written: the record, the match records of
-// the path it was annotated on (the other is null) and its counts.
+// What the driver hands on about a record it has written: its counts, and when it was asked
+// for them, the record and the match records of the path it was annotated on (the other null).
 struct WrittenRecord {
-  const SpectrumRecord& record;
+  const SpectrumRecord* record = nullptr;
   const PlainScratch* plain = nullptr;
   const GlycoScratch* glyco = nullptr;
   RecordTally tally;

@@ -85,7 +85,7 @@ bool OutputFile::open(const std::string& path) {
     fd_ = -1;
     ::unlink(written_path_.c_str());
   }
-  written_ = 0;
+  written_ = written_back_ = 0;
   if (endsWith(path, ".gz")) gzip_ = std::make_unique<GzipMembers>();
   if (fd_ < 0) written_path_.clear();
   return fd_ >= 0;
@@ -96,7 +96,7 @@ bool OutputFile::openDescriptor(int fd) {
   path_ = written_path_ = "-";
   held_by_another_ = false;
   fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  written_ = 0;
+  written_ = written_back_ = 0;
   if (fd_ < 0) written_path_.clear();
   return fd_ >= 0;
 }
@@ -124,7 +124,18 @@ bool OutputFile::appendBytes(std::string_view bytes) {
     return false;
   }
   written_ += static_cast<int64_t>(bytes.size());
+  startWriteBack();
   return true;
+}
+
+void OutputFile::startWriteBack() {
+  // Moving a new file over an existing one makes the file system write the new one out first;
+  // for a large library that took tens of milliseconds at the end of a run that had none to
+  // spare. Started now and then while the file grows, the writing is done by then. A hint only:
+  // where it is not supported, nothing changes.
+  if (written_path_ == path_ || written_ - written_back_ < kWriteBackBytes) return;
+  (void)::sync_file_range(fd_, written_back_, written_ - written_back_, SYNC_FILE_RANGE_WRITE);
+  written_back_ = written_;
 }
 
 bool OutputFile::commit() {

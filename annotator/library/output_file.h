@@ -58,11 +58,15 @@ class OutputFile {
 
  private:
   bool appendBytes(std::string_view bytes);
+  void startWriteBack();
+  // The temporary file is handed to the disk in steps of this many bytes.
+  static constexpr int64_t kWriteBackBytes = int64_t{4} << 20;
   std::string path_;
   std::string written_path_;  // the temporary file, or the path itself when written directly
   int fd_ = -1;
   bool held_by_another_ = false;
   int64_t written_ = 0;
+  int64_t written_back_ = 0;  // bytes handed to the disk so far
   std::unique_ptr<GzipMembers> gzip_;
   std::string compressed_;
 };

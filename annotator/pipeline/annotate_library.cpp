@@ -48,12 +48,21 @@ struct MatchRecords {
   GlycoScratch glyco;
 };
 
-// A record as annotated by a thread, kept until it is written: its lines, the record, its
-// match records when the driver asks for them, and where its texts end in the piece's texts.
-struct RecordWork {
+// A record in annotation: its lines, the record and its match records. A thread reuses its own
+// from record to record, so that what it works on stays in its caches; a record whose match
+// records the driver asks for has one of its own until it is written.
+struct RecordState {
   RecordLines lines;
   SpectrumRecord record;
-  std::unique_ptr<MatchRecords> kept;
+  MatchRecords match;
+};
+
+// What the writer needs of a record annotated by a thread: where its texts end in the piece's
+// texts, its status and counts, and its state when it keeps it.
+struct RecordWork {
+  std::string_view raw;  // the record as in the library, for the rejected records
+  int64_t name_line_number = 0;
+  std::unique_ptr<RecordState> kept;
   bool refused = false;  // refused by the format check: set aside, not annotated
   int annotated = 0;
   int ok = 1;
@@ -61,16 +70,16 @@ struct RecordWork {
   size_t log_end = 0, console_end = 0, text_end = 0, standard_end = 0;
 
   const PlainScratch* keptPlain() const {
-    return kept && !record.is_glycopeptide ? &kept->plain : nullptr;
+    return kept && !kept->record.is_glycopeptide ? &kept->match.plain : nullptr;
   }
   const GlycoScratch* keptGlyco() const {
-    return kept && record.is_glycopeptide ? &kept->glyco : nullptr;
+    return kept && kept->record.is_glycopeptide ? &kept->match.glyco : nullptr;
   }
 };
 
 struct AnnotatedPiece {
   RecordPiece piece;
-  std::vector<std::unique_ptr<RecordWork>> records;  // reused; the first `count` are this piece's
+  std::vector<RecordWork> records;  // reused; the first `count` are this piece's
   size_t count = 0;
   // The texts of the piece's records one after the other: diagnostics, console lines, the
   // records as written and their mzSpecLib blocks.
@@ -80,7 +89,7 @@ struct AnnotatedPiece {
 // What one thread of the run reads and changes.
 struct ThreadShare {
   std::unique_ptr<AnnotatorContext> ctx;
-  MatchRecords scratch;  // reused from record to record when the records need not keep theirs
+  RecordState state;  // for the records that need not keep theirs
   // A gzip output's records are compressed by the threads, each record a member of its own.
   GzipMembers gzip;
   std::string record_text;
@@ -94,49 +103,56 @@ struct PieceAnnotator {
   bool keep_match_records;
   bool gzip;  // the output's records as gzip members
 
-  void annotate(RecordWork& s, AnnotatedPiece& piece, ThreadShare& thread) const {
+  RecordState& stateFor(RecordWork& s, ThreadShare& thread) const {
+    if (!keep_match_records) return thread.state;
+    if (!s.kept) s.kept = std::make_unique<RecordState>();
+    return *s.kept;
+  }
+
+  void annotate(RecordWork& s, RecordState& state, AnnotatedPiece& piece, ThreadShare& thread) const {
     AnnotatorContext& ctx = *thread.ctx;
-    // A fresh record that keeps the room of the slot's last one for its lines and peaks.
-    std::vector<std::string_view> header_lines = std::move(s.record.header_lines);
-    std::vector<Peak> peaks = std::move(s.record.peaks);
-    s.record = SpectrumRecord{};
+    SpectrumRecord& r = state.record;
+    // A fresh record that keeps the room of the last one for its lines and peaks.
+    std::vector<std::string_view> header_lines = std::move(r.header_lines);
+    std::vector<Peak> peaks = std::move(r.peaks);
+    r = SpectrumRecord{};
     header_lines.clear();
     peaks.clear();
-    s.record.header_lines = std::move(header_lines);
-    s.record.peaks = std::move(peaks);
-    if (keep_match_records && !s.kept) s.kept = std::make_unique<MatchRecords>();
-    MatchRecords& m = keep_match_records ? *s.kept : thread.scratch;
+    r.header_lines = std::move(header_lines);
+    r.peaks = std::move(peaks);
+    MatchRecords& m = state.match;
     const PlainScratch* plain = nullptr;
     const GlycoScratch* glyco = nullptr;
     size_t peak_start = 0;
-    readRecordHeader(s.lines, s.record, ctx, peak_start);
+    readRecordHeader(state.lines, r, ctx, peak_start);
+    s.name_line_number = r.name_line_number;
     ctx.ok = 1;
     try {
-      s.annotated = annotateRecord(s.record, ctx, s.lines, peak_start, m.plain, m.glyco);
-      if (s.record.is_glycopeptide) glyco = &m.glyco;
+      s.annotated = annotateRecord(r, ctx, state.lines, peak_start, m.plain, m.glyco);
+      if (r.is_glycopeptide) glyco = &m.glyco;
       else plain = &m.plain;
       if (s.annotated && gzip) {
         thread.record_text.clear();
-        formatRecord(s.record, thread.record_text, plain, ctx.tolerance_unit, glyco);
+        formatRecord(r, thread.record_text, plain, ctx.tolerance_unit, glyco);
         if (!thread.gzip.append(thread.record_text, piece.text)) throw std::bad_alloc();
       } else if (s.annotated) {
-        formatRecord(s.record, piece.text, plain, ctx.tolerance_unit, glyco);
+        formatRecord(r, piece.text, plain, ctx.tolerance_unit, glyco);
       }
       if (s.annotated) {
-        if (standard) appendMzSpecLibBody(piece.standard, s.record, ctx, plain, glyco);
-        s.tally = tallyRecord(s.record, plain, glyco);
+        if (standard) appendMzSpecLibBody(piece.standard, r, ctx, plain, glyco);
+        s.tally = tallyRecord(r, plain, glyco);
       }
     } catch (const std::bad_alloc&) {
       // The size limits keep a record within about 1.5 GB; a smaller machine may still run
       // out, and then the run stops here as for a faulty record.
-      ctx.message_builder << "! line " << s.record.name_line_number
+      ctx.message_builder << "! line " << r.name_line_number
                           << ": not enough memory to annotate this record; the records before it "
                              "are complete.\n";
       logFailure(ctx, "");
       s.annotated = 0;
     }
     s.ok = ctx.ok;
-    restoreGlycanRows(s.record, ctx, run);
+    restoreGlycanRows(r, ctx, run);
   }
 
   void operator()(AnnotatedPiece& piece, ThreadShare& thread) const {
@@ -148,14 +164,16 @@ struct PieceAnnotator {
     ctx.console_text.clear();
     LibraryScanner scanner(piece.piece.text, piece.piece.lines_before);
     while (true) {
-      if (piece.count == piece.records.size()) piece.records.push_back(std::make_unique<RecordWork>());
-      RecordWork& s = *piece.records[piece.count];
-      if (!scanner.next(s.lines)) break;
+      if (piece.count == piece.records.size()) piece.records.emplace_back();
+      RecordWork& s = piece.records[piece.count];
+      RecordState& state = stateFor(s, thread);
+      if (!scanner.next(state.lines)) break;
+      s.raw = state.lines.raw;
       // Counted by the pieces when there are refused records to know.
       const long long ordinal = piece.piece.first_record + static_cast<long long>(piece.count++);
       s.refused = refused && std::binary_search(refused->begin(), refused->end(), ordinal);
       s.annotated = 0;
-      if (!s.refused) annotate(s, piece, thread);
+      if (!s.refused) annotate(s, state, piece, thread);
       s.log_end = ctx.log.size();
       s.console_end = ctx.console_text.size();
       s.text_end = piece.text.size();
@@ -183,7 +201,7 @@ class RecordSink {
     size_t log_at = 0, console_at = 0, text_at = 0, standard_at = 0;
     run_.records.clear();
     for (size_t i = 0; i < piece.count; ++i) {
-      const RecordWork& s = *piece.records[i];
+      const RecordWork& s = piece.records[i];
       const long long ordinal = ordinal_++;
       const std::string_view log = take(piece.log, log_at, s.log_end);
       const std::string_view console = take(piece.console, console_at, s.console_end);
@@ -217,16 +235,16 @@ class RecordSink {
 
   bool flush(const AnnotatedPiece& piece) {
     if (run_.records.empty()) return true;
-    const RecordWork& first = *piece.records[run_.records.front().first];
+    const RecordWork& first = piece.records[run_.records.front().first];
     const std::string_view text =
         std::string_view(piece.text).substr(run_.text_begin, run_.text_end - run_.text_begin);
-    const int64_t line = first.record.name_line_number;
+    const int64_t line = first.name_line_number;
     if (!(out_.compresses() ? out_.writeMembers(text, line, ctx_) : out_.write(text, line, ctx_)))
       return stop(WriteEnd::kFailed);
     for (const auto& [index, standard] : run_.records) {
-      const RecordWork& s = *piece.records[index];
+      const RecordWork& s = piece.records[index];
       if (standard_.isOpen() && !standard_.write(standard, ctx_)) return stop(WriteEnd::kFailed);
-      if (on_written_) on_written_({s.record, s.keptPlain(), s.keptGlyco(), s.tally});
+      if (on_written_) on_written_({s.kept ? &s.kept->record : nullptr, s.keptPlain(), s.keptGlyco(), s.tally});
     }
     run_.records.clear();
     return true;
@@ -235,19 +253,19 @@ class RecordSink {
   bool putRecord(const AnnotatedPiece& piece, size_t index, long long ordinal,
                  std::string_view log, std::string_view console, size_t text_begin,
                  std::string_view standard) {
-    const RecordWork& s = *piece.records[index];
+    const RecordWork& s = piece.records[index];
     if (stopSignal()) return stop(WriteEnd::kStopped);
     // Looked at now and then during the run, so that it ends soon after a change.
     if (ordinal % kRecordsBetweenInputLooks == 0 && !library_.unchanged())
       return stop(WriteEnd::kInputChanged);
     if (rejected_ && rejected_->refused(ordinal))
-      return flush(piece) && (rejected_->add(s.lines.raw, ctx_) || stop(WriteEnd::kFailed));
+      return flush(piece) && (rejected_->add(s.raw, ctx_) || stop(WriteEnd::kFailed));
     ctx_.log += log;
     if (!console.empty()) std::fwrite(console.data(), 1, console.size(), stdout);
     if (!s.annotated && rejected_) {
       // Set aside like a record the check refused; the run goes on.
       ctx_.ok = 1;
-      return flush(piece) && (rejected_->add(s.lines.raw, ctx_) || stop(WriteEnd::kFailed));
+      return flush(piece) && (rejected_->add(s.raw, ctx_) || stop(WriteEnd::kFailed));
     }
     if (!s.annotated) {
       ctx_.ok = 0;

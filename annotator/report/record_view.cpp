@@ -104,7 +104,7 @@ void markFragments(const std::vector<LabelSummary>& summaries, int length, Recor
 }  // namespace
 
 void viewRecord(const WrittenRecord& w, std::string_view unit, RecordView& view) {
-  const SpectrumRecord& r = w.record;
+  const SpectrumRecord& r = *w.record;
   std::string_view name = r.header_lines.empty() ? std::string_view() : r.header_lines[0];
   if (name.substr(0, 6) == "Name: ") name.remove_prefix(6);
   while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.remove_suffix(1);

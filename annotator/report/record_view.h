@@ -47,8 +47,8 @@ struct RecordView {
   std::function<std::string(size_t peak)> label_text;
 };
 
-// Fills `view` (reused from record to record) from a written record; `unit` is the run's
-// ("ppm" or empty for Da).
+// Fills `view` (reused from record to record) from a written record that carries its record
+// and match records; `unit` is the run's ("ppm" or empty for Da).
 void viewRecord(const WrittenRecord& written, std::string_view unit, RecordView& view);
 
 }  // namespace velmora
