@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -356,15 +357,12 @@ struct CheckedPiece {
   std::string log;
 };
 
-// One thread's context and the glycan names it has looked up.
+// The glycan names one thread has looked up, and its record.
 struct PieceChecker {
-  std::unique_ptr<AnnotatorContext> ctx;
   CheckState state;
   RecordLines record;
 
-  void check(CheckedPiece& piece, const AnnotatorContext& run) {
-    // Each thread copies the tables for itself, in its own time.
-    if (!ctx) ctx = workerContext(run);
+  void check(CheckedPiece& piece, AnnotatorContext* ctx) {
     piece.records.clear();
     ctx->log.clear();
     LibraryScanner scanner(piece.piece.text, piece.piece.lines_before);
@@ -379,7 +377,8 @@ struct PieceChecker {
 
 }  // namespace
 
-int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck* check) {
+int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck* check,
+                       ThreadContexts* contexts) {
   if (ctx.verbose) std::fputs("Check format:", stdout);
   if (!library.open(ctx.input_path)) {
     logFailure(ctx, "! " + ctx.input_path + " " + library.failure() + ".\n");
@@ -389,13 +388,18 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
   const size_t threads = static_cast<size_t>(std::max(1, ctx.threads));
   std::vector<PieceChecker> checkers;
   checkers.resize(threads);
+  std::optional<ThreadContexts> own;
+  if (!contexts) contexts = &own.emplace(ctx);
+  contexts->reserve(threads);
   RecordPieces pieces(library.text(), kPieceBytes, false, library.linesBefore(), threads);
   bool complete = false;
   try {
     complete = runInOrder<CheckedPiece>(
         threads, threads * kPiecesPerThread,
         [&](CheckedPiece& piece) { return pieces.next(piece.piece); },
-        [&](CheckedPiece& piece, size_t thread) { checkers[thread].check(piece, ctx); },
+        [&](CheckedPiece& piece, size_t thread) {
+          checkers[thread].check(piece, &contexts->of(thread));
+        },
         [&](const CheckedPiece& piece) {
           size_t log_at = 0;
           for (const CheckedRecord& record : piece.records) {

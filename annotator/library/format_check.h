@@ -9,6 +9,7 @@ namespace velmora {
 
 struct AnnotatorContext;
 class LibraryText;
+class ThreadContexts;
 
 struct LibraryCheck {
   long long records = 0;           // records read, the faulty ones included
@@ -18,7 +19,9 @@ struct LibraryCheck {
 // Reads the input library into `library` (read once, for the annotation too) and checks it;
 // `check` (optional) receives what was found. 1 when the annotation may go on: no record is
 // faulty, or some are and the run sets them aside (--skip-invalid). A library in which no
-// record starts is a failure.
-int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck* check = nullptr);
+// record starts is a failure. `contexts` (optional) keeps the threads' contexts for the
+// annotation.
+int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck* check = nullptr,
+                       ThreadContexts* contexts = nullptr);
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,9 +87,9 @@ struct AnnotatedPiece {
   std::string log, console, text, standard;
 };
 
-// What one thread of the run reads and changes.
+// What one thread of the run reads and changes besides its context.
 struct ThreadShare {
-  std::unique_ptr<AnnotatorContext> ctx;
+  AnnotatorContext* ctx = nullptr;
   RecordState state;  // for the records that need not keep theirs
   // A gzip output's records are compressed by the threads, each record a member of its own.
   GzipMembers gzip;
@@ -328,7 +329,7 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
 
 int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
                     const RecordWritten& on_written, RejectedRecords* rejected,
-                    bool with_match_records) {
+                    bool with_match_records, ThreadContexts* contexts) {
   if (ctx.verbose) std::fputs("Annotate spectra:", stdout);
   std::fflush(stdout);
   ctx.line_number = 0;
@@ -348,6 +349,9 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
 
   const size_t threads = static_cast<size_t>(std::max(1, ctx.threads));
   std::vector<ThreadShare> shares(threads);
+  std::optional<ThreadContexts> own;
+  if (!contexts) contexts = &own.emplace(ctx);
+  contexts->reserve(threads);
   const std::vector<long long>* refused =
       rejected && !rejected->refusedOrdinals().empty() ? &rejected->refusedOrdinals() : nullptr;
   // The threads need the records' ordinals only to know those the check refused.
@@ -359,9 +363,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
         threads, threads * kPiecesPerThread,
         [&](AnnotatedPiece& piece) { return pieces.next(piece.piece); },
         [&](AnnotatedPiece& piece, size_t thread) {
-          // Each thread copies the tables for itself, in its own time.
           ThreadShare& share = shares[thread];
-          if (!share.ctx) share.ctx = workerContext(ctx);
+          if (!share.ctx) share.ctx = &contexts->of(thread);
           PieceAnnotator{ctx, refused, standard.isOpen(), with_match_records, out.compresses()}(
               piece, share);
         },

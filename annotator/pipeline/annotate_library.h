@@ -13,6 +13,7 @@ struct GlycoScratch;
 struct PlainScratch;
 class LibraryText;
 class RejectedRecords;
+class ThreadContexts;
 struct RecordLines;
 struct SpectrumRecord;
 struct WrittenRecord;
@@ -24,10 +25,11 @@ using RecordWritten = std::function<void(const WrittenRecord&)>;
 // With `rejected` (--skip-invalid) the records the check refused and those whose annotation
 // fails are copied there instead of being annotated or stopping the run. The records handed to
 // `on_written` carry their match records only `with_match_records` (they are then kept from
-// the annotation to the writing, which costs memory).
+// the annotation to the writing, which costs memory). `contexts` (optional) holds the threads'
+// contexts that the format check made.
 int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
                     const RecordWritten& on_written = {}, RejectedRecords* rejected = nullptr,
-                    bool with_match_records = false);
+                    bool with_match_records = false, ThreadContexts* contexts = nullptr);
 
 // Everything between reading a record and writing it: interpretation, ions, matching, labels
 // and statistics. 0 when a step that ends the run failed.

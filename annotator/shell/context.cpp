@@ -9,11 +9,14 @@
 
 namespace velmora {
 
-std::unique_ptr<AnnotatorContext> workerContext(const AnnotatorContext& ctx) {
-  auto worker = std::make_unique<AnnotatorContext>();
-  static_cast<RunSettings&>(*worker) = ctx;
-  static_cast<LoadedTables&>(*worker) = ctx;
-  return worker;
+AnnotatorContext& ThreadContexts::of(size_t thread) {
+  std::unique_ptr<AnnotatorContext>& worker = contexts_[thread];
+  if (!worker) {
+    worker = std::make_unique<AnnotatorContext>();
+    static_cast<RunSettings&>(*worker) = run_;
+    static_cast<LoadedTables&>(*worker) = run_;
+  }
+  return *worker;
 }
 
 void spillLog(AnnotatorContext& ctx) {

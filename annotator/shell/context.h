@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "chemistry/chemistry.h"
 #include "chemistry/composition.h"
@@ -112,9 +113,24 @@ struct Diagnostics {
 
 struct AnnotatorContext : RunSettings, LoadedTables, Diagnostics {};
 
-// A context for one of the threads that check or annotate records: the run's settings and a
-// copy of its tables (the glycopeptide path changes its own), with empty diagnostics.
-std::unique_ptr<AnnotatorContext> workerContext(const AnnotatorContext& ctx);
+// The contexts of the threads that check and annotate records, kept from the check to the
+// annotation: each holds the run's settings and a copy of its tables (the glycopeptide path
+// changes its own), with diagnostics of its own. A thread makes its context when it first needs
+// one, so that the copies are made side by side.
+class ThreadContexts {
+ public:
+  explicit ThreadContexts(const AnnotatorContext& run) : run_(run) {}
+  // Room for `threads` contexts; called before the threads start.
+  void reserve(size_t threads) {
+    if (contexts_.size() < threads) contexts_.resize(threads);
+  }
+  // The context of thread `thread` (below the reserved count); only that thread calls this.
+  AnnotatorContext& of(size_t thread);
+
+ private:
+  const AnnotatorContext& run_;
+  std::vector<std::unique_ptr<AnnotatorContext>> contexts_;
+};
 
 // Appends a diagnostic to the log through the message builder.
 void logMessage(AnnotatorContext& ctx, std::string_view text);

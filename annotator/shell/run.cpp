@@ -74,8 +74,9 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
   if (!loadDictionaries(ctx)) return 0;
   LibraryText library;
   LibraryCheck check;
+  ThreadContexts contexts(ctx);
   report.check_log_begin = logEnd(ctx);
-  const int checked = checkLibraryFormat(ctx, library, &check);
+  const int checked = checkLibraryFormat(ctx, library, &check, &contexts);
   report.check_log_end = logEnd(ctx);
   report.part = library.part();
   report.records_read = check.records;
@@ -97,7 +98,7 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
     advanceProgress(progress, report.records_annotated);
     // Removed before the stage prints its "done".
     if (report.records_annotated == to_annotate) clearProgress(progress);
-  }, rejected.get(), report.on_record != nullptr);
+  }, rejected.get(), report.on_record != nullptr, &contexts);
   clearProgress(progress);
   if (rejected) {
     report.records_rejected = rejected->count();
