@@ -43,23 +43,29 @@ median() { sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 
 counts=(1 2 4 8)
 [ "$all" -gt 8 ] && counts+=("$all")
+# The thread counts take turns, run after run, so that a drift in the machine's speed touches
+# them all alike.
 for library in "$plain" "$glyco"; do
   echo "$(basename "$library"): $(grep -c '^Name: ' "$library") records, cores $cores"
   printf '%8s %10s %9s %14s\n' threads seconds speed-up "peak memory"
-  base=""
-  for t in "${counts[@]}"; do
-    [ "$t" -le "$all" ] || continue
-    times=() memory=()
-    for _ in $(seq "$runs"); do
+  counted=()
+  for t in "${counts[@]}"; do [ "$t" -le "$all" ] && counted+=("$t"); done
+  declare -A times=() memory=()
+  for _ in $(seq "$runs"); do
+    for t in "${counted[@]}"; do
       /usr/bin/time -f '%e %M' -o "$work/scaling_time.txt" taskset -c "$(first_cores "$t")" \
         "$velmora" "$library" "$work/scaling_out.msp" -t "$t" -p n >/dev/null 2>&1 || true
       read -r s m < <(tail -1 "$work/scaling_time.txt")
-      times+=("$s") memory+=("$m")
+      times[$t]+="$s " memory[$t]+="$m "
     done
-    s=$(printf '%s\n' "${times[@]}" | median)
-    m=$(printf '%s\n' "${memory[@]}" | median)
+  done
+  base=""
+  for t in "${counted[@]}"; do
+    s=$(printf '%s\n' ${times[$t]} | median)
+    m=$(printf '%s\n' ${memory[$t]} | median)
     [ -n "$base" ] || base=$s
     printf '%8s %10s %8.2fx %11d MB\n' "$t" "$s" "$(echo "$base / $s" | bc -l)" "$((m / 1024))"
   done
+  unset times memory
   rm -f "$work/scaling_out.msp" "$work/scaling_out.msp.log" "$work/scaling_time.txt"
 done
