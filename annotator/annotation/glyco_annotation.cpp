@@ -113,6 +113,7 @@ struct GlycoMatcher {
 
   void peakOrder() {
     fillPeakMzOrder(r, s.by_mz);
+    markOccupiedSlices(s.by_mz);
     ascending = true;
     for (size_t i = 0; i < r.peaks.size() && ascending; ++i) {
       const double mz = r.peaks[i].peak_mz;
@@ -133,8 +134,10 @@ struct GlycoMatcher {
     if (!(tolerance < 1e300) || std::isnan(ion.mz)) return !mz.empty();
     double half = ctx.use_ppm ? std::fabs(ion.mz) * ctx.tolerance / ctx.ppm_scale : ctx.tolerance;
     half = half * 1.000001 + 1e-9;
-    auto at = std::lower_bound(mz.begin(), mz.end(), ion.mz - half);
-    if (at != mz.end() && *at <= ion.mz + half) return true;
+    if (s.by_mz.mayHold(ion.mz - half, ion.mz + half)) {
+      auto at = mz.begin() + static_cast<std::ptrdiff_t>(s.by_mz.lowerBound(ion.mz - half));
+      if (at != mz.end() && *at <= ion.mz + half) return true;
+    }
     if (r.peaks.empty()) return false;
     const FirstIsotopeOffset& b = s.first_isotope;
     if (!(b.low <= b.high) || ion.charge <= 0) return true;
@@ -149,8 +152,8 @@ struct GlycoMatcher {
     const double margin = (hi - lo) * 1e-5 + 1e-3;
     lo -= margin;
     hi += margin;
-    // The window lies mostly above the m/z's, where the search goes on; else from the start.
-    at = lo < ion.mz - half ? std::lower_bound(mz.begin(), at, lo) : std::lower_bound(at, mz.end(), lo);
+    if (!s.by_mz.mayHold(lo, hi)) return false;
+    const auto at = mz.begin() + static_cast<std::ptrdiff_t>(s.by_mz.lowerBound(lo));
     return at != mz.end() && *at <= hi;
   }
 

@@ -32,17 +32,31 @@ void fillPeakMzOrder(const SpectrumRecord& r, MzOrder& order) {
   // About one peak per bucket. The bucket of an m/z never decreases with it, so every peak
   // before bucket_start[b] lies below any m/z of bucket b.
   order.bucket_start.clear();
+  order.occupied.clear();
   if (order.mz.empty()) return;
   const double range = order.mz.back() - order.mz.front();
   const size_t buckets = order.mz.size() + 1;
   if (!std::isfinite(range) || !(range > 0.0)) return;
   order.low = order.mz.front();
+  order.high = order.mz.back();
   order.scale = static_cast<double>(buckets) / range;
   order.bucket_start.assign(buckets + 1, static_cast<uint32_t>(order.mz.size()));
   size_t b = 0;
   for (size_t i = 0; i < order.mz.size(); ++i) {
     const size_t at = order.bucketOf(order.mz[i]);
     while (b <= at) order.bucket_start[b++] = static_cast<uint32_t>(i);
+  }
+}
+
+void markOccupiedSlices(MzOrder& order) {
+  order.occupied.clear();
+  if (order.bucket_start.empty()) return;  // no range to slice
+  const size_t words = std::min<size_t>(order.mz.size() + 1, size_t{1} << 14);
+  order.slice_scale = static_cast<double>(words * 64) / (order.high - order.low);
+  order.occupied.assign(words, 0);
+  for (double mz : order.mz) {
+    const size_t slice = order.sliceOf(mz);
+    order.occupied[slice / 64] |= uint64_t{1} << (slice % 64);
   }
 }
 

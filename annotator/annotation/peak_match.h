@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,32 @@ struct MzOrder {
     const double last = static_cast<double>(bucket_start.size() - 1);
     return b >= last ? bucket_start.size() - 1 : static_cast<size_t>(b);
   }
+  // When marked (markOccupiedSlices): one bit per slice of the m/z range, set where a peak lies
+  // (about 64 slices a peak), which tells without a search that a window holds no peak.
+  std::vector<uint64_t> occupied;
+  double high = 0.0, slice_scale = 0.0;
+
+  size_t sliceOf(double x) const {
+    const double s = (x - low) * slice_scale;
+    if (!(s > 0.0)) return 0;
+    const double last = static_cast<double>(occupied.size() * 64 - 1);
+    return s >= last ? occupied.size() * 64 - 1 : static_cast<size_t>(s);
+  }
+  // False only when no peak lies in [lo, hi].
+  bool mayHold(double lo, double hi) const {
+    if (occupied.empty() || std::isnan(lo) || std::isnan(hi)) return true;
+    if (hi < low || lo > high) return false;
+    const size_t a = sliceOf(lo), b = sliceOf(hi);
+    const size_t first = a / 64, last = b / 64;
+    if (last - first > 2) return true;  // a wide window: the search decides
+    for (size_t w = first; w <= last; ++w) {
+      uint64_t bits = occupied[w];
+      if (w == first) bits &= ~uint64_t{0} << (a % 64);
+      if (w == last) bits &= ~uint64_t{0} >> (63 - b % 64);
+      if (bits) return true;
+    }
+    return false;
+  }
   // The first peak (in m/z order) whose m/z is not below x.
   size_t lowerBound(double x) const {
     if (bucket_start.empty())
@@ -48,6 +75,8 @@ struct MzOrder {
 };
 // Fills the order of the record's peaks by m/z (NaN m/z left out) into reused buffers.
 void fillPeakMzOrder(const SpectrumRecord& r, MzOrder& order);
+// Sets the occupied slices of a filled order, for a path whose searches mostly find nothing.
+void markOccupiedSlices(MzOrder& order);
 
 // Calls visit(position, deviation) for every peak within tolerance of T, in peak order.
 template <class Visit>

@@ -73,16 +73,31 @@ void appendYIonName(std::string& out, const GlycoChemistry& gc, std::string_view
 
 namespace {
 
-// Whether base + times x delta + h hydrogens (on symbol `hydrogen`) has a negative count.
-bool sumHasNegative(const Composition& base, const Composition& delta, int times, int hydrogen, int h) {
-  const int width = std::max(base.width, delta.width);
-  for (int i = 0; i < width; ++i) {
-    int64_t n = static_cast<int64_t>(base.counts[i]) + static_cast<int64_t>(delta.counts[i]) * times;
-    if (i == hydrogen) n += h;
-    if (n < 0) return true;
+// Whether base + times x delta, with h hydrogens (on symbol `hydrogen`) added, has a negative
+// count. Only the hydrogen count changes with the charge, so the rest is summed once.
+class SumSign {
+ public:
+  SumSign(const Composition& base, const Composition& delta, int times, int hydrogen) {
+    const int width = std::max(base.width, delta.width);
+    hydrogen_held_ = hydrogen >= 0 && hydrogen < width;
+    hydrogen_beyond_ = hydrogen >= width;
+    for (int i = 0; i < width; ++i) {
+      const int64_t n = static_cast<int64_t>(base.counts[i]) + static_cast<int64_t>(delta.counts[i]) * times;
+      if (i == hydrogen) hydrogen_ = n;
+      else if (n < 0) other_negative_ = true;
+    }
   }
-  return hydrogen >= width && h < 0;
-}
+  bool negativeWith(int h) const {
+    if (other_negative_) return true;
+    return hydrogen_held_ ? hydrogen_ + h < 0 : hydrogen_beyond_ && h < 0;
+  }
+
+ private:
+  bool other_negative_ = false;
+  bool hydrogen_held_ = false;    // the hydrogen symbol lies below the width
+  bool hydrogen_beyond_ = false;  // at or above it: its count is h alone
+  int64_t hydrogen_ = 0;
+};
 
 struct Builder {
   SpectrumRecord& r;
@@ -494,8 +509,9 @@ struct Builder {
 
   uint32_t lossName(uint32_t parent, GlycoStep step, uint8_t row, uint8_t key, uint8_t repeat,
                     uint8_t flags) {
-    GlycoName n;
-    const GlycoName& p = g.names[parent];
+    // Filled in place: a name built aside and copied in stalled on its byte fields.
+    GlycoName& n = g.names.emplace_back();
+    const GlycoName& p = g.names[parent];  // taken after the vector has grown
     n.family = p.family;
     n.step = step;
     n.number = p.number;
@@ -507,7 +523,6 @@ struct Builder {
     n.key = key;
     n.repeat = repeat;
     n.flags = static_cast<uint8_t>(p.flags | flags);
-    g.names.push_back(n);
     return static_cast<uint32_t>(g.names.size() - 1);
   }
 
@@ -566,11 +581,11 @@ struct Builder {
           scratch += loss.label;
           const uint32_t name = lossName(p, GlycoStep::kModLoss, row, key_index, static_cast<uint8_t>(j),
                                          nameFlags(scratch));
+          // A parent lacking the atoms of the loss makes no ion.
+          const SumSign sign(g.formulas[parent.formula], loss.formula, j, g.hydrogen);
           for (uint32_t k = 0; k < parent.ion_count; ++k) {
             const GlycoIon& pi = g.ions[parent.first_ion + k];
-            // A parent lacking the atoms of the loss makes no ion.
-            if (sumHasNegative(g.formulas[parent.formula], loss.formula, j, g.hydrogen, chargeH(pi.charge)))
-              continue;
+            if (sign.negativeWith(chargeH(pi.charge))) continue;
             ion(name, pi.mz + j * loss.mass / pi.charge, pi.charge, code);
           }
           keepIfMade(name);
@@ -662,9 +677,10 @@ struct Builder {
                     Code&& code) {
     const GlycoName parent = g.names[p];
     const uint32_t name = lossName(p, step, row, 0, 0, flags);
+    const SumSign sign(g.formulas[parent.formula], loss.formula, 1, g.hydrogen);
     for (uint32_t k = 0; k < parent.ion_count; ++k) {
       const GlycoIon pi = g.ions[parent.first_ion + k];
-      if (sumHasNegative(g.formulas[parent.formula], loss.formula, 1, g.hydrogen, chargeH(pi.charge))) continue;
+      if (sign.negativeWith(chargeH(pi.charge))) continue;
       ion(name, loss.mass / pi.charge + pi.mz, pi.charge, code(pi.charge));
     }
     if (g.names[name].ion_count == 0) {
