@@ -48,6 +48,15 @@ TEST(LeadingDouble, ReadsTheLongestNumericPrefixAsTheCConversionDoes) {
 // Peak lists write m/z and intensities with a few to many decimals: every one must read to
 // the same double as the correctly rounded conversion.
 TEST(LeadingDouble, RandomDecimalsReadExactly) {
+  // Every byte after a digit run ends it unless it is a digit.
+  for (int c = 0; c < 256; ++c) {
+    std::string t = "12345" + std::string(1, static_cast<char>(c)) + "9876543";
+    const double expected = c >= '0' && c <= '9' ? std::strtod(t.c_str(), nullptr)
+                            : c == '.'            ? 12345.9876543
+                                                  : 12345.0;
+    if (c == 'e' || c == 'E') continue;  // an exponent: the general conversion's case
+    ASSERT_TRUE(sameBits(leadingDouble(t), expected)) << c;
+  }
   std::mt19937_64 rng(7);
   char text[64];
   for (int i = 0; i < 200000; ++i) {
@@ -58,6 +67,11 @@ TEST(LeadingDouble, RandomDecimalsReadExactly) {
       if (d == digits - decimals) s += '.';
       s += static_cast<char>('0' + rng() % 10);
     }
+    // What follows a number in a peak line, or nothing: the digits are read eight at a time
+    // where eight bytes can be read.
+    static const char* const kAfter[] = {"", "\t1200.0", " \"b6\"", "x", "e5", ".5", "0",
+                                         "\r\n", "abcdefghijklmnop", "-", ":9"};
+    s += kAfter[rng() % (sizeof kAfter / sizeof kAfter[0])];
     std::snprintf(text, sizeof text, "%s", s.c_str());
     const double v = leadingDouble(text);
     ASSERT_TRUE(sameBits(v, std::strtod(text, nullptr))) << text;
