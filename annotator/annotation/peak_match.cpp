@@ -40,11 +40,15 @@ void fillPeakMzOrder(const SpectrumRecord& r, MzOrder& order) {
   order.low = order.mz.front();
   order.high = order.mz.back();
   order.scale = static_cast<double>(buckets) / range;
-  order.bucket_start.assign(buckets + 1, static_cast<uint32_t>(order.mz.size()));
-  size_t b = 0;
-  for (size_t i = 0; i < order.mz.size(); ++i) {
-    const size_t at = order.bucketOf(order.mz[i]);
-    while (b <= at) order.bucket_start[b++] = static_cast<uint32_t>(i);
+  // bucket_start[b] is the number of peaks in the buckets below b: each bucket's peaks
+  // counted, then the counts summed up before it.
+  order.bucket_start.assign(buckets + 1, 0);
+  for (double mz : order.mz) ++order.bucket_start[order.bucketOf(mz)];
+  uint32_t below = 0;
+  for (uint32_t& start : order.bucket_start) {
+    const uint32_t in_bucket = start;
+    start = below;
+    below += in_bucket;
   }
 }
 

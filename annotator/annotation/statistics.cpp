@@ -1,6 +1,7 @@
 #include "annotation/statistics.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -81,6 +82,19 @@ namespace {
 
 using TopPeaks = std::vector<std::pair<int64_t, int32_t>>;  // intensity, peak index
 
+// The position of the first of `top` (descending intensities) not above v. Fixed steps and no
+// branch on the values: a spectrum's intensities come in no order a predictor could learn.
+size_t firstNotAbove(const TopPeaks& top, int64_t v) {
+  if (top.empty()) return 0;
+  const std::pair<int64_t, int32_t>* base = top.data();
+  for (size_t n = top.size(); n > 1;) {
+    const size_t half = n / 2;
+    base = base[half].first > v ? base + half : base;
+    n -= half;
+  }
+  return static_cast<size_t>(base - top.data()) + (base->first > v ? 1 : 0);
+}
+
 // The counted peaks' intensity and the share of it left unassigned; returns the highest
 // distinct intensities, descending, at most 20.
 TopPeaks unassignedShares(SpectrumRecord& r, const std::vector<LabelSummary>& summaries) {
@@ -116,8 +130,7 @@ TopPeaks unassignedShares(SpectrumRecord& r, const std::vector<LabelSummary>& su
   std::vector<std::pair<int64_t, int32_t>> top;  // descending intensity, at most 20
   top.reserve(kTopPeaks + 1);
   for (const auto& [intensity, index] : counted) {
-    auto it = std::lower_bound(top.begin(), top.end(), intensity,
-                               [](const auto& e, int64_t v) { return e.first > v; });
+    const auto it = top.begin() + static_cast<std::ptrdiff_t>(firstNotAbove(top, intensity));
     if (it != top.end() && it->first == intensity) {
       it->second = index;
     } else if (top.size() < kTopPeaks || it != top.end()) {
@@ -135,9 +148,8 @@ void topPeakShares(SpectrumRecord& r, const std::vector<LabelSummary>& summaries
   if (!top.empty()) r.max_intensity = top.front().first;
   r.max_unassigned_ratio = ratioTo(r.max_unassigned_ratio, r.max_intensity);
   auto in_top = [&](int64_t intensity) {
-    auto it = std::lower_bound(top.begin(), top.end(), intensity,
-                               [](const auto& e, int64_t v) { return e.first > v; });
-    return it != top.end() && it->first == intensity;
+    const size_t at = firstNotAbove(top, intensity);
+    return at < top.size() && top[at].first == intensity;
   };
 
   // Every peak whose intensity is among the top ones takes part, ties included.
