@@ -1,21 +1,55 @@
 #include "library/record_lines.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace velmora {
+
+namespace {
+
+// Where the line at `begin` ends (its line feed, or `rest`), and whether a carriage return lies
+// before that: one pass, eight bytes at a time, as most lines are short peak lines.
+size_t lineEnd(const char* begin, size_t rest, bool& carriage_return) {
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    // The high bit of every byte of x that is zero; the lowest one marked is always right.
+    auto zeroBytes = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    while (i + 8 <= rest) {
+      uint64_t w;
+      std::memcpy(&w, begin + i, 8);
+      const uint64_t marks = zeroBytes(w ^ (kOnes * '\n')) | zeroBytes(w ^ (kOnes * '\r'));
+      if (!marks) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<size_t>(std::countr_zero(marks)) / 8;
+      if (begin[i] == '\n') return i;
+      carriage_return = true;
+      ++i;
+    }
+  }
+  for (; i < rest && begin[i] != '\n'; ++i)
+    if (begin[i] == '\r') carriage_return = true;
+  return i;
+}
+
+}  // namespace
 
 bool LibraryScanner::readLine(RecordLines& record, std::string_view& line) {
   if (at_ >= text_.size()) return false;
   line_begin_ = at_;
   const char* begin = text_.data() + at_;
   const size_t rest = text_.size() - at_;
-  const void* feed = std::memchr(begin, '\n', rest);
-  const size_t length = feed ? static_cast<size_t>(static_cast<const char*>(feed) - begin) : rest;
-  at_ += feed ? length + 1 : length;
+  bool carriage_return = false;
+  const size_t length = lineEnd(begin, rest, carriage_return);
+  at_ += length < rest ? length + 1 : length;
   ++line_number_;
   line = std::string_view(begin, length);
   // Lines of files written with CR LF endings are read without their carriage returns; a
   // carriage return inside a line separates like a blank, so no output line holds one.
+  if (!carriage_return) return true;
   while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.size() <= kMaxLineLength && std::memchr(line.data(), '\r', line.size())) {
     std::string& copy = record.patched.emplace_back(line);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "annotation/glyco_annotation.h"
 #include "annotation/plain_annotation.h"
 #include "annotation/record_writer.h"
@@ -99,6 +101,38 @@ TEST(LibraryScanner, NameLinesEndRecordsAndTheLastLineNeedsNoLineFeed) {
   EXPECT_EQ(b.lines[0].text, "Name: GK/1");  // read without its carriage returns
   ASSERT_EQ(b.lines.size(), 3u);
   EXPECT_EQ(b.lines[2].text, "200 7");       // one inside a line separates like a blank
+}
+
+// Lines of every length, with carriage returns anywhere: the reader (eight bytes at a time)
+// splits them as a plain split at each line feed would.
+TEST(LibraryScanner, LinesOfEveryLengthSplitAsAtEachLineFeed) {
+  std::mt19937 random(3);
+  const char alphabet[] = {'a', '1', ' ', '\t', '\r', '\n', '\n', '.'};
+  for (int round = 0; round < 300; ++round) {
+    std::string text = "Name: X/1\n";
+    const int length = static_cast<int>(random() % 200);
+    for (int i = 0; i < length; ++i) text += alphabet[random() % sizeof alphabet];
+    std::vector<std::string> expected;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t feed = text.find('\n', at);
+      if (feed == std::string::npos) feed = text.size();
+      std::string line = text.substr(at, feed - at);
+      while (!line.empty() && line.back() == '\r') line.pop_back();
+      for (char& c : line)
+        if (c == '\r') c = ' ';
+      expected.push_back(line);
+      at = feed + 1;
+    }
+    LibraryScanner scanner(text);
+    RecordLines record;
+    ASSERT_TRUE(scanner.next(record));
+    ASSERT_EQ(record.lines.size(), expected.size()) << text;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(record.lines[i].text, expected[i]) << i;
+      EXPECT_EQ(record.lines[i].number, static_cast<int64_t>(i + 1));
+    }
+  }
 }
 
 // More than 2^31 lines: every line number the reader and the messages carry is 64-bit (a
