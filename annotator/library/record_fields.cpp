@@ -1,9 +1,8 @@
 #include "library/record_fields.h"
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
+#include "library/byte_words.h"
 #include "shell/numbers.h"
 
 namespace velmora {
@@ -41,22 +40,15 @@ struct SeparatorTable {
 };
 constexpr SeparatorTable kSeparators;
 inline bool isSeparator(char c) { return kSeparators.is[static_cast<unsigned char>(c)]; }
-}  // namespace
 
-namespace {
 // The first separator at or after i, eight bytes at a time: a number's end is found in one or
 // two steps instead of a branch per digit.
 size_t nextSeparator(std::string_view line, size_t i) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-    // The high bit of every byte of x that is zero; the lowest one marked is always right.
-    auto zeroBytes = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  if constexpr (kByteWords) {
     for (; i + 8 <= line.size(); i += 8) {
-      uint64_t w;
-      std::memcpy(&w, line.data() + i, 8);
-      const uint64_t marks = zeroBytes(w ^ (kOnes * ' ')) | zeroBytes(w ^ (kOnes * '\t')) |
-                             zeroBytes(w ^ (kOnes * '\r'));
-      if (marks) return i + static_cast<size_t>(std::countr_zero(marks)) / 8;
+      const uint64_t w = wordAt(line.data() + i);
+      const uint64_t marks = bytesEqual(w, ' ') | bytesEqual(w, '\t') | bytesEqual(w, '\r');
+      if (marks) return i + firstMarked(marks);
     }
   }
   while (i < line.size() && !isSeparator(line[i])) ++i;

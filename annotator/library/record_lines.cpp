@@ -1,8 +1,9 @@
 #include "library/record_lines.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "library/byte_words.h"
 
 namespace velmora {
 
@@ -12,19 +13,15 @@ namespace {
 // before that: one pass, eight bytes at a time, as most lines are short peak lines.
 size_t lineEnd(const char* begin, size_t rest, bool& carriage_return) {
   size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-    // The high bit of every byte of x that is zero; the lowest one marked is always right.
-    auto zeroBytes = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  if constexpr (kByteWords) {
     while (i + 8 <= rest) {
-      uint64_t w;
-      std::memcpy(&w, begin + i, 8);
-      const uint64_t marks = zeroBytes(w ^ (kOnes * '\n')) | zeroBytes(w ^ (kOnes * '\r'));
+      const uint64_t w = wordAt(begin + i);
+      const uint64_t marks = bytesEqual(w, '\n') | bytesEqual(w, '\r');
       if (!marks) {
         i += 8;
         continue;
       }
-      i += static_cast<size_t>(std::countr_zero(marks)) / 8;
+      i += firstMarked(marks);
       if (begin[i] == '\n') return i;
       carriage_return = true;
       ++i;
