@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace velmora {
 
@@ -27,5 +28,16 @@ inline uint64_t bytesEqual(uint64_t w, char c) {
 
 // The position in the word of its lowest marked byte.
 inline size_t firstMarked(uint64_t marks) { return static_cast<size_t>(std::countr_zero(marks)) / 8; }
+
+// Whether byte c stands in the text (short texts, such as peak lines, mostly).
+inline bool holdsByte(std::string_view text, char c) {
+  size_t i = 0;
+  if constexpr (kByteWords)
+    for (; i + 8 <= text.size(); i += 8)
+      if (bytesEqual(wordAt(text.data() + i), c)) return true;
+  for (; i < text.size(); ++i)
+    if (text[i] == c) return true;
+  return false;
+}
 
 }  // namespace velmora

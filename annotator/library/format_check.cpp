@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "library/byte_words.h"
 #include "library/glycan_name.h"
 #include "library/inline_marks.h"
 #include "library/line_excerpt.h"
@@ -175,10 +176,10 @@ bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
   const std::string_view name_line = record.lines[0].text;
   const int64_t n = record.lines[0].number;
   // Every record needs its "Num peaks: " line before the next record starts.
-  bool has_num_peaks = false;
-  for (const auto& l : record.lines)
-    if (isNumPeaksLine(l.text)) has_num_peaks = true;
-  if (!has_num_peaks) {
+  size_t num_peaks = 0;
+  while (num_peaks < record.lines.size() && !isNumPeaksLine(record.lines[num_peaks].text))
+    ++num_peaks;
+  if (num_peaks == record.lines.size()) {
     ctx.message_builder << "! line " << n << " " << lineExcerpt(name_line)
                         << ": no \"Num peaks: \" line before the next record or the end of the file.\n";
     report(ctx);
@@ -186,12 +187,8 @@ bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
   }
 
   // Peak lines: after "Num peaks: " up to the first empty line; each needs two numbers.
-  bool in_peaks = false;
-  for (const auto& l : record.lines) {
-    if (!in_peaks) {
-      in_peaks = isNumPeaksLine(l.text);
-      continue;
-    }
+  for (size_t k = num_peaks + 1; k < record.lines.size(); ++k) {
+    const LibraryLine& l = record.lines[k];
     if (isEmptyLine(l.text)) break;
     if (!peakLineHasTwoNumbers(l.text)) {
       ctx.message_builder << "! line " << l.number << ": peak line \"" << lineExcerpt(l.text)
@@ -201,6 +198,7 @@ bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
     }
     // The labels are written into the quoted annotation, which must be one quoted text for the
     // line to stay well formed.
+    if (!holdsByte(l.text, '"')) continue;
     const auto quotes = std::count(l.text.begin(), l.text.end(), '"');
     const bool quoted_field = quotes == 2 && l.text.find('"') >= annotationStart(l.text);
     if (quotes != 0 && !quoted_field) {
