@@ -31,12 +31,14 @@ inline size_t firstMarked(uint64_t marks) { return static_cast<size_t>(std::coun
 
 // Whether byte c stands in the text (short texts, such as peak lines, mostly).
 inline bool holdsByte(std::string_view text, char c) {
-  size_t i = 0;
-  if constexpr (kByteWords)
-    for (; i + 8 <= text.size(); i += 8)
+  if (kByteWords && text.size() >= 8) {
+    for (size_t i = 0; i + 8 <= text.size(); i += 8)
       if (bytesEqual(wordAt(text.data() + i), c)) return true;
-  for (; i < text.size(); ++i)
-    if (text[i] == c) return true;
+    // The last eight bytes, overlapping those already read, in place of a loop over the rest.
+    return bytesEqual(wordAt(text.data() + text.size() - 8), c) != 0;
+  }
+  for (char t : text)
+    if (t == c) return true;
   return false;
 }
 
