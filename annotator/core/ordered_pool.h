@@ -22,10 +22,12 @@ namespace velmora {
 // may run on any of the threads (`worker` in 0 .. workers-1 names it, for its own scratch);
 // consume(Batch&) is false to stop early. Batches are reused, so they keep their capacity.
 // True when every batch made was consumed. An exception thrown by work is thrown again here
-// when its batch's turn comes.
+// when its batch's turn comes. Without `caller_works` the caller only makes and hands on the
+// batches, for work that the pool does faster than one thread makes it: a caller at work
+// would make none meanwhile.
 template <class Batch, class Produce, class Work, class Consume>
 bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work,
-                Consume&& consume) {
+                Consume&& consume, bool caller_works = true) {
   auto alone = [&] {
     Batch batch;
     while (produce(batch)) {
@@ -76,20 +78,21 @@ bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work
   };
   // The caller works too while it waits, as the last worker: the pool has one thread less.
   const size_t caller = workers - 1;
+  const size_t pool_size = caller_works ? caller : workers;
   auto waitFor = [&](auto&& ready) {
     std::unique_lock lock(mutex);
     while (!ready()) {
-      if (!queued.empty())
+      if (caller_works && !queued.empty())
         doNext(lock, caller);
       else
         work_done.wait(lock);
     }
   };
   std::vector<std::thread> pool;
-  pool.reserve(caller);
+  pool.reserve(pool_size);
   // A process short of memory or of threads runs with the threads it could start.
   try {
-    for (size_t w = 0; w < caller; ++w) pool.emplace_back(serve, w);
+    for (size_t w = 0; w < pool_size; ++w) pool.emplace_back(serve, w);
   } catch (const std::system_error&) {
   }
   if (pool.empty()) return alone();

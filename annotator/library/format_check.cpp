@@ -342,7 +342,9 @@ bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& s
 
 // The pieces of the library are checked by the run's threads and taken in library order.
 constexpr size_t kPieceBytes = size_t{1} << 20;  // at most
-constexpr size_t kPiecesPerThread = 2;
+// Pieces in flight a thread: a checked piece holds little besides its messages, and a window
+// this wide lets the pool go on past a thread that is slow at its first piece.
+constexpr size_t kPiecesPerThread = 8;
 
 struct CheckedRecord {
   size_t log_end = 0;  // where its messages end in the piece's log
@@ -389,9 +391,11 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
   std::optional<ThreadContexts> own;
   if (!contexts) contexts = &own.emplace(ctx);
   contexts->reserve(threads);
-  RecordPieces pieces(library.text(), kPieceBytes, false, library.linesBefore(), threads);
   bool complete = false;
   try {
+    library.indexLines(threads);
+    RecordPieces pieces(library.text(), kPieceBytes, false, library.linesBefore(), threads,
+                        &library.lineIndex());
     complete = runInOrder<CheckedPiece>(
         threads, threads * kPiecesPerThread,
         [&](CheckedPiece& piece) { return pieces.next(piece.piece); },
@@ -415,7 +419,10 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
           }
           spillLog(ctx);
           return true;
-        });
+        },
+        // Checking a piece takes a thread about as long as making ten: the caller only makes
+        // them, or it would leave the pool waiting.
+        false);
   } catch (const std::bad_alloc&) {
     logFailure(ctx, "! not enough memory to check the library with " + std::to_string(threads) +
                         " threads; fewer threads (-t) need less memory.\n");

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/line_index.h"
 #include "library/part_line.h"
 
 namespace velmora {
@@ -34,6 +35,9 @@ class LibraryText {
   const std::optional<PartLine>& part() const { return part_; }
   // Lines of the whole library before this text: the scanners number lines from there.
   int64_t linesBefore() const { return part_ ? part_->lines_before : 0; }
+  // The text's line feeds counted with `threads` threads, for the passes that cut it in pieces.
+  void indexLines(size_t threads) { lines_.build(text(), threads); }
+  const LineIndex& lineIndex() const { return lines_; }
 
  private:
   const char* data_ = "";
@@ -47,6 +51,7 @@ class LibraryText {
   long long file_mtime_ns_ = 0;
   std::optional<PartLine> part_;
   std::string part_failure_;
+  LineIndex lines_;
 
   bool decompressIfGzip();
   bool checkEncoding();

@@ -24,25 +24,6 @@ std::string_view lineAt(std::string_view text, size_t at) {
   return text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
 }
 
-// The line feeds of a text, eight bytes at a time: the one pass over the whole library that
-// the thread handing out the pieces makes.
-int64_t lineFeeds(std::string_view text) {
-  constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
-  constexpr uint64_t kFeeds = 0x0a0a0a0a0a0a0a0aULL;
-  int64_t count = 0;
-  size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    const uint64_t x = word ^ kFeeds;  // a zero byte where a line feed was
-    // The high bit of every zero byte, and of no other (no carry crosses a byte).
-    const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-    count += static_cast<int64_t>(((zero >> 7) * 0x0101010101010101ULL) >> 56);
-  }
-  for (; i < text.size(); ++i) count += text[i] == '\n';
-  return count;
-}
-
 // The next line start after `at` whose line begins with "Name:"; the text's size if none.
 size_t nextCandidate(std::string_view text, size_t at) {
   static constexpr char kNeedle[] = "\nName:";
@@ -58,11 +39,12 @@ bool RecordPieces::next(RecordPiece& piece) {
   const size_t begin = at_;
   size_t bytes = piece_bytes_;
   if (threads_ > 0) {
-    // A share of what is left: several pieces a thread, down to a few records at the end.
-    constexpr size_t kLeast = size_t{4} << 10;
+    // A share of what is left: several pieces a thread, down to a few records at the end (a
+    // sixteenth of the largest piece, so that a piece is never mostly the cost of handing it on).
+    const size_t least = std::max(size_t{4} << 10, piece_bytes_ / 16);
     constexpr size_t kPiecesPerThread = 8;
-    bytes = std::clamp((size - begin) / (threads_ * kPiecesPerThread), kLeast,
-                       std::max(piece_bytes_, kLeast));
+    bytes = std::clamp((size - begin) / (threads_ * kPiecesPerThread), least,
+                       std::max(piece_bytes_, least));
   }
   const size_t target = begin + std::max<size_t>(bytes, 1);
   long long records = 0;
@@ -83,7 +65,7 @@ bool RecordPieces::next(RecordPiece& piece) {
   if (!count_records_) records = 0;
   piece.first_record = records_;
   piece.records = records;
-  lines_ += lineFeeds(piece.text);
+  lines_ += index_ ? index_->feedsBetween(text_, begin, end) : lineFeeds(piece.text);
   if (end == size && text_.back() != '\n') ++lines_;
   records_ += records;
   at_ = end;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "library/line_index.h"
+
 namespace velmora {
 
 // True when the line, as it stands in the file (carriage returns included), is read as a
@@ -29,11 +31,12 @@ class RecordPieces {
   // With `threads`, that is the most: the pieces are then small enough that each thread gets
   // several, and they grow smaller towards the end, so that the threads end together.
   // Counting the records of every piece reads the whole text once more. `lines_before`: the
-  // lines of the file before the text.
+  // lines of the file before the text. With `index` (built for this text) the lines of a
+  // piece are read off it; without, they are counted.
   RecordPieces(std::string_view text, size_t piece_bytes, bool count_records = true,
-               int64_t lines_before = 0, size_t threads = 0)
+               int64_t lines_before = 0, size_t threads = 0, const LineIndex* index = nullptr)
       : text_(text), piece_bytes_(piece_bytes), count_records_(count_records),
-        threads_(threads), lines_(lines_before) {}
+        threads_(threads), index_(index), lines_(lines_before) {}
   // The next piece; false at the end of the text.
   bool next(RecordPiece& piece);
   // Lines of the file up to the end of the text, once next() was false.
@@ -44,6 +47,7 @@ class RecordPieces {
   size_t piece_bytes_;
   bool count_records_;
   size_t threads_;
+  const LineIndex* index_;
   size_t at_ = 0;
   int64_t lines_ = 0;
   long long records_ = 0;

@@ -356,7 +356,7 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
       rejected && !rejected->refusedOrdinals().empty() ? &rejected->refusedOrdinals() : nullptr;
   // The threads need the records' ordinals only to know those the check refused.
   RecordPieces pieces(library.text(), kPieceBytes, refused != nullptr, library.linesBefore(),
-                      threads);
+                      threads, &library.lineIndex());
   RecordSink sink(ctx, library, out, standard, rejected, on_written);
   try {
     runInOrder<AnnotatedPiece>(

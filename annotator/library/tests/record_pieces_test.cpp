@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,17 +48,29 @@ TEST(RecordPieces, ScanningThePiecesReadsWhatScanningTheWholeTextReads) {
         for (int i = 0; i < 40; ++i) t += odd.substr(0, 9 + i % 3);
         return t + "Name: B\nx";
       }(),
+      // Many blocks of the line index, with records and line feeds on both sides of their
+      // borders.
+      [] {
+        std::string t;
+        for (int i = 0; t.size() < 5 * LineIndex::kBlockBytes + 77; ++i)
+          t += "Name: R" + std::to_string(i) + "/2\nNum peaks: 2\n100 1\n" +
+               std::string(static_cast<size_t>(i % 300), 'q') + "\n200 2\n\n";
+        return t;
+      }(),
   };
   for (const std::string& text : texts) {
     Scanned whole;
     scanInto(text, 0, whole);
     for (size_t piece_bytes : {size_t{1}, size_t{5}, size_t{17}, size_t{64}, size_t{1} << 20})
     for (bool count : {true, false})
-    for (size_t threads : {0, 3}) {
-      SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(text)
+    for (size_t threads : {0, 3})
+    for (bool indexed : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "text " << ::testing::PrintToString(text.substr(0, 80))
                                         << ", pieces of " << piece_bytes << (count ? ", counted" : "")
-                                        << ", threads " << threads);
-      RecordPieces pieces(text, piece_bytes, count, 0, threads);
+                                        << ", threads " << threads << (indexed ? ", indexed" : ""));
+      LineIndex index;
+      if (indexed) index.build(text, threads + 1);
+      RecordPieces pieces(text, piece_bytes, count, 0, threads, indexed ? &index : nullptr);
       RecordPiece piece;
       Scanned joined;
       long long records = 0;
@@ -78,6 +91,24 @@ TEST(RecordPieces, ScanningThePiecesReadsWhatScanningTheWholeTextReads) {
       EXPECT_EQ(joined.lines, whole.lines);
       EXPECT_EQ(pieces.linesRead(), whole.lines_read);
     }
+  }
+}
+
+// The lines between any two places, read off the counts, are those of the bytes.
+TEST(LineIndex, CountsBetweenAnyTwoPlacesAreThoseOfTheBytes) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += std::string(static_cast<size_t>(i % 23), 'x') + "\n";
+  for (size_t threads : {1, 4}) {
+    LineIndex index;
+    index.build(text, threads);
+    ASSERT_TRUE(index.built());
+    for (size_t begin = 0; begin < text.size(); begin += 997)
+      for (size_t end = begin; end <= text.size(); end += 1231)
+        ASSERT_EQ(index.feedsBetween(text, begin, end),
+                  std::count(text.begin() + static_cast<std::ptrdiff_t>(begin),
+                             text.begin() + static_cast<std::ptrdiff_t>(end), '\n'))
+            << begin << " " << end;
+    EXPECT_EQ(index.feedsBetween(text, 0, text.size()), 3000);
   }
 }
 
