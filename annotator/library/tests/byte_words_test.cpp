@@ -17,7 +17,7 @@ TEST(ByteWords, FindWhatAPlainSearchFinds) {
           if (fill == c) continue;
           std::string text(length, fill);
           if (at < length) text[at] = c;
-          SCOPED_TRACE(testing::Message() << int(c) << " " << length << " " << at << " " << int(fill));
+          SCOPED_TRACE(::testing::Message() << int(c) << " " << length << " " << at << " " << int(fill));
           EXPECT_EQ(holdsByte(text, c), at < length);
           if (length >= 8) {
             const uint64_t marks = bytesEqual(wordAt(text.data()), c);
