@@ -6,8 +6,9 @@
 # Velmora at 20 ppm with -t 1, 2, 4, 8 and every core of LIST (default: the cores this shell may
 # use), each run pinned to the first t cores of LIST, on the shared synthetic library
 # (../shared/bench/gen_msp.py, N = 20,000 plain records) and on a library of M = 2,000
-# glycopeptide records from library_bench's generator. Prints the median wall time of K runs,
-# the speed-up over -t 1 and the peak memory (maximum resident set) of each.
+# glycopeptide records from library_bench's generator. The thread counts take turns, K rounds,
+# each run writing a new output file. Prints the median wall time of K runs, the speed-up over
+# -t 1 and the peak memory (maximum resident set) of each.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shared=$root/../shared/bench
@@ -53,6 +54,9 @@ for library in "$plain" "$glyco"; do
   declare -A times=() memory=()
   for _ in $(seq "$runs"); do
     for t in "${counted[@]}"; do
+      # Each run writes a new file: moving the output over the last run's would free that
+      # file's pages and blocks, about 30 ms for synth20k's 95 MB, the same for every count.
+      rm -f "$work/scaling_out.msp"
       /usr/bin/time -f '%e %M' -o "$work/scaling_time.txt" taskset -c "$(first_cores "$t")" \
         "$velmora" "$library" "$work/scaling_out.msp" -t "$t" -p n >/dev/null 2>&1 || true
       read -r s m < <(tail -1 "$work/scaling_time.txt")
