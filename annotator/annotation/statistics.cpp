@@ -73,7 +73,10 @@ double ratioTo(double value, int64_t max_intensity) {
 }
 
 std::string toleranceKey(const AnnotatorContext& ctx) {
-  return ctx.use_ppm ? formatFixed(ctx.tolerance, 0) + "ppm" : formatFixed(ctx.tolerance, 1) + "Da";
+  std::string key;
+  appendFixed(key, ctx.tolerance, ctx.use_ppm ? 0 : 1);
+  key += ctx.use_ppm ? "ppm" : "Da";
+  return key;
 }
 
 }  // namespace
@@ -243,9 +246,10 @@ std::string commentText(const SpectrumRecord& r, const AnnotatorContext& ctx, si
   auto count = [&](long long n) { text += std::to_string(n); };
   appendFixed(field(" Theo_mz", false), r.theo_precursor_mz, 4);
   // A record of charge 0 has no precursor ion, so no difference to report.
-  if (r.precursor_mz != 0.0 && r.abs_charge != 0)
-    field(" Theo_mz_diff", false) += ctx.use_ppm ? formatFixed(r.precursor_mz_diff, 1) + "ppm"
-                                                 : formatFixed(r.precursor_mz_diff, 2) + "Da";
+  if (r.precursor_mz != 0.0 && r.abs_charge != 0) {
+    appendFixed(field(" Theo_mz_diff", false), r.precursor_mz_diff, ctx.use_ppm ? 1 : 2);
+    text += ctx.use_ppm ? "ppm" : "Da";
+  }
   appendFixed(field(" Unassigned_all_", true), r.unassigned_fraction, 4);
   appendFixed(field(" Unassigned_", true), r.top_unassigned_fraction, 4);
   field(" num_unassigned_peaks_", true);
