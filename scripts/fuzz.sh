@@ -54,8 +54,10 @@ fi
 
 build_jobs=$(nproc 2>/dev/null || echo 2)
 [ "$build_jobs" -le 4 ] || build_jobs=4
+# A unity build, as the test builds: it compiles in about two thirds of the time.
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$opt" >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$opt" \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 >/dev/null
 cmake --build "$build" -j "$build_jobs" --target $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null
 
 # Seed folders (libFuzzer reads them with their subfolders) and the dictionary of each target.
