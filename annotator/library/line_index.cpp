@@ -1,24 +1,23 @@
 #include "library/line_index.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/ordered_pool.h"
+#include "library/byte_words.h"
 
 namespace velmora {
 
 int64_t lineFeeds(std::string_view text) {
   constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
-  constexpr uint64_t kFeeds = 0x0a0a0a0a0a0a0a0aULL;
+  constexpr uint64_t kFeeds = kEveryByte * '\n';
   int64_t count = 0;
   size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    const uint64_t x = word ^ kFeeds;  // a zero byte where a line feed was
-    // The high bit of every zero byte, and of no other (no carry crosses a byte).
+    const uint64_t x = wordAt(text.data() + i) ^ kFeeds;  // a zero byte where a line feed was
+    // The high bit of every zero byte, and of no other (no carry crosses a byte), so that they
+    // can be counted (bytesEqual marks only the first one surely).
     const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-    count += static_cast<int64_t>(((zero >> 7) * 0x0101010101010101ULL) >> 56);
+    count += static_cast<int64_t>(((zero >> 7) * kEveryByte) >> 56);
   }
   for (; i < text.size(); ++i) count += text[i] == '\n';
   return count;

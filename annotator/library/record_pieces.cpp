@@ -3,7 +3,6 @@
 #include <string.h>  // memmem
 
 #include <algorithm>
-#include <cstring>
 
 #include "library/record_lines.h"
 
