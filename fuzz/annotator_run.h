@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace fuzzing {
 

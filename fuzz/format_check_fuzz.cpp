@@ -11,7 +11,7 @@
 #include "annotator_run.h"
 #include "library/format_check.h"
 #include "library/library_text.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 #include "text_lines.h"
 #include "workspace.h"
 

@@ -24,7 +24,7 @@
 #include "library/library_text.h"
 #include "pipeline/annotate_library.h"
 #include "library/rejected_records.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 #include "text_lines.h"
 #include "workspace.h"
 

@@ -11,8 +11,8 @@
 #include "chemistry/chemistry.h"
 #include "ions/observed_register.h"
 #include "library/spectrum_record.h"
-#include "shell/context.h"
-#include "shell/numbers.h"
+#include "core/run_context.h"
+#include "core/numbers.h"
 
 namespace velmora {
 

@@ -6,7 +6,7 @@
 
 #include "chemistry/isotope_envelope.h"
 #include "library/spectrum_record.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

@@ -10,8 +10,8 @@
 #include "chemistry/formula.h"
 #include "ions/glyco_ions.h"
 #include "ions/plain_ions.h"
-#include "shell/context.h"
-#include "shell/numbers.h"
+#include "core/run_context.h"
+#include "core/numbers.h"
 
 namespace velmora {
 

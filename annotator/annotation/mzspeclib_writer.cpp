@@ -12,8 +12,8 @@
 #include "annotation/mzpaf_label.h"
 #include "annotation/plain_annotation.h"
 #include "library/spectrum_record.h"
-#include "shell/context.h"
-#include "shell/numbers.h"
+#include "core/run_context.h"
+#include "core/numbers.h"
 
 namespace velmora {
 

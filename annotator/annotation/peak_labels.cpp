@@ -2,7 +2,7 @@
 
 
 #include "ions/plain_ions.h"
-#include "shell/numbers.h"
+#include "core/numbers.h"
 
 namespace velmora {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "library/spectrum_record.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 #include "annotation/peak_match.h"
 #include "annotation/reporter_labels.h"
 #include "library/spectrum_record.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

@@ -4,8 +4,8 @@
 #include "annotation/plain_annotation.h"
 #include "library/record_lines.h"
 #include "library/spectrum_record.h"
-#include "shell/context.h"
-#include "shell/numbers.h"
+#include "core/run_context.h"
+#include "core/numbers.h"
 
 namespace velmora {
 

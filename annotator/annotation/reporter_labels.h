@@ -10,7 +10,7 @@
 #include "annotation/peak_labels.h"
 #include "annotation/peak_match.h"
 #include "library/spectrum_record.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

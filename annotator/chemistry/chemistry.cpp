@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

@@ -10,7 +10,7 @@
 #include "chemistry/builtin_tables.h"
 #include "chemistry/chemistry.h"
 #include "chemistry/glyco_chemistry.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

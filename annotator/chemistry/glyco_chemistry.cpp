@@ -1,6 +1,6 @@
 #include "chemistry/glyco_chemistry.h"
 
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

@@ -9,8 +9,8 @@
 
 #include "chemistry/formula.h"
 #include "library/spectrum_record.h"
-#include "shell/context.h"
-#include "shell/numbers.h"
+#include "core/run_context.h"
+#include "core/numbers.h"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 #include "chemistry/glyco_chemistry.h"
 #include "ions/interpretation.h"
 #include "library/spectrum_record.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

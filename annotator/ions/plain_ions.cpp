@@ -6,7 +6,7 @@
 
 #include "ions/interpretation.h"
 #include "library/spectrum_record.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

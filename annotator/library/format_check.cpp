@@ -17,9 +17,9 @@
 #include "library/record_lines.h"
 #include "library/record_pieces.h"
 #include "core/ordered_pool.h"
-#include "shell/context.h"
-#include "shell/numbers.h"
-#include "shell/stop_signal.h"
+#include "core/run_context.h"
+#include "core/numbers.h"
+#include "core/stop_signal.h"
 
 namespace velmora {
 

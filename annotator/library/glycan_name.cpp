@@ -1,7 +1,7 @@
 #include "library/glycan_name.h"
 
 #include "chemistry/formula.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

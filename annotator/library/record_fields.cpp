@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "library/byte_words.h"
-#include "shell/numbers.h"
+#include "core/numbers.h"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

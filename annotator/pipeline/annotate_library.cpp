@@ -27,8 +27,8 @@
 #include "library/record_reader.h"
 #include "library/rejected_records.h"
 #include "library/spectrum_record.h"
-#include "shell/context.h"
-#include "shell/stop_signal.h"
+#include "core/run_context.h"
+#include "core/stop_signal.h"
 
 namespace velmora {
 

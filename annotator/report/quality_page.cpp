@@ -6,7 +6,7 @@
 #include "report/markup.h"
 #include "report/quality_data.h"
 #include "report/svg_plots.h"
-#include "shell/progress_line.h"
+#include "run_report/progress_line.h"
 
 namespace velmora {
 

@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "report/quality_page.h"
-#include "shell/context.h"
-#include "shell/diagnostic_groups.h"
-#include "shell/run_summary.h"
+#include "core/run_context.h"
+#include "run_report/diagnostic_groups.h"
+#include "run_report/run_summary.h"
 
 namespace velmora {
 

@@ -11,8 +11,8 @@
 #include "library/output_file.h"
 #include "library/part_line.h"
 #include "library/record_lines.h"
-#include "shell/context.h"
-#include "shell/stop_signal.h"
+#include "core/run_context.h"
+#include "core/stop_signal.h"
 
 namespace velmora {
 

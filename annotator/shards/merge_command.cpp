@@ -4,8 +4,8 @@
 
 #include "shards/part_merge.h"
 #include "shards/tool_arguments.h"
-#include "shell/exit_status.h"
-#include "shell/run_summary.h"
+#include "core/exit_status.h"
+#include "run_report/run_summary.h"
 
 namespace velmora {
 

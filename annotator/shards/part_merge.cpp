@@ -11,8 +11,8 @@
 #include "library/library_text.h"
 #include "library/output_file.h"
 #include "library/rejected_records.h"
-#include "shell/log_file.h"
-#include "shell/summary_file.h"
+#include "run_report/log_file.h"
+#include "run_report/summary_file.h"
 
 namespace velmora {
 

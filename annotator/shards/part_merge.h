@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/run_summary.h"
+#include "run_report/run_summary.h"
 
 namespace velmora {
 

@@ -5,10 +5,10 @@
 
 #include "shards/library_split.h"
 #include "shards/tool_arguments.h"
-#include "shell/context.h"
-#include "shell/exit_status.h"
-#include "shell/stop_signal.h"
-#include "shell/usable_cores.h"
+#include "core/run_context.h"
+#include "core/exit_status.h"
+#include "core/stop_signal.h"
+#include "core/usable_cores.h"
 
 namespace velmora {
 

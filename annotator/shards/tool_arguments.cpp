@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "shell/exit_status.h"
+#include "core/exit_status.h"
 
 namespace velmora {
 

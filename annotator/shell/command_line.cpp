@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "shell/context.h"
-#include "shell/usable_cores.h"
+#include "core/run_context.h"
+#include "core/usable_cores.h"
 
 namespace velmora {
 

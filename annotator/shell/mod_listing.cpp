@@ -4,7 +4,7 @@
 
 #include "chemistry/builtin_tables.h"
 #include "chemistry/dictionaries.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

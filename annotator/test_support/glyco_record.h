@@ -13,7 +13,7 @@
 #include "ions/interpretation.h"
 #include "ions/observed_register.h"
 #include "library/spectrum_record.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 #include "test_support/plain_record.h"
 
 namespace velmora::testing {

@@ -16,7 +16,7 @@
 #include "ions/observed_register.h"
 #include "ions/plain_ions.h"
 #include "library/spectrum_record.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora::testing {
 

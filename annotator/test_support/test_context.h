@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora::testing {
 

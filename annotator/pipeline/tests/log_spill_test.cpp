@@ -9,7 +9,7 @@
 #include "annotation/record_tally.h"
 #include "library/library_text.h"
 #include "pipeline/annotate_library.h"
-#include "shell/log_file.h"
+#include "run_report/log_file.h"
 #include "test_support/test_context.h"
 
 namespace velmora {

@@ -9,7 +9,7 @@
 #include "report/record_view.h"
 #include "report/svg_plots.h"
 #include "shell/command_line.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "shell/diagnostic_groups.h"
+#include "run_report/diagnostic_groups.h"
 #include "test_support/test_context.h"
 
 namespace velmora {

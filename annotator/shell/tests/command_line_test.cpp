@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/command_line.h"
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/usable_cores.h"
+#include "core/usable_cores.h"
 
 #include <sched.h>
 

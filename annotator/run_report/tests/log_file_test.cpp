@@ -1,11 +1,11 @@
-#include "shell/log_file.h"
+#include "run_report/log_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/context.h"
+#include "core/run_context.h"
 #include "test_support/test_context.h"
 
 namespace velmora {

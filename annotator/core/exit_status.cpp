@@ -1,4 +1,4 @@
-#include "shell/exit_status.h"
+#include "core/exit_status.h"
 
 #include <string_view>
 

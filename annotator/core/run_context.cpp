@@ -1,4 +1,4 @@
-#include "shell/context.h"
+#include "core/run_context.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "shell/numbers.h"
+#include "core/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ double strtodValue(const std::string& text) {
   return std::strtod(p, nullptr);
 }
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameNumberBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(LeadingDouble, ReadsTheLongestNumericPrefixAsTheCConversionDoes) {
   const char* cases[] = {"0",        "-0",          "-0.000",   "5.",     ".5",       "+7.25",
@@ -40,7 +40,7 @@ TEST(LeadingDouble, ReadsTheLongestNumericPrefixAsTheCConversionDoes) {
     if (std::isnan(expected)) {
       EXPECT_TRUE(std::isnan(v));
     } else {
-      EXPECT_TRUE(sameBits(v, expected)) << v << " vs " << expected;
+      EXPECT_TRUE(sameNumberBits(v, expected)) << v << " vs " << expected;
     }
   }
 }
@@ -55,7 +55,7 @@ TEST(LeadingDouble, RandomDecimalsReadExactly) {
                             : c == '.'            ? 12345.9876543
                                                   : 12345.0;
     if (c == 'e' || c == 'E') continue;  // an exponent: the general conversion's case
-    ASSERT_TRUE(sameBits(leadingDouble(t), expected)) << c;
+    ASSERT_TRUE(sameNumberBits(leadingDouble(t), expected)) << c;
   }
   std::mt19937_64 rng(7);
   char text[64];
@@ -74,7 +74,7 @@ TEST(LeadingDouble, RandomDecimalsReadExactly) {
     s += kAfter[rng() % (sizeof kAfter / sizeof kAfter[0])];
     std::snprintf(text, sizeof text, "%s", s.c_str());
     const double v = leadingDouble(text);
-    ASSERT_TRUE(sameBits(v, std::strtod(text, nullptr))) << text;
+    ASSERT_TRUE(sameNumberBits(v, std::strtod(text, nullptr))) << text;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "shell/progress_line.h"
+#include "run_report/progress_line.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

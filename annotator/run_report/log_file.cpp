@@ -1,4 +1,4 @@
-#include "shell/log_file.h"
+#include "run_report/log_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "shell/context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
-#include "shell/run_summary.h"
+#include "run_report/run_summary.h"
 
 #include <cstdio>
 
-#include "shell/progress_line.h"
+#include "run_report/progress_line.h"
 
 namespace velmora {
 

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "shell/progress_line.h"
+#include "run_report/progress_line.h"
 #include "test_support/test_context.h"
 
 namespace velmora {

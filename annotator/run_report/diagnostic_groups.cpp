@@ -1,4 +1,4 @@
-#include "shell/diagnostic_groups.h"
+#include "run_report/diagnostic_groups.h"
 
 #include <map>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "shell/summary_file.h"
+#include "run_report/summary_file.h"
 
 #include <sys/stat.h>
 
@@ -8,8 +8,8 @@
 
 #include "library/output_file.h"
 #include "library/rejected_records.h"
-#include "shell/context.h"
-#include "shell/run_summary.h"
+#include "core/run_context.h"
+#include "run_report/run_summary.h"
 
 namespace velmora {
 

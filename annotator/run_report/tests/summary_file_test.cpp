@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/summary_file.h"
+#include "run_report/summary_file.h"
 
 namespace velmora {
 namespace {
