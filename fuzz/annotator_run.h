@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run_context.h"
+#include "chemistry/annotator_context.h"
 
 namespace fuzzing {
 

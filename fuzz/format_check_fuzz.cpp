@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "annotator_run.h"
+#include "chemistry/annotator_context.h"
 #include "library/format_check.h"
 #include "library/library_text.h"
-#include "core/run_context.h"
 #include "text_lines.h"
 #include "workspace.h"
 

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "annotator_run.h"
+#include "chemistry/annotator_context.h"
 #include "library/format_check.h"
 #include "library/library_text.h"
-#include "pipeline/annotate_library.h"
 #include "library/rejected_records.h"
-#include "core/run_context.h"
+#include "pipeline/annotate_library.h"
 #include "text_lines.h"
 #include "workspace.h"
 

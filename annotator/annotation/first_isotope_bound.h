@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "chemistry/annotator_context.h"
 #include "chemistry/composition.h"
 #include "chemistry/isotope_envelope.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
 
 namespace velmora {
 

@@ -8,11 +8,11 @@
 #include "annotation/first_isotope_bound.h"
 #include "annotation/isotope_window.h"
 #include "annotation/reporter_labels.h"
+#include "chemistry/annotator_context.h"
 #include "chemistry/chemistry.h"
+#include "core/numbers.h"
 #include "ions/observed_register.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
-#include "core/numbers.h"
 
 namespace velmora {
 

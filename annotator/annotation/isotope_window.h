@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "chemistry/annotator_context.h"
 #include "chemistry/isotope_envelope.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
 
 namespace velmora {
 

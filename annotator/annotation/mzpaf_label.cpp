@@ -7,11 +7,11 @@
 
 #include "annotation/glyco_annotation.h"
 #include "annotation/plain_annotation.h"
+#include "chemistry/annotator_context.h"
 #include "chemistry/formula.h"
+#include "core/numbers.h"
 #include "ions/glyco_ions.h"
 #include "ions/plain_ions.h"
-#include "core/run_context.h"
-#include "core/numbers.h"
 
 namespace velmora {
 

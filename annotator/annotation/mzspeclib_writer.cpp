@@ -11,9 +11,9 @@
 #include "annotation/glyco_annotation.h"
 #include "annotation/mzpaf_label.h"
 #include "annotation/plain_annotation.h"
-#include "library/spectrum_record.h"
-#include "core/run_context.h"
+#include "chemistry/annotator_context.h"
 #include "core/numbers.h"
+#include "library/spectrum_record.h"
 
 namespace velmora {
 

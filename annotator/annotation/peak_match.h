@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "chemistry/annotator_context.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
 
 namespace velmora {
 

@@ -7,8 +7,8 @@
 #include "annotation/isotope_window.h"
 #include "annotation/peak_match.h"
 #include "annotation/reporter_labels.h"
+#include "chemistry/annotator_context.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
 
 namespace velmora {
 

@@ -2,10 +2,10 @@
 
 #include "annotation/glyco_annotation.h"
 #include "annotation/plain_annotation.h"
+#include "chemistry/annotator_context.h"
+#include "core/numbers.h"
 #include "library/record_lines.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
-#include "core/numbers.h"
 
 namespace velmora {
 

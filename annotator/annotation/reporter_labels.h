@@ -9,8 +9,8 @@
 
 #include "annotation/peak_labels.h"
 #include "annotation/peak_match.h"
+#include "chemistry/annotator_context.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
 
 namespace velmora {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "library/spectrum_record.h"
-#include "core/run_context.h"
+#include "chemistry/annotator_context.h"
 #include "core/numbers.h"
+#include "library/spectrum_record.h"
 
 namespace velmora {
 

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "chemistry/loaded_tables.h"
 #include "core/run_context.h"
 
 namespace velmora {
@@ -107,7 +108,7 @@ const SideChainRow kSideChains[] = {
 };
 }  // namespace
 
-void setConstants(AnnotatorContext& ctx) {
+void setConstants(RunSettings& ctx) {
   ctx.ppm_scale = 1000000;
   ctx.isotope_ratio_limit = 10.0;
   ctx.minus_co_plus_h = -26.98709;
@@ -119,7 +120,7 @@ void setConstants(AnnotatorContext& ctx) {
   ctx.electron_mass = 0.00055;
 }
 
-void fillBuiltinTables(AnnotatorContext& ctx) {
+void fillBuiltinTables(LoadedTables& ctx) {
   fill(ctx.residue_formulas,
        {{"A", "C3NOH5"}, {"C", "C3NOSH5"}, {"D", "C4NO3H5"}, {"E", "C5NO3H7"}, {"F", "C9NOH9"},
         {"G", "C2NOH3"}, {"H", "C6N3OH7"}, {"I", "C6NOH11"}, {"K", "C6N2OH12"}, {"L", "C6NOH11"},

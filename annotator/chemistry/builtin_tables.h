@@ -4,11 +4,12 @@
 
 namespace velmora {
 
-struct AnnotatorContext;
+struct LoadedTables;
+struct RunSettings;
 
 // Mass constants and the ion-type code map; the first step of every run.
-void setConstants(AnnotatorContext& ctx);
+void setConstants(RunSettings& settings);
 // Every built-in dictionary row (entered before the user's mod_added.txt is read).
-void fillBuiltinTables(AnnotatorContext& ctx);
+void fillBuiltinTables(LoadedTables& tables);
 
 }  // namespace velmora

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "core/run_context.h"
+#include "chemistry/loaded_tables.h"
 
 namespace velmora {
 
 namespace {
 
-LossRow lossRow(AnnotatorContext& ctx, const std::string& formula, const std::string& label) {
+LossRow lossRow(LoadedTables& ctx, const std::string& formula, const std::string& label) {
   LossRow row;
   row.formula = compositionOf(ctx, formula);
   row.mass = compositionMass(row.formula, ctx.symbols);
@@ -19,7 +19,7 @@ LossRow lossRow(AnnotatorContext& ctx, const std::string& formula, const std::st
 }
 
 // The rows of a loss table (formula text -> label), in label order.
-std::vector<LossRow> byLabel(AnnotatorContext& ctx, const std::map<std::string, std::string>& t) {
+std::vector<LossRow> byLabel(LoadedTables& ctx, const std::map<std::string, std::string>& t) {
   std::vector<LossRow> rows;
   for (const auto& [formula, label] : t) rows.push_back(lossRow(ctx, formula, label));
   std::stable_sort(rows.begin(), rows.end(),
@@ -34,7 +34,7 @@ ModLossRule ruleOf(const std::string& key) {
   return ModLossRule::kOnce;  // CAM, Hex
 }
 
-bool sideChain(AnnotatorContext& ctx, const char* key, const char* variant, SideChainIon& ion) {
+bool sideChain(LoadedTables& ctx, const char* key, const char* variant, SideChainIon& ion) {
   auto row = ctx.side_chain_formulas.find(key);
   if (row == ctx.side_chain_formulas.end()) return false;
   auto formula = row->second.find(variant);
@@ -47,7 +47,7 @@ bool sideChain(AnnotatorContext& ctx, const char* key, const char* variant, Side
 
 }  // namespace
 
-void buildChemistry(AnnotatorContext& ctx, Chemistry& c) {
+void buildChemistry(LoadedTables& ctx, Chemistry& c) {
   for (const auto& [letter, formula] : ctx.residue_formulas) {
     if (letter.size() != 1) continue;
     const auto k = static_cast<unsigned char>(letter[0]);

@@ -13,7 +13,7 @@
 
 namespace velmora {
 
-struct AnnotatorContext;
+struct LoadedTables;
 
 // A loss (or gain) with its label, as the generators add it to a parent ion.
 struct LossRow {
@@ -68,6 +68,6 @@ struct Chemistry {
 };
 
 // Parses every table of the context (after the dictionaries are loaded).
-void buildChemistry(AnnotatorContext& ctx, Chemistry& chemistry);
+void buildChemistry(LoadedTables& tables, Chemistry& chemistry);
 
 }  // namespace velmora

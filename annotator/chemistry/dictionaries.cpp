@@ -10,6 +10,7 @@
 #include "chemistry/builtin_tables.h"
 #include "chemistry/chemistry.h"
 #include "chemistry/glyco_chemistry.h"
+#include "chemistry/loaded_tables.h"
 #include "core/run_context.h"
 
 namespace velmora {
@@ -65,36 +66,36 @@ bool isBlank(std::string_view line) {
 // How far the abundances of an element may add up away from 1.
 constexpr double kAbundanceSumTolerance = 1e-3;
 
-int elementLineError(AnnotatorContext& ctx, int line_number, const char* what) {
-  ctx.message_builder << "! element_mw.txt line " << line_number << ": " << what << ".\n";
-  logFailure(ctx, "");
+int elementLineError(Diagnostics& diagnostics, int line_number, const char* what) {
+  diagnostics.message_builder << "! element_mw.txt line " << line_number << ": " << what << ".\n";
+  logFailure(diagnostics, "");
   return 0;
 }
 
-int elementError(AnnotatorContext& ctx, const std::string& what) {
-  ctx.message_builder << "! element_mw.txt: " << what << ".\n";
-  logFailure(ctx, "");
+int elementError(Diagnostics& diagnostics, const std::string& what) {
+  diagnostics.message_builder << "! element_mw.txt: " << what << ".\n";
+  logFailure(diagnostics, "");
   return 0;
 }
 
 // The elements of peptides and glycans each with their isotopes, the abundances of each adding
 // up to 1, and the pseudo-elements of the labels with one row each.
-bool elementTableComplete(AnnotatorContext& ctx, const ElementTable& table) {
+bool elementTableComplete(Diagnostics& diagnostics, const ElementTable& table) {
   for (const char* symbol : {"H", "C", "N", "O", "S", "P"})
     if (!table.element_isotope_count.count(symbol))
-      return elementError(ctx, std::string("no row for ") + symbol +
+      return elementError(diagnostics, std::string("no row for ") + symbol +
                                    "; H, C, N, O, S and P are needed");
   for (const auto& [symbol, abundances] : table.element_isotope_abundance) {
     double sum = 0.0;
     for (const auto& [row, abundance] : abundances) sum += abundance;
     if (std::fabs(sum - 1.0) > kAbundanceSumTolerance)
-      return elementError(ctx, "the abundances of " + symbol + " add up to " +
+      return elementError(diagnostics, "the abundances of " + symbol + " add up to " +
                                    std::to_string(sum) + ", not 1");
   }
   for (const char* symbol : {"Zz", "Zy"}) {
     const auto it = table.element_isotope_count.find(symbol);
     if (it != table.element_isotope_count.end() && it->second != 1)
-      return elementError(ctx, std::string("the label pseudo-element ") + symbol +
+      return elementError(diagnostics, std::string("the label pseudo-element ") + symbol +
                                    " has " + std::to_string(it->second) + " rows, not 1");
   }
   return true;
@@ -102,22 +103,22 @@ bool elementTableComplete(AnnotatorContext& ctx, const ElementTable& table) {
 
 }  // namespace
 
-bool openDataFile(const AnnotatorContext& ctx, const std::string& name, std::ifstream& in) {
+bool openDataFile(const RunSettings& settings, const std::string& name, std::ifstream& in) {
   in.open(name);
   if (in.is_open()) return true;
-  if (ctx.data_directory.empty()) return false;
+  if (settings.data_directory.empty()) return false;
   in.clear();
-  in.open(ctx.data_directory + "/" + name);
+  in.open(settings.data_directory + "/" + name);
   return in.is_open();
 }
 
-int loadElementTable(AnnotatorContext& ctx) {
+int loadElementTable(const RunSettings& settings, LoadedTables& tables, Diagnostics& diagnostics) {
   std::ifstream in;
-  if (!openDataFile(ctx, "element_mw.txt", in)) {
-    logFailure(ctx, "! element_mw.txt cannot open.\n");
+  if (!openDataFile(settings, "element_mw.txt", in)) {
+    logFailure(diagnostics, "! element_mw.txt cannot open.\n");
     return 0;
   }
-  ElementTable& table = ctx.elements;
+  ElementTable& table = tables.elements;
   std::string line;
   std::getline(in, line);  // header
   int line_number = 1;
@@ -125,21 +126,21 @@ int loadElementTable(AnnotatorContext& ctx) {
     ++line_number;
     stripCarriageReturn(line);
     if (isBlank(line)) continue;
-    if (line.size() > 1999) return elementLineError(ctx, line_number, "line longer than 1999 characters");
+    if (line.size() > 1999) return elementLineError(diagnostics, line_number, "line longer than 1999 characters");
     const auto fields = splitTabs(line);
     if (fields.size() < 6)
-      return elementLineError(ctx, line_number, "expected six tab-separated fields");
+      return elementLineError(diagnostics, line_number, "expected six tab-separated fields");
     const std::string symbol(trim(fields[2]));
     if (symbol.empty() || symbol.size() > 9)
-      return elementLineError(ctx, line_number, "element symbol must have 1 to 9 characters");
+      return elementLineError(diagnostics, line_number, "element symbol must have 1 to 9 characters");
     int atomic = 0, mass_number = 0;
     double mass = 0.0, weight = 0.0, abundance = 0.0;
     if (!readNumber(fields[0], atomic) || !readNumber(fields[1], mass_number) ||
         !readNumber(fields[3], mass) || !readNumber(fields[4], weight) ||
         !readNumber(fields[5], abundance))
-      return elementLineError(ctx, line_number, "a number does not read");
+      return elementLineError(diagnostics, line_number, "a number does not read");
     if (mass <= 0.0 || abundance <= 0.0)
-      return elementLineError(ctx, line_number, "the mass and the abundance must be above 0");
+      return elementLineError(diagnostics, line_number, "the mass and the abundance must be above 0");
     auto [count_it, is_new] = table.element_isotope_count.try_emplace(symbol, 0);
     if (is_new) table.element_symbols[symbol] = symbol;
     const int row = count_it->second++;
@@ -147,30 +148,30 @@ int loadElementTable(AnnotatorContext& ctx) {
     table.element_isotope_abundance[symbol][row] = abundance;
     table.element_mass_number[symbol][row] = mass_number;
   }
-  if (!elementTableComplete(ctx, table)) return 0;
+  if (!elementTableComplete(diagnostics, table)) return 0;
   if (static_cast<int>(table.element_symbols.size()) > kMaxTableSymbols) {
-    ctx.message_builder << "! element_mw.txt holds " << table.element_symbols.size()
+    diagnostics.message_builder << "! element_mw.txt holds " << table.element_symbols.size()
                         << " element symbols; at most " << kMaxTableSymbols << " are supported.\n";
-    logFailure(ctx, "");
+    logFailure(diagnostics, "");
     return 0;
   }
-  ctx.table_hydrogen_mass = 0.0;
+  tables.table_hydrogen_mass = 0.0;
   if (auto it = table.element_isotope_mass.find("H"); it != table.element_isotope_mass.end())
-    ctx.table_hydrogen_mass = it->second[0];
-  buildSymbolRegistry(table, ctx.symbols);
-  prepareIsotopeCalculator(table, ctx.symbols, ctx.isotope_calculator);
-  ctx.hydrogen_symbol = internSymbol(ctx.symbols, "H");
+    tables.table_hydrogen_mass = it->second[0];
+  buildSymbolRegistry(table, tables.symbols);
+  prepareIsotopeCalculator(table, tables.symbols, tables.isotope_calculator);
+  tables.hydrogen_symbol = internSymbol(tables.symbols, "H");
   return 1;
 }
 
-int loadDictionaries(AnnotatorContext& ctx) {
-  if (ctx.verbose) std::fputs("Read formula:", stdout);
-  if (!loadElementTable(ctx)) return 0;
-  fillBuiltinTables(ctx);
+int loadDictionaries(const RunSettings& settings, LoadedTables& tables, Diagnostics& diagnostics) {
+  if (settings.verbose) std::fputs("Read formula:", stdout);
+  if (!loadElementTable(settings, tables, diagnostics)) return 0;
+  fillBuiltinTables(tables);
 
   std::ifstream in;
-  if (!openDataFile(ctx, "mod_added.txt", in)) {
-    logFailure(ctx, "! mod_added.txt cannot open.\n");
+  if (!openDataFile(settings, "mod_added.txt", in)) {
+    logFailure(diagnostics, "! mod_added.txt cannot open.\n");
     return 0;
   }
   std::string line;
@@ -181,21 +182,21 @@ int loadDictionaries(AnnotatorContext& ctx) {
     if (line.empty()) break;
     const size_t tab = line.find('\t');
     if (tab == std::string::npos) {
-      ctx.message_builder << "! mod_added.txt line " << line_number
+      diagnostics.message_builder << "! mod_added.txt line " << line_number
                           << " has no tab between name and formula; skipped.\n";
-      logMessage(ctx, "");
+      logMessage(diagnostics, "");
       continue;
     }
     const size_t second = line.find('\t', tab + 1);
     std::string name = line.substr(0, tab);
     std::string formula = line.substr(tab + 1, second == std::string::npos ? std::string::npos
                                                                            : second - tab - 1);
-    if (ctx.mod_formulas.try_emplace(name, std::move(formula)).second)
-      ctx.mod_added_lines.emplace(std::move(name), line_number);
+    if (tables.mod_formulas.try_emplace(name, std::move(formula)).second)
+      tables.mod_added_lines.emplace(std::move(name), line_number);
   }
-  buildChemistry(ctx, ctx.chemistry);
-  buildGlycoChemistry(ctx, ctx.glyco_chemistry);
-  if (ctx.verbose) std::fputs("done\n", stdout);
+  buildChemistry(tables, tables.chemistry);
+  buildGlycoChemistry(tables, tables.glyco_chemistry);
+  if (settings.verbose) std::fputs("done\n", stdout);
   return 1;
 }
 

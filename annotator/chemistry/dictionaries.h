@@ -7,14 +7,16 @@
 
 namespace velmora {
 
-struct AnnotatorContext;
+struct Diagnostics;
+struct LoadedTables;
+struct RunSettings;
 
 // Reads element_mw.txt into the context's element table and fills table_hydrogen_mass.
-int loadElementTable(AnnotatorContext& ctx);
+int loadElementTable(const RunSettings& settings, LoadedTables& tables, Diagnostics& diagnostics);
 // The dictionary stage of a run: element table, built-in tables, then mod_added.txt.
-int loadDictionaries(AnnotatorContext& ctx);
+int loadDictionaries(const RunSettings& settings, LoadedTables& tables, Diagnostics& diagnostics);
 
 // Opens a data file from the working directory, else from the installed data folder.
-bool openDataFile(const AnnotatorContext& ctx, const std::string& name, std::ifstream& in);
+bool openDataFile(const RunSettings& settings, const std::string& name, std::ifstream& in);
 
 }  // namespace velmora

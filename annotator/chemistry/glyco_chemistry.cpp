@@ -1,6 +1,6 @@
 #include "chemistry/glyco_chemistry.h"
 
-#include "core/run_context.h"
+#include "chemistry/loaded_tables.h"
 
 namespace velmora {
 
@@ -10,7 +10,7 @@ bool has(std::string_view text, std::string_view what) {
   return text.find(what) != std::string_view::npos;
 }
 
-std::vector<NamedComposition> ringLosses(AnnotatorContext& ctx,
+std::vector<NamedComposition> ringLosses(LoadedTables& ctx,
                                          const std::map<std::string, std::string>& table) {
   std::vector<NamedComposition> rows;
   for (const auto& [label, formula] : table) {
@@ -31,7 +31,7 @@ uint8_t nameFlags(std::string_view text) {
   return flags;
 }
 
-void buildGlycoChemistry(AnnotatorContext& ctx, GlycoChemistry& g) {
+void buildGlycoChemistry(LoadedTables& ctx, GlycoChemistry& g) {
   for (const auto& [index, code] : ctx.glycan_codes) {
     (void)index;
     auto row = ctx.glycan_unit_formulas.find(code);

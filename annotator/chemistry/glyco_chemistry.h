@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-struct AnnotatorContext;
+struct LoadedTables;
 
 // Substrings of an ion name that the acceptance rules and the observed-ion register read.
 enum NameFlag : uint8_t {
@@ -45,6 +45,6 @@ struct GlycoChemistry {
   int single_water = -1, single_ammonia = -1;       // rows "-H2O" and "-NH3"
 };
 
-void buildGlycoChemistry(AnnotatorContext& ctx, GlycoChemistry& g);
+void buildGlycoChemistry(LoadedTables& tables, GlycoChemistry& g);
 
 }  // namespace velmora

@@ -5,21 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "chemistry/formula.h"
-
 namespace velmora {
 
-AnnotatorContext& ThreadContexts::of(size_t thread) {
-  std::unique_ptr<AnnotatorContext>& worker = contexts_[thread];
-  if (!worker) {
-    worker = std::make_unique<AnnotatorContext>();
-    static_cast<RunSettings&>(*worker) = run_;
-    static_cast<LoadedTables&>(*worker) = run_;
-  }
-  return *worker;
-}
-
-void spillLog(AnnotatorContext& ctx) {
+void spillLog(Diagnostics& ctx) {
   if (ctx.log_fd < 0 || ctx.log_spill_failed || ctx.log.empty()) return;
   size_t done = 0;
   while (done < ctx.log.size()) {
@@ -37,7 +25,7 @@ void spillLog(AnnotatorContext& ctx) {
   ctx.log.clear();
 }
 
-void forEachLogLine(const AnnotatorContext& ctx,
+void forEachLogLine(const Diagnostics& ctx,
                     const std::function<void(std::string_view line, int64_t offset)>& visit) {
   std::string carry;  // a line begun in the previous piece
   int64_t line_start = 0;
@@ -65,7 +53,7 @@ void forEachLogLine(const AnnotatorContext& ctx,
   if (!carry.empty()) visit(carry, line_start);
 }
 
-void logMessage(AnnotatorContext& ctx, std::string_view text) {
+void logMessage(Diagnostics& ctx, std::string_view text) {
   ctx.message_builder << text;
   ctx.message_text = ctx.message_builder.str();
   ctx.log += ctx.message_text;
@@ -73,16 +61,9 @@ void logMessage(AnnotatorContext& ctx, std::string_view text) {
   ctx.message_builder.clear();
 }
 
-void logFailure(AnnotatorContext& ctx, std::string_view text) {
+void logFailure(Diagnostics& ctx, std::string_view text) {
   logMessage(ctx, text);
   ctx.ok = 0;
-}
-
-const Composition& compositionOf(AnnotatorContext& ctx, const std::string& formula) {
-  auto it = ctx.composition_cache.find(formula);
-  if (it == ctx.composition_cache.end())
-    it = ctx.composition_cache.emplace(formula, parseFormula(formula, ctx.symbols)).first;
-  return it->second;
 }
 
 }  // namespace velmora

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "chemistry/annotator_context.h"
 #include "chemistry/formula.h"
-#include "library/spectrum_record.h"
-#include "core/run_context.h"
 #include "core/numbers.h"
+#include "library/spectrum_record.h"
 
 namespace velmora {
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <charconv>
 
+#include "chemistry/annotator_context.h"
 #include "chemistry/chemistry.h"
 #include "chemistry/glyco_chemistry.h"
 #include "ions/interpretation.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
 
 namespace velmora {
 

@@ -5,11 +5,11 @@
 #include <map>
 #include <vector>
 
+#include "chemistry/annotator_context.h"
+#include "core/numbers.h"
 #include "ions/glycan_compositions.h"
 #include "library/record_fields.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
-#include "core/numbers.h"
 
 namespace velmora {
 

@@ -2,10 +2,10 @@
 
 #include <cctype>
 
+#include "chemistry/annotator_context.h"
+#include "core/numbers.h"
 #include "library/record_fields.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
-#include "core/numbers.h"
 
 namespace velmora {
 

@@ -4,9 +4,9 @@
 #include <charconv>
 #include <numeric>
 
+#include "chemistry/annotator_context.h"
 #include "ions/interpretation.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
 
 namespace velmora {
 

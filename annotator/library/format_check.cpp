@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "chemistry/annotator_context.h"
+#include "core/numbers.h"
+#include "core/ordered_pool.h"
+#include "core/stop_signal.h"
 #include "library/byte_words.h"
 #include "library/glycan_name.h"
 #include "library/inline_marks.h"
-#include "library/line_excerpt.h"
 #include "library/library_text.h"
+#include "library/line_excerpt.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
 #include "library/record_pieces.h"
-#include "core/ordered_pool.h"
-#include "core/run_context.h"
-#include "core/numbers.h"
-#include "core/stop_signal.h"
 
 namespace velmora {
 

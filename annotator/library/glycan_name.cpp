@@ -1,7 +1,7 @@
 #include "library/glycan_name.h"
 
+#include "chemistry/annotator_context.h"
 #include "chemistry/formula.h"
-#include "core/run_context.h"
 
 namespace velmora {
 

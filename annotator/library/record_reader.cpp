@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "chemistry/annotator_context.h"
+#include "core/numbers.h"
 #include "library/inline_marks.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
-#include "core/numbers.h"
 
 namespace velmora {
 

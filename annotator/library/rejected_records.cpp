@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "core/run_context.h"
+#include "chemistry/annotator_context.h"
 
 namespace velmora {
 

@@ -14,7 +14,9 @@
 #include "annotation/plain_annotation.h"
 #include "annotation/record_tally.h"
 #include "annotation/record_writer.h"
+#include "chemistry/annotator_context.h"
 #include "core/ordered_pool.h"
+#include "core/stop_signal.h"
 #include "ions/glycan_compositions.h"
 #include "ions/glyco_ions.h"
 #include "ions/interpretation.h"
@@ -27,8 +29,6 @@
 #include "library/record_reader.h"
 #include "library/rejected_records.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
-#include "core/stop_signal.h"
 
 namespace velmora {
 

@@ -20,10 +20,6 @@ constexpr const char* kStyle =
     "figure.errors{display:inline-block;width:470px;margin:6px 0}.swatch{display:inline-block;width:10px;height:10px;margin:0 4px 0 10px}"
     "@media print{body{margin:0}h2{break-after:avoid}}";
 
-std::string percent(double part, double whole) {
-  return number("%.1f %%", whole > 0 ? 100.0 * part / whole : 0.0);
-}
-
 std::string cell(const std::string& id, const std::string& shown, const std::string& value = "") {
   std::string out = "<td class=\"n\" id=\"" + id + "\"";
   if (!value.empty()) out += " data-value=\"" + value + "\"";
@@ -49,10 +45,6 @@ std::string quartileCells(const std::string& id, const Histogram& h) {
   return cells;
 }
 
-std::string duration(double seconds) {
-  return seconds < 60 ? number("%.2f s", seconds) : clockText(seconds);
-}
-
 std::string summary(const QualityData& d, const RunFacts& run) {
   const long long set_aside = std::max(0LL, run.records_read - run.records_annotated);
   std::string s = "<section id=\"summary\"><h2>Summary</h2><table id=\"summary-table\">";
@@ -62,8 +54,8 @@ std::string summary(const QualityData& d, const RunFacts& run) {
   s += row("Records set aside", cell("set-aside", std::to_string(set_aside)));
   s += row("Peaks", cell("peaks", std::to_string(d.peaks)));
   s += row("Peaks assigned", cell("assigned-peaks", std::to_string(d.assigned_peaks) + " (" +
-                                     percent(static_cast<double>(d.assigned_peaks), static_cast<double>(d.peaks)) + ")"));
-  s += row("Intensity assigned", cell("assigned-intensity", percent(d.assigned_intensity, d.intensity),
+                                     percentText(static_cast<double>(d.assigned_peaks), static_cast<double>(d.peaks)) + ")"));
+  s += row("Intensity assigned", cell("assigned-intensity", percentText(d.assigned_intensity, d.intensity),
                                       number("%.4f", d.intensity > 0 ? d.assigned_intensity / d.intensity : 0)));
   s += "<tr><th></th><th>first quartile</th><th>median</th><th>third quartile</th></tr>";
   s += row("Share of counted peaks assigned, per record", quartileCells("peak-share", d.peak_share));
@@ -78,7 +70,7 @@ std::string summary(const QualityData& d, const RunFacts& run) {
   }
   s += row("Warnings", "<td id=\"warnings\" data-value=\"" + std::to_string(total) + "\">" +
                            (warnings.empty() ? "none" : "<ul>" + warnings + "</ul>") + "</td>");
-  s += row("Run time", "<td id=\"run-time\">" + duration(run.seconds) +
+  s += row("Run time", "<td id=\"run-time\">" + durationText(run.seconds) +
                            (run.finished ? "" : " (the run stopped early)") + "</td>");
   return s + "</table></section>";
 }
@@ -163,7 +155,7 @@ std::string families(const QualityData& d) {
          std::string(familyColour(static_cast<ReportFamily>(f))) + "\"></span>" + escaped(name) + "</th>" +
          cell("found-" + slug(name), std::to_string(t.records), std::to_string(t.records)) +
          cell("labels-" + slug(name), std::to_string(t.labels)) +
-         cell("intensity-" + slug(name), percent(t.intensity, d.assigned_intensity),
+         cell("intensity-" + slug(name), percentText(t.intensity, d.assigned_intensity),
               number("%.4f", d.assigned_intensity > 0 ? t.intensity / d.assigned_intensity : 0)) +
          "</tr>";
   }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "chemistry/annotator_context.h"
 #include "report/quality_page.h"
-#include "core/run_context.h"
 #include "run_report/diagnostic_groups.h"
 #include "run_report/run_summary.h"
 

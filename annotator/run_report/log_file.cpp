@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "core/run_context.h"
+#include "chemistry/annotator_context.h"
 
 namespace velmora {
 

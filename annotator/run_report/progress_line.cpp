@@ -38,6 +38,19 @@ std::string clockText(double seconds) {
   return buf;
 }
 
+std::string durationText(double seconds) {
+  if (seconds >= 60) return clockText(seconds);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f s", seconds);
+  return buf;
+}
+
+std::string percentText(double part, double whole) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f %%", whole > 0 ? 100.0 * part / whole : 0.0);
+  return buf;
+}
+
 std::string progressText(const std::string& title, int64_t done, int64_t total, double seconds) {
   std::string text = title + " " + std::to_string(done) + " of " + std::to_string(total) +
                      " records";

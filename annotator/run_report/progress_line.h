@@ -31,5 +31,9 @@ void clearProgress(ProgressLine& p);
 std::string progressText(const std::string& title, int64_t done, int64_t total, double seconds);
 // "0:07", "12:05", "1:02:03".
 std::string clockText(double seconds);
+// "4.20 s" below a minute, else as clockText.
+std::string durationText(double seconds);
+// "12.5 %": the share of part in whole (0 when whole is 0).
+std::string percentText(double part, double whole);
 
 }  // namespace velmora

@@ -6,23 +6,6 @@
 
 namespace velmora {
 
-namespace {
-
-std::string percent(double part, double whole) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f %%", whole > 0 ? 100.0 * part / whole : 0.0);
-  return buf;
-}
-
-std::string duration(double seconds) {
-  if (seconds >= 60) return clockText(seconds);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f s", seconds);
-  return buf;
-}
-
-}  // namespace
-
 void addRecord(RunReport& report, const RecordTally& record) {
   report.records_annotated += 1;
   report.totals.peaks += record.peaks;
@@ -47,9 +30,9 @@ std::string summaryText(const RunReport& report, const std::string& output_path,
   text += "Peaks: " + std::to_string(t.peaks);
   if (t.peaks > 0)
     text += ", " + std::to_string(t.assigned_peaks) + " of them assigned (" +
-            percent(static_cast<double>(t.assigned_peaks), static_cast<double>(t.peaks)) +
-            "), with " + percent(t.assigned_intensity, t.intensity) + " of the intensity";
-  text += "\nTime: " + duration(report.seconds);
+            percentText(static_cast<double>(t.assigned_peaks), static_cast<double>(t.peaks)) +
+            "), with " + percentText(t.assigned_intensity, t.intensity) + " of the intensity";
+  text += "\nTime: " + durationText(report.seconds);
   if (report.records_annotated > 0 && report.seconds > 0) {
     char buf[48];
     std::snprintf(buf, sizeof buf, ", %.0f records/s",

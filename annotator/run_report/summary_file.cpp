@@ -6,9 +6,9 @@
 #include <cmath>
 #include <map>
 
+#include "chemistry/annotator_context.h"
 #include "library/output_file.h"
 #include "library/rejected_records.h"
-#include "core/run_context.h"
 #include "run_report/run_summary.h"
 
 namespace velmora {

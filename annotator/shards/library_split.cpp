@@ -4,15 +4,15 @@
 #include <system_error>
 #include <vector>
 
+#include "chemistry/annotator_context.h"
 #include "chemistry/builtin_tables.h"
 #include "chemistry/dictionaries.h"
+#include "core/stop_signal.h"
 #include "library/format_check.h"
 #include "library/library_text.h"
 #include "library/output_file.h"
 #include "library/part_line.h"
 #include "library/record_lines.h"
-#include "core/run_context.h"
-#include "core/stop_signal.h"
 
 namespace velmora {
 
@@ -71,7 +71,7 @@ int splitLibrary(AnnotatorContext& ctx, int64_t parts, const std::string& folder
     return 0;
   }
   setConstants(ctx);
-  if (!loadDictionaries(ctx)) return 0;
+  if (!loadDictionaries(ctx, ctx, ctx)) return 0;
   LibraryText library;
   LibraryCheck check;
   if (!checkLibraryFormat(ctx, library, &check)) return 0;

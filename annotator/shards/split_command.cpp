@@ -3,12 +3,12 @@
 #include <charconv>
 #include <cstdio>
 
-#include "shards/library_split.h"
-#include "shards/tool_arguments.h"
-#include "core/run_context.h"
+#include "chemistry/annotator_context.h"
 #include "core/exit_status.h"
 #include "core/stop_signal.h"
 #include "core/usable_cores.h"
+#include "shards/library_split.h"
+#include "shards/tool_arguments.h"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/run_context.h"
+#include "chemistry/annotator_context.h"
 #include "core/usable_cores.h"
 
 namespace velmora {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "chemistry/annotator_context.h"
 #include "chemistry/builtin_tables.h"
 #include "chemistry/dictionaries.h"
-#include "core/run_context.h"
 
 namespace velmora {
 
@@ -24,7 +24,7 @@ std::string modificationListing(const AnnotatorContext& ctx) {
 int listModifications(AnnotatorContext& ctx) {
   ctx.verbose = 0;
   setConstants(ctx);
-  if (!loadDictionaries(ctx)) {
+  if (!loadDictionaries(ctx, ctx, ctx)) {
     std::fputs(ctx.log.c_str(), stderr);
     return 0;
   }

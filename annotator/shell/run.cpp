@@ -11,24 +11,24 @@
 #include <ctime>
 #include <memory>
 
+#include "chemistry/annotator_context.h"
 #include "chemistry/builtin_tables.h"
 #include "chemistry/dictionaries.h"
+#include "core/exit_status.h"
+#include "core/stop_signal.h"
 #include "library/format_check.h"
 #include "library/library_text.h"
 #include "library/rejected_records.h"
 #include "pipeline/annotate_library.h"
 #include "report/quality_report.h"
-#include "shell/command_line.h"
-#include "shell/console_streams.h"
-#include "core/run_context.h"
 #include "run_report/diagnostic_groups.h"
-#include "core/exit_status.h"
 #include "run_report/log_file.h"
-#include "shell/mod_listing.h"
 #include "run_report/progress_line.h"
 #include "run_report/run_summary.h"
-#include "core/stop_signal.h"
 #include "run_report/summary_file.h"
+#include "shell/command_line.h"
+#include "shell/console_streams.h"
+#include "shell/mod_listing.h"
 #include "shell/version.h"
 
 namespace velmora {
@@ -71,7 +71,7 @@ std::string toleranceText(const AnnotatorContext& ctx) {
 }
 
 int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console) {
-  if (!loadDictionaries(ctx)) return 0;
+  if (!loadDictionaries(ctx, ctx, ctx)) return 0;
   LibraryText library;
   LibraryCheck check;
   ThreadContexts contexts(ctx);

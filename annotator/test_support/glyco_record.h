@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "annotation/glyco_annotation.h"
+#include "chemistry/annotator_context.h"
 #include "ions/glyco_ions.h"
 #include "ions/interpretation.h"
 #include "ions/observed_register.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
 #include "test_support/plain_record.h"
 
 namespace velmora::testing {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "annotation/plain_annotation.h"
+#include "chemistry/annotator_context.h"
 #include "ions/interpretation.h"
 #include "ions/modification_sites.h"
 #include "ions/observed_register.h"
 #include "ions/plain_ions.h"
 #include "library/spectrum_record.h"
-#include "core/run_context.h"
 
 namespace velmora::testing {
 

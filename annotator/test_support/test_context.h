@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/run_context.h"
+#include "chemistry/annotator_context.h"
 
 namespace velmora::testing {
 

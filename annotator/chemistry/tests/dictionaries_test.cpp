@@ -33,7 +33,7 @@ struct LoadRun {
     setConstants(ctx);
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(work.path);
-    result = loadDictionaries(ctx);
+    result = loadDictionaries(ctx, ctx, ctx);
     std::filesystem::current_path(old);
   }
 };
@@ -181,7 +181,7 @@ TEST(Dictionaries, MissingElementTable) {
   ctx.data_directory = work.path.string();
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(work.path);
-  EXPECT_EQ(loadDictionaries(ctx), 0);
+  EXPECT_EQ(loadDictionaries(ctx, ctx, ctx), 0);
   std::filesystem::current_path(old);
   EXPECT_EQ(ctx.log, "! element_mw.txt cannot open.\n");
 }

@@ -8,8 +8,6 @@
 #include "report/quality_page.h"
 #include "report/record_view.h"
 #include "report/svg_plots.h"
-#include "shell/command_line.h"
-#include "core/run_context.h"
 
 namespace velmora {
 namespace {
@@ -125,30 +123,6 @@ TEST(ReportPage, SelfContainedWithEveryLibraryTextEscaped) {
   // The only address in the page names the SVG namespace.
   for (size_t at = page.find("http"); at != std::string::npos; at = page.find("http", at + 1))
     EXPECT_EQ(page.compare(at, 26, "http://www.w3.org/2000/svg"), 0) << page.substr(at, 40);
-}
-
-TEST(ReportCommandLine, ReadsTheReportOptions) {
-  const struct {
-    std::vector<std::string> args;
-    CommandLineResult result;
-    std::string path;
-    std::vector<std::string> names;
-  } cases[] = {
-      {{"in.msp", "out.msp"}, CommandLineResult::kRun, "", {}},
-      {{"in.msp", "out.msp", "--report", "q.html"}, CommandLineResult::kRun, "q.html", {}},
-      {{"--report", "q.html", "--report-records", "A/2,,B/3_1(0,C,CAM)", "in.msp", "out.msp"},
-       CommandLineResult::kRun, "q.html", {"A/2", "B/3_1(0,C,CAM)"}},
-      {{"in.msp", "out.msp", "--report"}, CommandLineResult::kBadOption, "", {}},
-      {{"in.msp", "out.msp", "--report-records", "A/2"}, CommandLineResult::kBadOption, "", {"A/2"}},
-  };
-  for (const auto& c : cases) {
-    AnnotatorContext ctx;
-    ShellOptions options;
-    std::string error;
-    EXPECT_EQ(readCommandLine(c.args, ctx, options, error), c.result) << c.args.back();
-    EXPECT_EQ(options.report_path, c.path);
-    EXPECT_EQ(options.report_records, c.names);
-  }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/run_context.h"
+#include "chemistry/annotator_context.h"
 #include "test_support/test_context.h"
 
 namespace velmora {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "chemistry/annotator_context.h"
 #include "shell/command_line.h"
-#include "core/run_context.h"
 
 namespace velmora {
 namespace {
@@ -159,6 +159,30 @@ TEST(CommandLine, PathsOfAnyLengthAreKept) {
   const std::string long_path(3000, 'a');
   ASSERT_EQ(readCommandLine({long_path, "out.msp"}, ctx, options, error), CommandLineResult::kRun);
   EXPECT_EQ(ctx.input_path, long_path);
+}
+
+TEST(ReportCommandLine, ReadsTheReportOptions) {
+  const struct {
+    std::vector<std::string> args;
+    CommandLineResult result;
+    std::string path;
+    std::vector<std::string> names;
+  } cases[] = {
+      {{"in.msp", "out.msp"}, CommandLineResult::kRun, "", {}},
+      {{"in.msp", "out.msp", "--report", "q.html"}, CommandLineResult::kRun, "q.html", {}},
+      {{"--report", "q.html", "--report-records", "A/2,,B/3_1(0,C,CAM)", "in.msp", "out.msp"},
+       CommandLineResult::kRun, "q.html", {"A/2", "B/3_1(0,C,CAM)"}},
+      {{"in.msp", "out.msp", "--report"}, CommandLineResult::kBadOption, "", {}},
+      {{"in.msp", "out.msp", "--report-records", "A/2"}, CommandLineResult::kBadOption, "", {"A/2"}},
+  };
+  for (const auto& c : cases) {
+    AnnotatorContext ctx;
+    ShellOptions options;
+    std::string error;
+    EXPECT_EQ(readCommandLine(c.args, ctx, options, error), c.result) << c.args.back();
+    EXPECT_EQ(options.report_path, c.path);
+    EXPECT_EQ(options.report_records, c.names);
+  }
 }
 
 }  // namespace
