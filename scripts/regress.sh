@@ -2,7 +2,7 @@
 # Byte-for-byte regression of Velmora: builds a base revision and the working tree and compares
 # their exit status, the engine's console text (run times masked) and output file on the golden
 # cases, the real libraries under ../shared/data (20 ppm and -r 0.4Da) and generated plain and
-# glycopeptide libraries (both tolerances).
+# glycopeptide libraries (both tolerances, on every core, one thread and five).
 #
 #   scripts/regress.sh [--base REV] [--work BIN_DIR] [--quick] [--keep]
 #
@@ -144,6 +144,11 @@ compare "generated-plain-ppm" "$runs/plain.msp" ""
 compare "generated-plain-da" "$runs/plain.msp" "" -r 0.4Da
 compare "generated-glyco-ppm" "$runs/glyco.msp" ""
 compare "generated-glyco-da" "$runs/glyco.msp" "" -r 0.4Da
+# The same libraries on one thread and on several (the cases above use every core).
+for t in 1 5; do
+  compare "generated-plain-ppm-t$t" "$runs/plain.msp" "" -t $t
+  compare "generated-glyco-da-t$t" "$runs/glyco.msp" "" -r 0.4Da -t $t
+done
 
 [ $keep -eq 1 ] || rm -rf "$runs"
 if [ $failed -gt 0 ]; then
