@@ -144,8 +144,12 @@ compare "generated-plain-ppm" "$runs/plain.msp" ""
 compare "generated-plain-da" "$runs/plain.msp" "" -r 0.4Da
 compare "generated-glyco-ppm" "$runs/glyco.msp" ""
 compare "generated-glyco-da" "$runs/glyco.msp" "" -r 0.4Da
-# The same libraries on one thread and on several (the cases above use every core).
+# The same libraries on one thread and on several (the cases above use every core), when the
+# base knows the thread option.
+threads_known=0
+"$base/build/bin/Velmora" --help 2>&1 | grep -q -- --threads && threads_known=1
 for t in 1 5; do
+  [ $threads_known -eq 1 ] || break
   compare "generated-plain-ppm-t$t" "$runs/plain.msp" "" -t $t
   compare "generated-glyco-da-t$t" "$runs/glyco.msp" "" -r 0.4Da -t $t
 done
