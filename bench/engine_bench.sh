@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The engine's benchmark figures, as the README reports them. Not a test.
+# The engine's benchmark figures, as docs/benchmarks.md reports them. Not a test.
 #
 #   bench/engine_bench.sh [--runs K] [--core C] [--records N] [--glyco-records M]
 #

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Thread scaling of Velmora, as the README reports it. Not a test.
+# Thread scaling of Velmora, as docs/benchmarks.md reports it. Not a test.
 #
 #   bench/scaling_bench.sh [--runs K] [--cores LIST] [--records N] [--glyco-records M]
 #
