@@ -159,7 +159,7 @@ struct GlycoMatcher {
 
   void walkOrder() {
     s.keep.assign(g.ions.size(), 0);
-    for (const GlycoIon& ion : g.ions) s.keep[ion.entry] = mayLabel(ion);
+    for (const GlycoIon& ion : g.ions) s.keep[ion.entry] = !s.prefilters || mayLabel(ion);
     orderWalk(s.ions, &s.keep);
   }
 
@@ -386,7 +386,8 @@ struct GlycoMatcher {
       if (r.peaks.empty()) continue;
       mono = false;
       if (!have_formula) formula = g.formula(ion.name, z);
-      if (!mayFindIsotopePeak(s.first_isotope, s.by_mz, ctx, r.electron_mass_signed, formula, z, ion.mz))
+      if (s.prefilters &&
+          !mayFindIsotopePeak(s.first_isotope, s.by_mz, ctx, r.electron_mass_signed, formula, z, ion.mz))
         continue;
       if (isotopeSearch(ion, 0, ion.mz)) commitAndRecord(ion, code);
     }
@@ -521,7 +522,7 @@ struct GlycoMatcher {
           f = s.internal.formula(base.plain.ion, 1);
         }
         if (f.hasNegative()) continue;
-        if (!bound.mayFind(r, ctx, f, z, position)) continue;
+        if (s.prefilters && !bound.mayFind(r, ctx, f, z, position)) continue;
         SearchEnvelope search(ctx.isotope_calculator, f, z, r.electron_mass_signed, envelope);
         if (search.empty()) continue;
         const Peak& labelled = r.peaks[position];

@@ -80,6 +80,8 @@ struct GlycoScratch {
   std::vector<int> open_peaks;
   std::vector<uint8_t> keep;  // ions of GlycoIons::ions in the walk
   std::vector<std::pair<uint32_t, uint32_t>> shared_names;  // internal piece, immonium ion of its name
+  // Off only to show that the shortcuts skip no ion and no search that would label a peak.
+  bool prefilters = true;
 };
 
 // Everything between reading a glycopeptide record's peaks and writing it. 0 when the run must

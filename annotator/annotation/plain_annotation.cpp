@@ -259,7 +259,7 @@ struct PlainMatcher {
         kind.charge = static_cast<int16_t>(z);
         const Composition formula = s.ions.formula(kind, z);
         if (formula.hasNegative()) continue;  // no such ion at that charge
-        if (!bound.mayFind(r, ctx, formula, z, position)) continue;
+        if (s.prefilters && !bound.mayFind(r, ctx, formula, z, position)) continue;
         SearchEnvelope search(ctx.isotope_calculator, formula, z, r.electron_mass_signed, envelope);
         if (search.empty()) continue;
         const Peak& labelled = r.peaks[position];

@@ -33,6 +33,8 @@ struct PlainScratch {
   std::vector<IonMatch> matches;
   std::vector<int> open_peaks;
   std::string name;  // the name of a matched ion, for the rules that read it
+  // Off only to show that the shortcuts skip no search that would label a peak.
+  bool prefilters = true;
 };
 
 // Everything between reading a plain record's peaks and writing it. 0 when the run must stop.

@@ -99,13 +99,13 @@ void writeLibrary(const TempDir& dir, int records) {
 
 TEST(Progress, DrawnOnTheTerminalOnlyAndRemovedAtTheEnd) {
   TempDir dir("progress");
-  // Large enough for the line to be drawn at all (a quarter of a second must pass); a fast
-  // build gets a larger library.
+  // Large enough for the line to be drawn at all (a quarter of a second must pass): on one
+  // thread, and a fast build gets a larger library, until the run takes a second.
   int records = 600;
   TerminalRun run;
-  for (int attempt = 0; attempt < 4; ++attempt, records *= 4) {
+  for (int attempt = 0; attempt < 6; ++attempt, records *= 4) {
     writeLibrary(dir, records);
-    run = runOnTerminal(dir.path, {"lib.msp", "term.msp"}, false);
+    run = runOnTerminal(dir.path, {"lib.msp", "term.msp", "-t", "1"}, false);
     if (run.seconds > 1.0) break;
   }
   ASSERT_EQ(run.status, 1) << run.terminal;
@@ -138,7 +138,7 @@ TEST(Progress, DrawnOnTheTerminalOnlyAndRemovedAtTheEnd) {
   EXPECT_EQ(written.find(of_total), std::string::npos);
 
   // On a terminal shared with standard output the stage title stays for the "done" after it.
-  const TerminalRun shared = runOnTerminal(dir.path, {"lib.msp", "shared.msp"}, true);
+  const TerminalRun shared = runOnTerminal(dir.path, {"lib.msp", "shared.msp", "-t", "1"}, true);
   ASSERT_EQ(shared.status, 1);
   EXPECT_NE(shared.terminal.find("\rAnnotate spectra: "), std::string::npos);
   EXPECT_NE(shared.terminal.find("\rAnnotate spectra:done\r\n"), std::string::npos)
