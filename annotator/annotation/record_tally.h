@@ -1,7 +1,10 @@
 #pragma once
 // The counts of one annotated record that the closing summary adds up over the library.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "annotation/record_quality.h"
 
 namespace velmora {
 
@@ -23,6 +26,11 @@ struct WrittenRecord {
   const PlainScratch* plain = nullptr;
   const GlycoScratch* glyco = nullptr;
   RecordTally tally;
+  RecordQuality quality;
+  // The bins of its b and y label deviations (kLabelErrorBins over the tolerance window).
+  const uint8_t* error_bins = nullptr;
+  size_t error_bin_count = 0;
+  bool filtered = false;  // written to <output>.filtered.msp
 };
 
 // The labels come from `plain` or else `glyco`, the scratch of the path that annotated the

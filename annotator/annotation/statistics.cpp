@@ -108,7 +108,7 @@ TopPeaks unassignedShares(SpectrumRecord& r, const std::vector<LabelSummary>& su
   r.unassigned_count = 0;
   r.max_unassigned_ratio = 1.0;
   r.top_unassigned_count = 0;
-  r.cterm_count = r.nterm_count = r.annotated_positions = 0;
+  r.cterm_count = r.nterm_count = r.annotated_positions = r.cleavages_explained = 0;
   r.max_by_ratio = 0.0;
 
   std::vector<std::pair<int64_t, int32_t>> counted;  // stored intensity, peak index
@@ -223,6 +223,9 @@ Coverage terminalCoverage(SpectrumRecord& r, const std::vector<LabelSummary>& su
     if (n_seen) r.nterm_count += 1;
     if (cterm_seen[static_cast<size_t>(i)]) r.cterm_count += 1;
     if (annotated) r.annotated_positions += 1;
+    // The cleavage after residue i gives b_i and y_(L-i).
+    if (i < length && (n_seen || cterm_seen[static_cast<size_t>(length - i)]))
+      r.cleavages_explained += 1;
   }
   nterm += '"';
   cterm += '"';

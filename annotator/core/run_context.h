@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/record_filters.h"
 #include "core/tolerance.h"
 
 namespace velmora {
@@ -22,6 +23,10 @@ struct RunSettings {
   int32_t verbose = 1;
   // --skip-invalid: faulty records are set aside into <output>.rejected.msp, the rest annotated.
   bool skip_invalid = false;
+  // --stats: the per-record table (empty: not written).
+  std::string stats_path;
+  // The quality filters; records that fail one go to <output>.filtered.msp.
+  RecordFilters filters;
   int32_t ppm_scale = 1000000;
   std::string tolerance_unit = "ppm";
   double tolerance = 20.0;

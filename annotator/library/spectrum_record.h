@@ -112,6 +112,7 @@ struct SpectrumRecord {
   int32_t cterm_count = 0;
   int32_t nterm_count = 0;
   int32_t annotated_positions = 0;
+  int32_t cleavages_explained = 0;  // of the length - 1 cleavages, by a b or a y fragment
   double max_by_ratio = 0.0;
 
   // Separator and closing text of the modification items.

@@ -1,5 +1,7 @@
 #include "pipeline/annotate_library.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -12,8 +14,10 @@
 #include "annotation/glyco_annotation.h"
 #include "annotation/mzspeclib_writer.h"
 #include "annotation/plain_annotation.h"
+#include "annotation/record_quality.h"
 #include "annotation/record_tally.h"
 #include "annotation/record_writer.h"
+#include "annotation/stats_table.h"
 #include "chemistry/annotator_context.h"
 #include "core/ordered_pool.h"
 #include "core/stop_signal.h"
@@ -68,7 +72,9 @@ struct RecordWork {
   int annotated = 0;
   int ok = 1;
   RecordTally tally;
-  size_t log_end = 0, console_end = 0, text_end = 0, standard_end = 0;
+  RecordQuality quality;
+  bool filtered = false;  // failed a quality filter: its text is plain, for the filtered file
+  size_t log_end = 0, console_end = 0, text_end = 0, standard_end = 0, stats_end = 0, bins_end = 0;
 
   const PlainScratch* keptPlain() const {
     return kept && !kept->record.is_glycopeptide ? &kept->match.plain : nullptr;
@@ -83,8 +89,10 @@ struct AnnotatedPiece {
   std::vector<RecordWork> records;  // reused; the first `count` are this piece's
   size_t count = 0;
   // The texts of the piece's records one after the other: diagnostics, console lines, the
-  // records as written and their mzSpecLib blocks.
-  std::string log, console, text, standard;
+  // records as written, their mzSpecLib blocks and their rows of the per-record table (without
+  // the record number).
+  std::string log, console, text, standard, stats;
+  std::vector<uint8_t> error_bins;  // of the records' b and y label deviations
 };
 
 // What one thread of the run reads and changes besides its context.
@@ -101,6 +109,7 @@ struct PieceAnnotator {
   const AnnotatorContext& run;  // the loaded tables, to put glycan rows back as loaded
   const std::vector<long long>* refused;
   bool standard;
+  bool stats;  // rows of the per-record table
   bool keep_match_records;
   bool gzip;  // the output's records as gzip members
 
@@ -127,22 +136,31 @@ struct PieceAnnotator {
     size_t peak_start = 0;
     readRecordHeader(state.lines, r, ctx, peak_start);
     s.name_line_number = r.name_line_number;
+    s.filtered = false;
     ctx.ok = 1;
+    const size_t log_begin = ctx.log.size();
     try {
       s.annotated = annotateRecord(r, ctx, state.lines, peak_start, m.plain, m.glyco);
       if (r.is_glycopeptide) glyco = &m.glyco;
       else plain = &m.plain;
-      if (s.annotated && gzip) {
+      if (s.annotated) {
+        s.tally = tallyRecord(r, plain, glyco);
+        s.quality = measureRecord(r, ctx, plain, glyco,
+                                  std::string_view(ctx.log).substr(log_begin), piece.error_bins);
+        s.quality.failed = failedFilters(s.quality, run.filters);
+        s.filtered = s.quality.failed != 0;
+        if (stats) appendStatsRow(piece.stats, r, ctx, plain, s.tally, s.quality);
+      }
+      // A record for the filtered file is written plain, whatever the output is.
+      if (s.annotated && gzip && !s.filtered) {
         thread.record_text.clear();
         formatRecord(r, thread.record_text, plain, ctx.tolerance_unit, glyco);
         if (!thread.gzip.append(thread.record_text, piece.text)) throw std::bad_alloc();
       } else if (s.annotated) {
         formatRecord(r, piece.text, plain, ctx.tolerance_unit, glyco);
       }
-      if (s.annotated) {
-        if (standard) appendMzSpecLibBody(piece.standard, r, ctx, plain, glyco);
-        s.tally = tallyRecord(r, plain, glyco);
-      }
+      if (s.annotated && standard && !s.filtered)
+        appendMzSpecLibBody(piece.standard, r, ctx, plain, glyco);
     } catch (const std::bad_alloc&) {
       // The size limits keep a record within about 1.5 GB; a smaller machine may still run
       // out, and then the run stops here as for a faulty record.
@@ -161,6 +179,8 @@ struct PieceAnnotator {
     piece.count = 0;
     piece.text.clear();
     piece.standard.clear();
+    piece.stats.clear();
+    piece.error_bins.clear();
     ctx.log.clear();
     ctx.console_text.clear();
     LibraryScanner scanner(piece.piece.text, piece.piece.lines_before);
@@ -179,6 +199,8 @@ struct PieceAnnotator {
       s.console_end = ctx.console_text.size();
       s.text_end = piece.text.size();
       s.standard_end = piece.standard.size();
+      s.stats_end = piece.stats.size();
+      s.bins_end = piece.error_bins.size();
     }
     std::swap(piece.log, ctx.log);
     std::swap(piece.console, ctx.console_text);
@@ -188,35 +210,60 @@ struct PieceAnnotator {
 // How the writing of the records ended.
 enum class WriteEnd { kComplete, kFailed, kStopped, kInputChanged };
 
+// The per-record table and the filtered records of a run, when asked for.
+struct QualityOutputs {
+  OutputFile stats;
+  OutputFile filtered;
+  std::string stats_path, filtered_path;
+  long long number_base = 1;  // the record number of the library's first record in the input
+  long long filtered_records = 0;
+};
+
 // Writes the annotated records in library order: the one place that changes the run's context,
 // the output files and what the driver is told.
 class RecordSink {
  public:
   RecordSink(AnnotatorContext& ctx, const LibraryText& library, OutputLibrary& out,
-             MzSpecLibOutput& standard, RejectedRecords* rejected, const RecordWritten& on_written)
+             MzSpecLibOutput& standard, RejectedRecords* rejected, QualityOutputs& quality,
+             const RecordWritten& on_written)
       : ctx_(ctx), library_(library), out_(out), standard_(standard), rejected_(rejected),
-        on_written_(on_written) {}
+        quality_(quality), on_written_(on_written) {}
 
   // False once the run must end (end() says why).
   bool put(const AnnotatedPiece& piece) {
-    size_t log_at = 0, console_at = 0, text_at = 0, standard_at = 0;
+    size_t log_at = 0, console_at = 0, text_at = 0, standard_at = 0, stats_at = 0, bins_at = 0;
     run_.records.clear();
+    rows_.clear();
     for (size_t i = 0; i < piece.count; ++i) {
       const RecordWork& s = piece.records[i];
       const long long ordinal = ordinal_++;
-      const std::string_view log = take(piece.log, log_at, s.log_end);
-      const std::string_view console = take(piece.console, console_at, s.console_end);
-      const size_t text_begin = text_at;
-      take(piece.text, text_at, s.text_end);
-      const std::string_view standard = take(piece.standard, standard_at, s.standard_end);
-      if (!putRecord(piece, i, ordinal, log, console, text_begin, standard)) return false;
+      Slices now;
+      now.log = take(piece.log, log_at, s.log_end);
+      now.console = take(piece.console, console_at, s.console_end);
+      now.text_begin = text_at;
+      text_at = s.text_end;
+      now.standard = take(piece.standard, standard_at, s.standard_end);
+      now.stats = take(piece.stats, stats_at, s.stats_end);
+      now.bins_begin = bins_at;
+      bins_at = s.bins_end;
+      if (!putRecord(piece, i, ordinal, now)) {
+        // The rows of the records written before the one that ended the run.
+        writeRows();
+        return false;
+      }
     }
-    return flush(piece);
+    return flush(piece) && writeRows();
   }
 
   WriteEnd end() const { return end_; }
 
  private:
+  // A record's texts in its piece's texts.
+  struct Slices {
+    std::string_view log, console, standard, stats;
+    size_t text_begin = 0, bins_begin = 0;
+  };
+
   static std::string_view take(const std::string& texts, size_t& at, size_t end) {
     const std::string_view piece = std::string_view(texts).substr(at, end - at);
     at = end;
@@ -229,44 +276,104 @@ class RecordSink {
   }
 
   // The records of a piece that go to the output one after the other are written at once.
+  struct RunRecord {
+    size_t index;
+    std::string_view standard;  // its mzSpecLib block
+    size_t bins_begin;
+  };
   struct Run {
     size_t text_begin = 0, text_end = 0;
-    std::vector<std::pair<size_t, std::string_view>> records;  // index, mzSpecLib block
+    std::vector<RunRecord> records;
   };
+
+  void told(const AnnotatedPiece& piece, size_t index, size_t bins_begin) {
+    if (!on_written_) return;
+    const RecordWork& s = piece.records[index];
+    WrittenRecord w;
+    w.record = s.kept ? &s.kept->record : nullptr;
+    w.plain = s.keptPlain();
+    w.glyco = s.keptGlyco();
+    w.tally = s.tally;
+    w.quality = s.quality;
+    w.error_bins = piece.error_bins.data() + bins_begin;
+    w.error_bin_count = s.bins_end - bins_begin;
+    w.filtered = s.filtered;
+    on_written_(w);
+  }
 
   bool flush(const AnnotatedPiece& piece) {
     if (run_.records.empty()) return true;
-    const RecordWork& first = piece.records[run_.records.front().first];
+    const RecordWork& first = piece.records[run_.records.front().index];
     const std::string_view text =
         std::string_view(piece.text).substr(run_.text_begin, run_.text_end - run_.text_begin);
     const int64_t line = first.name_line_number;
     if (!(out_.compresses() ? out_.writeMembers(text, line, ctx_) : out_.write(text, line, ctx_)))
       return stop(WriteEnd::kFailed);
-    for (const auto& [index, standard] : run_.records) {
-      const RecordWork& s = piece.records[index];
-      if (standard_.isOpen() && !standard_.write(standard, ctx_)) return stop(WriteEnd::kFailed);
-      if (on_written_) on_written_({s.kept ? &s.kept->record : nullptr, s.keptPlain(), s.keptGlyco(), s.tally});
+    for (const RunRecord& record : run_.records) {
+      if (standard_.isOpen() && !standard_.write(record.standard, ctx_))
+        return stop(WriteEnd::kFailed);
+      told(piece, record.index, record.bins_begin);
     }
     run_.records.clear();
     return true;
   }
 
-  bool putRecord(const AnnotatedPiece& piece, size_t index, long long ordinal,
-                 std::string_view log, std::string_view console, size_t text_begin,
-                 std::string_view standard) {
+  // The rows of the records put out so far, written once per piece.
+  bool writeRows() {
+    if (rows_.empty() || !quality_.stats.isOpen()) return true;
+    if (quality_.stats.append(rows_)) return true;
+    logFailure(ctx_, "! " + quality_.stats_path + " cannot be written (is the disk full?).\n");
+    return stop(WriteEnd::kFailed);
+  }
+
+  void addRow(long long ordinal, std::string_view row) {
+    if (!quality_.stats.isOpen()) return;
+    rows_ += std::to_string(quality_.number_base + ordinal);
+    rows_ += '\t';
+    rows_ += row;
+  }
+
+  void addSetAsideRow(long long ordinal, std::string_view record, SetAside why) {
+    if (quality_.stats.isOpen()) appendSetAsideRow(rows_, quality_.number_base + ordinal, record, why);
+  }
+
+  bool setAside(const AnnotatedPiece& piece, const RecordWork& s, long long ordinal, SetAside why) {
+    addSetAsideRow(ordinal, s.raw, why);
+    return flush(piece) && (rejected_->add(s.raw, ctx_) || stop(WriteEnd::kFailed));
+  }
+
+  // A record that failed a filter goes, as annotated, to the filtered file.
+  bool putFiltered(const AnnotatedPiece& piece, size_t index, const Slices& at) {
+    const RecordWork& s = piece.records[index];
+    if (!flush(piece)) return false;
+    const std::string_view text = std::string_view(piece.text).substr(at.text_begin, s.text_end - at.text_begin);
+    if (!quality_.filtered.isOpen() && !quality_.filtered.open(quality_.filtered_path)) {
+      logFailure(ctx_, "!! " + quality_.filtered_path + " can not open.\n");
+      return stop(WriteEnd::kFailed);
+    }
+    if (!quality_.filtered.append(text)) {
+      logFailure(ctx_, "! " + quality_.filtered_path + " cannot be written (is the disk full?).\n");
+      return stop(WriteEnd::kFailed);
+    }
+    ++quality_.filtered_records;
+    told(piece, index, at.bins_begin);
+    return true;
+  }
+
+  bool putRecord(const AnnotatedPiece& piece, size_t index, long long ordinal, const Slices& at) {
     const RecordWork& s = piece.records[index];
     if (stopSignal()) return stop(WriteEnd::kStopped);
     // Looked at now and then during the run, so that it ends soon after a change.
     if (ordinal % kRecordsBetweenInputLooks == 0 && !library_.unchanged())
       return stop(WriteEnd::kInputChanged);
     if (rejected_ && rejected_->refused(ordinal))
-      return flush(piece) && (rejected_->add(s.raw, ctx_) || stop(WriteEnd::kFailed));
-    ctx_.log += log;
-    if (!console.empty()) std::fwrite(console.data(), 1, console.size(), stdout);
+      return setAside(piece, s, ordinal, SetAside::kFaulty);
+    ctx_.log += at.log;
+    if (!at.console.empty()) std::fwrite(at.console.data(), 1, at.console.size(), stdout);
     if (!s.annotated && rejected_) {
       // Set aside like a record the check refused; the run goes on.
       ctx_.ok = 1;
-      return flush(piece) && (rejected_->add(s.raw, ctx_) || stop(WriteEnd::kFailed));
+      return setAside(piece, s, ordinal, SetAside::kAnnotationFailed);
     }
     if (!s.annotated) {
       ctx_.ok = 0;
@@ -274,9 +381,11 @@ class RecordSink {
       return flush(piece) && stop(WriteEnd::kFailed);
     }
     if (!s.ok) ctx_.ok = 0;
-    if (run_.records.empty()) run_.text_begin = text_begin;
+    addRow(ordinal, at.stats);
+    if (s.filtered) return putFiltered(piece, index, at);
+    if (run_.records.empty()) run_.text_begin = at.text_begin;
     run_.text_end = s.text_end;
-    run_.records.emplace_back(index, standard);
+    run_.records.push_back({index, at.standard, at.bins_begin});
     return true;
   }
 
@@ -285,28 +394,63 @@ class RecordSink {
   OutputLibrary& out_;
   MzSpecLibOutput& standard_;
   RejectedRecords* rejected_;
+  QualityOutputs& quality_;
   const RecordWritten& on_written_;
   WriteEnd end_ = WriteEnd::kComplete;
   Run run_;
+  std::string rows_;
   long long ordinal_ = 0;  // of the next record
 };
 
 int discardOutput(AnnotatorContext& ctx, OutputLibrary& out, RejectedRecords* rejected,
-                  const std::string& why) {
+                  QualityOutputs& quality, const std::string& why) {
   logFailure(ctx, why);
   out.discard();
   if (rejected) rejected->discard();
+  quality.stats.discard();
+  quality.filtered.discard();
   return 0;
 }
 
-int inputChanged(AnnotatorContext& ctx, OutputLibrary& out, RejectedRecords* rejected) {
-  return discardOutput(ctx, out, rejected,
+int inputChanged(AnnotatorContext& ctx, OutputLibrary& out, RejectedRecords* rejected,
+                 QualityOutputs& quality) {
+  return discardOutput(ctx, out, rejected, quality,
                        "! " + ctx.input_path +
                            " changed (size or modification time) while the run read it; no "
                            "output written.\n");
 }
 
+// Opens the per-record table with its header line; false (with a message) when it cannot be.
+bool openQualityOutputs(AnnotatorContext& ctx, const LibraryText& library, QualityOutputs& q) {
+  q.filtered_path = filteredPath(ctx.output_path);
+  if (library.part()) q.number_base = library.part()->first_record + 1;
+  if (ctx.stats_path.empty()) return true;
+  q.stats_path = ctx.stats_path;
+  if (q.stats.open(q.stats_path) && q.stats.append(statsHeader(ctx))) return true;
+  logFailure(ctx, "!! " + q.stats_path + " can not open.\n");
+  return false;
+}
+
+// Moves the table and the filtered records into place; without a filtered record an older
+// filtered file, which no longer belongs to the output, is removed.
+bool finishQualityOutputs(AnnotatorContext& ctx, QualityOutputs& q) {
+  if (q.stats.isOpen() && !q.stats.commit()) {
+    logFailure(ctx, "! " + q.stats_path + " cannot be written (is the disk full?).\n");
+    return false;
+  }
+  if (!ctx.filters.any()) return true;
+  if (q.filtered_records == 0) {
+    ::unlink(q.filtered_path.c_str());
+    return true;
+  }
+  if (q.filtered.commit()) return true;
+  logFailure(ctx, "! " + q.filtered_path + " cannot be written (is the disk full?).\n");
+  return false;
+}
+
 }  // namespace
+
+std::string filteredPath(const std::string& output_path) { return output_path + ".filtered.msp"; }
 
 int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& lines,
                    size_t peak_start, PlainScratch& plain, GlycoScratch& glyco) {
@@ -345,6 +489,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
   MzSpecLibOutput standard;
   if (!ctx.mzspeclib_path.empty() && !standard.open(ctx.mzspeclib_path))
     logFailure(ctx, "!! " + ctx.mzspeclib_path + " can not open.\n");
+  QualityOutputs quality;
+  if (ctx.ok) openQualityOutputs(ctx, library, quality);
   if (!ctx.ok) return 0;
 
   const size_t threads = static_cast<size_t>(std::max(1, ctx.threads));
@@ -357,7 +503,7 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
   // The threads need the records' ordinals only to know those the check refused.
   RecordPieces pieces(library.text(), kPieceBytes, refused != nullptr, library.linesBefore(),
                       threads, &library.lineIndex());
-  RecordSink sink(ctx, library, out, standard, rejected, on_written);
+  RecordSink sink(ctx, library, out, standard, rejected, quality, on_written);
   try {
     runInOrder<AnnotatedPiece>(
         threads, threads * kPiecesPerThread,
@@ -365,7 +511,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
         [&](AnnotatedPiece& piece, size_t thread) {
           ThreadShare& share = shares[thread];
           if (!share.ctx) share.ctx = &contexts->of(thread);
-          PieceAnnotator{ctx, refused, standard.isOpen(), with_match_records, out.compresses()}(
+          PieceAnnotator{ctx, refused, standard.isOpen(), quality.stats.isOpen(),
+                         with_match_records, out.compresses()}(
               piece, share);
         },
         [&](const AnnotatedPiece& piece) {
@@ -382,6 +529,7 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
                         "threads (-t) need less memory.\n");
     out.close(ctx);
     standard.close(ctx);
+    finishQualityOutputs(ctx, quality);
     return 0;
   }
   std::fflush(stdout);
@@ -389,19 +537,21 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
   switch (sink.end()) {
     case WriteEnd::kStopped:
       // A stopped run leaves nothing that could pass for its output.
-      return discardOutput(ctx, out, rejected,
+      return discardOutput(ctx, out, rejected, quality,
                            "! stopped by " + std::string(stopSignalName(stopSignal())) +
                                "; no output written.\n");
     case WriteEnd::kInputChanged:
-      return inputChanged(ctx, out, rejected);
+      return inputChanged(ctx, out, rejected, quality);
     case WriteEnd::kFailed:
     case WriteEnd::kComplete:
       break;
   }
   // Records read from a file that changed under the run may be cut or never checked.
-  if (!library.unchanged()) return inputChanged(ctx, out, rejected);
-  // The records annotated before a failure stay at the output path.
-  if (!out.close(ctx) || !standard.close(ctx) || sink.end() == WriteEnd::kFailed) return 0;
+  if (!library.unchanged()) return inputChanged(ctx, out, rejected, quality);
+  // The records annotated before a failure stay at the output path, their rows in the table.
+  if (!out.close(ctx) || !standard.close(ctx) || !finishQualityOutputs(ctx, quality) ||
+      sink.end() == WriteEnd::kFailed)
+    return 0;
   if (rejected && !rejected->finish(ctx)) return 0;
   ctx.line_number = pieces.linesRead();
   if (!ctx.ok) return 0;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 
 namespace velmora {
 
@@ -17,6 +18,9 @@ class ThreadContexts;
 struct RecordLines;
 struct SpectrumRecord;
 struct WrittenRecord;
+
+// Where the records that fail a quality filter are written.
+std::string filteredPath(const std::string& output_path);
 
 // Told about every record once it is written, in library order (the progress line, the closing
 // summary and the quality report).

@@ -27,6 +27,7 @@ std::string summaryText(const RunReport& report, const std::string& output_path,
     text += "Set aside: " + std::to_string(report.records_rejected) +
             (report.records_rejected == 1 ? " record" : " records") + " copied to " +
             report.rejected_path + "\n";
+  text += report.filtered_line;
   text += "Peaks: " + std::to_string(t.peaks);
   if (t.peaks > 0)
     text += ", " + std::to_string(t.assigned_peaks) + " of them assigned (" +
@@ -43,6 +44,7 @@ std::string summaryText(const RunReport& report, const std::string& output_path,
   if (!log_path.empty())
     text += "Log: " + log_path + " (" + std::to_string(log_messages) +
             (log_messages == 1 ? " message)\n" : " messages)\n");
+  for (const std::string& hint : report.hints) text += hint;
   return text;
 }
 

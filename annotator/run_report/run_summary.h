@@ -4,8 +4,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "annotation/record_tally.h"
+#include "run_report/run_hints.h"
 #include "library/part_line.h"
 
 namespace velmora {
@@ -24,6 +26,9 @@ struct RunReport {
   int64_t check_log_begin = 0;  // offsets in the whole log
   int64_t check_log_end = 0;
   std::optional<PartLine> part;
+  RunQuality quality;                 // over the annotated records
+  std::string filtered_line;          // "Filtered: ..." when the run had quality filters
+  std::vector<std::string> hints;     // the closing hints, "Hint: ..." lines
   std::function<void(const WrittenRecord&)> on_record;  // the quality report's, when asked for
 };
 

@@ -2,13 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "chemistry/annotator_context.h"
 #include "library/output_file.h"
 #include "library/rejected_records.h"
+#include "pipeline/annotate_library.h"
 #include "run_report/run_summary.h"
 
 namespace velmora {
@@ -21,6 +25,12 @@ constexpr std::string_view kFirstLine = "velmora-summary 1";
 std::string exact(double value) {
   char buf[64];
   return std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+std::string absolutePath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
 }
 
 long long fileSize(const std::string& path) {
@@ -71,6 +81,55 @@ struct Values {
 
 std::string summaryPath(const std::string& output_path) { return output_path + ".summary"; }
 
+namespace {
+
+template <class Numbers>
+std::string joined(const Numbers& numbers) {
+  std::string text;
+  for (const auto n : numbers) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(n);
+  }
+  return text;
+}
+
+// Counts separated by blanks, exactly `out.size()` of them.
+template <size_t N>
+bool readCounts(const std::string& text, std::array<int64_t, N>& out) {
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  for (size_t i = 0; i < N; ++i) {
+    if (i > 0) {
+      if (at == end || *at != ' ') return false;
+      ++at;
+    }
+    const auto [next, ec] = std::from_chars(at, end, out[i]);
+    if (ec != std::errc() || out[i] < 0) return false;
+    at = next;
+  }
+  return at == end;
+}
+
+std::string qualityLines(const RunFigures& f) {
+  const auto line = [](const char* key, const std::string& value) {
+    return std::string(key) + " " + value + "\n";
+  };
+  const RunQuality& q = f.quality;
+  return line("stats", f.stats_path.empty() ? "none" : f.stats_path) +
+         line("stats-bytes", std::to_string(f.stats_bytes)) +
+         line("filters", std::to_string(f.filters.active) + " " + exact(f.filters.min_assigned) +
+                             " " + exact(f.filters.max_precursor_error) + " " +
+                             exact(f.filters.min_coverage)) +
+         line("filtered-bytes", std::to_string(f.filtered_bytes)) +
+         line("quality-records", std::to_string(q.records)) +
+         line("ion-trap-records", std::to_string(q.ion_trap_records)) +
+         line("precursor-warnings", joined(q.precursor_warnings)) +
+         line("filtered-records", std::to_string(q.filtered_records)) +
+         line("filtered-by", joined(q.filtered_by)) + line("error-bins", joined(q.error_bins));
+}
+
+}  // namespace
+
 std::string summaryFileText(const RunFigures& f) {
   const auto line = [](const char* key, const std::string& value) {
     return std::string(key) + " " + value + "\n";
@@ -90,7 +149,7 @@ std::string summaryFileText(const RunFigures& f) {
          line("log-bytes", count(f.log_bytes)) +
          line("check-log-begin", count(f.check_log_begin)) +
          line("check-log-end", count(f.check_log_end)) +
-         line("rejected-bytes", count(f.rejected_bytes));
+         line("rejected-bytes", count(f.rejected_bytes)) + qualityLines(f);
 }
 
 bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
@@ -140,7 +199,31 @@ bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
   v.count("check-log-begin", f.check_log_begin);
   v.count("check-log-end", f.check_log_end);
   v.count("rejected-bytes", f.rejected_bytes);
-  if (v.error.empty() && v.text.size() != 17) v.error = "it has a line of an unknown key";
+  if (const std::string* s = v.take("stats"); s && *s != "none") f.stats_path = *s;
+  v.count("stats-bytes", f.stats_bytes);
+  if (const std::string* t = v.take("filters")) {
+    std::istringstream in(*t);
+    if (!(in >> f.filters.active >> f.filters.min_assigned >> f.filters.max_precursor_error >>
+          f.filters.min_coverage) || !in.eof())
+      v.wrong("filters", *t, "the filters' bits and three numbers");
+  }
+  v.count("filtered-bytes", f.filtered_bytes);
+  RunQuality& q = f.quality;
+  long long n = 0;
+  v.count("quality-records", n);
+  q.records = n;
+  v.count("ion-trap-records", n);
+  q.ion_trap_records = n;
+  v.count("filtered-records", n);
+  q.filtered_records = n;
+  const auto counts = [&](const char* key, auto& out) {
+    if (const std::string* t = v.take(key); t && !readCounts(*t, out))
+      v.wrong(key, *t, "counts separated by blanks");
+  };
+  counts("precursor-warnings", q.precursor_warnings);
+  counts("filtered-by", q.filtered_by);
+  counts("error-bins", q.error_bins);
+  if (v.error.empty() && v.text.size() != 27) v.error = "it has a line of an unknown key";
   if (v.error.empty() && (f.check_log_begin > f.check_log_end || f.check_log_end > f.log_bytes))
     v.error = "its check-log lines lie outside its log";
   error = v.error;
@@ -166,6 +249,12 @@ bool writeSummaryFile(const AnnotatorContext& ctx, const RunReport& report,
   f.check_log_begin = static_cast<long long>(report.check_log_begin);
   f.check_log_end = static_cast<long long>(report.check_log_end);
   f.rejected_bytes = report.records_rejected > 0 ? fileSize(rejectedPath(ctx.output_path)) : 0;
+  f.quality = report.quality;
+  f.filters = ctx.filters;
+  // Absolute, so that velmora-merge finds the table from any folder.
+  f.stats_path = ctx.stats_path.empty() ? "" : absolutePath(ctx.stats_path);
+  f.stats_bytes = ctx.stats_path.empty() ? 0 : fileSize(ctx.stats_path);
+  f.filtered_bytes = report.quality.filtered_records > 0 ? fileSize(filteredPath(ctx.output_path)) : 0;
   OutputFile file;
   return file.open(summaryPath(ctx.output_path)) && file.append(summaryFileText(f)) &&
          file.commit();

@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "annotation/record_tally.h"
+#include "core/record_filters.h"
 #include "library/part_line.h"
+#include "run_report/run_hints.h"
 
 namespace velmora {
 
@@ -32,6 +34,12 @@ struct RunFigures {
   long long check_log_begin = 0;  // the format check's messages in the log: [begin, end)
   long long check_log_end = 0;
   long long rejected_bytes = 0;
+  // What the hints and the filtered line are made of, and the filters that made it.
+  RunQuality quality;
+  RecordFilters filters;
+  std::string stats_path;  // the per-record table (--stats), empty without
+  long long stats_bytes = 0;
+  long long filtered_bytes = 0;
 };
 
 std::string summaryPath(const std::string& output_path);

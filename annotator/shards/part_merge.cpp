@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -11,6 +12,8 @@
 #include "library/library_text.h"
 #include "library/output_file.h"
 #include "library/rejected_records.h"
+#include "pipeline/annotate_library.h"
+#include "run_report/run_hints.h"
 #include "run_report/log_file.h"
 #include "run_report/summary_file.h"
 
@@ -34,10 +37,24 @@ struct Part {
   std::string_view checkMessages() const {
     return logPart(figures.check_log_begin, figures.check_log_end);
   }
-  std::string_view annotationMessages() const {
-    return logPart(figures.check_log_end, figures.log_bytes);
+  // Without the part's closing hints: the joined run has hints of its own.
+  std::string annotationMessages() const {
+    std::string text;
+    std::string_view rest = logPart(figures.check_log_end, figures.log_bytes);
+    while (!rest.empty()) {
+      const size_t end = std::min(rest.find('\n'), rest.size() - 1) + 1;
+      const std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(end);
+      if (line.substr(0, kHintMark.size()) != kHintMark) text += line;
+    }
+    return text;
   }
 };
+
+bool sameFilters(const RecordFilters& a, const RecordFilters& b) {
+  return a.active == b.active && a.min_assigned == b.min_assigned &&
+         a.max_precursor_error == b.max_precursor_error && a.min_coverage == b.min_coverage;
+}
 
 std::optional<std::string> readWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -142,6 +159,25 @@ bool readPart(const std::string& path, long long place, long long count, const P
               number(f.rejected_bytes) + " bytes).\n";
     return false;
   }
+  if (first && !sameFilters(f.filters, first->figures.filters)) {
+    failure = "! " + path + " was annotated with other quality filters than " + first->path + ".\n";
+    return false;
+  }
+  if (first && f.stats_path.empty() != first->figures.stats_path.empty()) {
+    failure = "! " + path + " was annotated " + (f.stats_path.empty() ? "without" : "with") +
+              " --stats, " + first->path + (f.stats_path.empty() ? " with" : " without") + " it.\n";
+    return false;
+  }
+  if (!f.stats_path.empty() && sizeOf(f.stats_path) != f.stats_bytes) {
+    failure = "! " + f.stats_path + " is missing or not as the run on " + path + " wrote it (" +
+              number(f.stats_bytes) + " bytes).\n";
+    return false;
+  }
+  if (f.filtered_bytes > 0 && sizeOf(filteredPath(path)) != f.filtered_bytes) {
+    failure = "! " + filteredPath(path) + " is missing or not as its run wrote it (" +
+              number(f.filtered_bytes) + " bytes).\n";
+    return false;
+  }
   if (first && part.dataMessages() != first->dataMessages()) {
     failure = "! " + path + " was annotated with other data files than " + first->path +
               " (the messages on reading them differ).\n";
@@ -179,12 +215,51 @@ void addFigures(RunReport& report, const RunFigures& f) {
   report.totals.intensity += f.totals.intensity;
   report.totals.assigned_intensity += f.totals.assigned_intensity;
   report.seconds += f.seconds;
+  RunQuality& q = report.quality;
+  q.records += f.quality.records;
+  q.ion_trap_records += f.quality.ion_trap_records;
+  q.filtered_records += f.quality.filtered_records;
+  for (size_t i = 0; i < q.error_bins.size(); ++i) q.error_bins[i] += f.quality.error_bins[i];
+  for (size_t i = 0; i < q.precursor_warnings.size(); ++i)
+    q.precursor_warnings[i] += f.quality.precursor_warnings[i];
+  for (size_t i = 0; i < q.filtered_by.size(); ++i) q.filtered_by[i] += f.quality.filtered_by[i];
+}
+
+// The parts' tables joined under the first part's header line.
+bool joinTables(const std::vector<Part>& parts, const std::string& path, std::string& failure) {
+  OutputFile out;
+  if (!out.open(path)) {
+    failure = "! " + path + " can not open.\n";
+    return false;
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::optional<std::string> table = readWhole(parts[i].figures.stats_path);
+    if (!table) {
+      failure = "! " + parts[i].figures.stats_path + " cannot be read.\n";
+      return false;
+    }
+    std::string_view rows = *table;
+    if (i > 0) rows.remove_prefix(std::min(rows.find('\n'), rows.size() - 1) + 1);
+    if (!out.append(rows)) {
+      failure = "! " + path + " cannot be written (is the disk full?).\n";
+      return false;
+    }
+  }
+  if (out.commit()) return true;
+  failure = "! " + path + " cannot be written (is the disk full?).\n";
+  return false;
+}
+
+// "20 ppm" or "0.4 Da", as the summary files hold the tolerance.
+void readTolerance(const std::string& text, double& tolerance, bool& ppm) {
+  tolerance = std::strtod(text.c_str(), nullptr);
+  ppm = text.size() < 3 || text.substr(text.size() - 3) == "ppm";
 }
 
 }  // namespace
 
 int mergeParts(const std::string& output, const std::vector<std::string>& paths,
-               MergeResult& result, std::string& failure) {
+               MergeResult& result, std::string& failure, const std::string& stats_path) {
   std::vector<Part> parts(paths.size());
   long long records = 0;
   for (size_t i = 0; i < paths.size(); ++i) {
@@ -197,6 +272,10 @@ int mergeParts(const std::string& output, const std::vector<std::string>& paths,
       return 0;
     records += parts[i].figures.records_read;
   }
+  if (!stats_path.empty() && parts[0].figures.stats_path.empty()) {
+    failure = "! the parts were annotated without --stats: there is no table to join.\n";
+    return 0;
+  }
 
   std::string log(parts[0].dataMessages());
   for (const Part& p : parts) log += p.checkMessages();
@@ -204,11 +283,20 @@ int mergeParts(const std::string& output, const std::vector<std::string>& paths,
 
   RunReport& report = result.report;
   report.stages_started = report.finished = true;
-  std::vector<std::string> rejected;
+  std::vector<std::string> rejected, filtered;
   for (const Part& p : parts) {
     addFigures(report, p.figures);
     if (p.figures.rejected_bytes > 0) rejected.push_back(rejectedPath(p.path));
+    if (p.figures.filtered_bytes > 0) filtered.push_back(filteredPath(p.path));
   }
+  const RecordFilters& filters = parts[0].figures.filters;
+  double tolerance = 0.0;
+  bool ppm = true;
+  readTolerance(parts[0].figures.tolerance, tolerance, ppm);
+  report.hints = runHints(report.quality, ppm, tolerance);
+  for (const std::string& hint : report.hints) log += hint;
+  if (filters.any())
+    report.filtered_line = filteredLine(report.quality, filters, filteredPath(output));
 
   OutputFile out;
   if (!out.open(output)) {
@@ -230,6 +318,18 @@ int mergeParts(const std::string& output, const std::vector<std::string>& paths,
   } else if (sizeOf(rejected_path) >= 0) {
     ::unlink(rejected_path.c_str());  // an older one, which would not belong to the output
   }
+  const std::string filtered_path = filteredPath(output);
+  if (!filtered.empty()) {
+    OutputFile kept_out;
+    if (!kept_out.open(filtered_path) || !appendFiles(kept_out, filtered, failure) ||
+        !kept_out.commit()) {
+      if (failure.empty()) failure = "! " + filtered_path + " cannot be written.\n";
+      return 0;
+    }
+  } else if (filters.any() && sizeOf(filtered_path) >= 0) {
+    ::unlink(filtered_path.c_str());  // an older one, which would not belong to the output
+  }
+  if (!stats_path.empty() && !joinTables(parts, stats_path, failure)) return 0;
   if (!out.commit()) {
     failure = "! " + output + " cannot be written (is the disk full?).\n";
     return 0;
@@ -239,7 +339,9 @@ int mergeParts(const std::string& output, const std::vector<std::string>& paths,
     failure = "! " + output + ".log cannot be written.\n";
     return 0;
   }
-  result.log_messages = std::count(log.begin(), log.end(), '\n') + (!log.empty() && log.back() != '\n');
+  // The hints are no messages.
+  result.log_messages = std::count(log.begin(), log.end(), '\n') + (!log.empty() && log.back() != '\n') -
+                        static_cast<long long>(report.hints.size());
   return 1;
 }
 

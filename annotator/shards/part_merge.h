@@ -26,7 +26,8 @@ struct MergeResult {
 
 // `parts`: the parts' outputs, in order. 1 on success; 0 with the reasons ("! ..." lines) in
 // `failure`.
+// `stats_path` (optional): where the parts' per-record tables are joined.
 int mergeParts(const std::string& output, const std::vector<std::string>& parts,
-               MergeResult& result, std::string& failure);
+               MergeResult& result, std::string& failure, const std::string& stats_path = {});
 
 }  // namespace velmora

@@ -37,6 +37,14 @@ const char* helpText() {
          "  --report-records <name,...>   with --report: also draw these records (Name line values)\n"
          "  --summary           also write the run's figures to <output.msp>.summary, which\n"
          "                      velmora-merge reads to join the parts of a split library\n"
+         "  --stats <file.tsv>  a table of the records: one tab-separated row per record\n"
+         "  --min-assigned <F>  keep records with at least this share (0..1) of their intensity\n"
+         "                      assigned; the others go to <output.msp>.filtered.msp\n"
+         "  --max-precursor-error <X>  keep records whose precursor error is at most X (unit of -r)\n"
+         "  --min-coverage <F>  keep records with at least this share (0..1) of their backbone\n"
+         "                      cleavages explained by a b or y ion\n"
+         "  --require-glycan-evidence  keep glycopeptide records only when their spectrum shows\n"
+         "                      every piece of glycan evidence (oxonium ions, Y ions)\n"
          "  --exit-codes=posix  exit status 0 on success, 1 on failure, 2 on a usage error\n"
          "  --list-mods         every known modification name with its formula and origin\n"
          "  -h, --help          this text\n"
@@ -94,6 +102,19 @@ bool readTolerance(const std::string& value, double& number, bool& in_da) {
   return std::isfinite(number);
 }
 
+// A filter's value: digits with at most one decimal point, from 0 up to `max` (none: no bound).
+bool readFilterValue(const std::string& value, double max, double& number) {
+  bool digits = false, point = false;
+  for (char c : value) {
+    if (c >= '0' && c <= '9') digits = true;
+    else if (c == '.' && !point) point = true;
+    else return false;
+  }
+  if (!digits) return false;
+  number = std::strtod(value.c_str(), nullptr);
+  return std::isfinite(number) && (max < 0 || number <= max);
+}
+
 // "A/2,B/3_1(0,C,CAM)": the names between the commas outside parentheses, empty ones left
 // out.
 void splitNames(const std::string& value, std::vector<std::string>& names) {
@@ -135,6 +156,44 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
     }
     if (a == "--summary") {
       options.summary = true;
+      continue;
+    }
+    if (a == "--require-glycan-evidence") {
+      ctx.filters.active |= kFilterGlycanEvidence;
+      continue;
+    }
+    if (a == "--min-assigned" || a == "--max-precursor-error" || a == "--min-coverage") {
+      const bool share = a != "--max-precursor-error";
+      const char* forms = share ? "a share from 0 to 1 such as 0.5"
+                                : "a number of zero or more such as 10 (in the unit of -r)";
+      if (i + 1 >= args.size()) {
+        error = "Velmora: option " + a + " needs a value: " + forms + ".";
+        return CommandLineResult::kBadOption;
+      }
+      const std::string& value = args[++i];
+      double number = 0.0;
+      if (!readFilterValue(value, share ? 1.0 : -1.0, number)) {
+        error = "Velmora: " + a + " \"" + value + "\" is not accepted: give " + forms + ".";
+        return CommandLineResult::kBadOption;
+      }
+      if (a == "--min-assigned") {
+        ctx.filters.active |= kFilterMinAssigned;
+        ctx.filters.min_assigned = number;
+      } else if (a == "--min-coverage") {
+        ctx.filters.active |= kFilterMinCoverage;
+        ctx.filters.min_coverage = number;
+      } else {
+        ctx.filters.active |= kFilterMaxPrecursorError;
+        ctx.filters.max_precursor_error = number;
+      }
+      continue;
+    }
+    if (a == "--stats") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = "Velmora: option --stats needs a value: the path of the table to write.";
+        return CommandLineResult::kBadOption;
+      }
+      ctx.stats_path = args[++i];
       continue;
     }
     if (a == "-r" || a == "-p") {
@@ -232,6 +291,11 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
   }
   if (options.summary && (*paths[1] == "-" || *paths[1] == "/dev/stdout")) {
     error = "Velmora: --summary writes <output>.summary beside an output file, not standard output.";
+    return CommandLineResult::kBadOption;
+  }
+  if (ctx.filters.any() && (*paths[1] == "-" || *paths[1] == "/dev/stdout")) {
+    error = "Velmora: the quality filters write <output>.filtered.msp beside an output file, not "
+            "standard output.";
     return CommandLineResult::kBadOption;
   }
   ctx.input_path = *paths[0];

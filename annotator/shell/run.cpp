@@ -94,6 +94,7 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
                     ctx.verbose && console.error_is_terminal, console.output_shares_terminal);
   const int annotated = annotateLibrary(ctx, library, [&](const WrittenRecord& record) {
     addRecord(report, record.tally);
+    addRecordQuality(report.quality, record);
     if (report.on_record) report.on_record(record);
     advanceProgress(progress, report.records_annotated);
     // Removed before the stage prints its "done".
@@ -104,12 +105,22 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
     report.records_rejected = rejected->count();
     report.rejected_path = rejected->path();
   }
+  if (annotated) {
+    if (ctx.filters.any())
+      report.filtered_line = filteredLine(report.quality, ctx.filters, filteredPath(ctx.output_path));
+    // The hints stand at the end of the summary and in the log.
+    report.hints = runHints(report.quality, ctx.use_ppm != 0, ctx.tolerance);
+    for (const std::string& hint : report.hints) logMessage(ctx, hint);
+  }
   return annotated;
 }
 
 long long lineCount(const AnnotatorContext& ctx) {
   long long n = 0;
-  forEachLogLine(ctx, [&](std::string_view, int64_t) { ++n; });
+  // The hints are no messages.
+  forEachLogLine(ctx, [&](std::string_view line, int64_t) {
+    n += line.substr(0, kHintMark.size()) != kHintMark;
+  });
   return n;
 }
 
@@ -122,6 +133,8 @@ LogLines shownLog(const AnnotatorContext& ctx, const std::string& log_path) {
                                  " more faulty records, named in " + log_path + "\n";
     bool cut_shown = false;
     forEachLogLine(ctx, [&](std::string_view line, int64_t at) {
+      // The hints close the summary instead.
+      if (line.substr(0, kHintMark.size()) == kHintMark) return;
       if (cut && at >= ctx.console_cut_begin && !cut_shown) {
         visit(cut_line);
         cut_shown = true;

@@ -1,7 +1,9 @@
 // Whole runs of the real Velmora binary on small hand-checked libraries. Every folder under
 // golden/ is one case: input.msp, args (extra arguments), optional mod_added.txt, and the
 // expected exit status, console text (times replaced by <time>) and output file. A case
-// without expected_output.msp expects no output file. With VELMORA_BLESS=1 the run writes its
+// without expected_output.msp expects no output file. A case may also pin the files its
+// arguments ask for: expected_stats.tsv (written as stats.tsv) and expected_filtered.msp
+// (output.msp.filtered.msp). With VELMORA_BLESS=1 the run writes its
 // results into the case folder instead of comparing (new cases only; check them by hand).
 
 #include <gtest/gtest.h>
@@ -30,6 +32,10 @@ std::string trimmed(std::string s) {
   return s;
 }
 
+// Files a run writes besides its output, and the expected files that pin them.
+const std::pair<const char*, const char*> kSideFiles[] = {
+    {"stats.tsv", "expected_stats.tsv"}, {"output.msp.filtered.msp", "expected_filtered.msp"}};
+
 class GoldenRun : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenRun, MatchesExpectedFiles) {
@@ -48,6 +54,9 @@ TEST_P(GoldenRun, MatchesExpectedFiles) {
     std::ofstream(dir / "expected_console.txt", std::ios::binary) << console;
     if (has_output) fs::copy_file(work.file("output.msp"), dir / "expected_output.msp",
                                   fs::copy_options::overwrite_existing);
+    for (const auto& [written, expected] : kSideFiles)
+      if (fs::exists(work.file(written)))
+        fs::copy_file(work.file(written), dir / expected, fs::copy_options::overwrite_existing);
     GTEST_SKIP() << "blessed";
   }
   EXPECT_EQ(std::to_string(status), trimmed(testing::readFile(dir / "expected_status")));
@@ -57,6 +66,11 @@ TEST_P(GoldenRun, MatchesExpectedFiles) {
     EXPECT_EQ(testing::readFile(work.file("output.msp")), testing::readFile(dir / "expected_output.msp"));
   } else {
     EXPECT_FALSE(has_output);
+  }
+  for (const auto& [written, expected] : kSideFiles) {
+    if (!fs::exists(dir / expected)) continue;
+    ASSERT_TRUE(fs::exists(work.file(written))) << written;
+    EXPECT_EQ(testing::readFile(work.file(written)), testing::readFile(dir / expected)) << written;
   }
 }
 

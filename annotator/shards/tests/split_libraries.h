@@ -35,10 +35,10 @@ inline const std::string kCleanLibrary =
 
 // Splits `library` (a file in `dir`) into `parts` parts in <dir>/<folder>/parts and annotates
 // part k into <dir>/<folder>/part-k.msp with --summary; returns those paths, relative to `dir`
-// and separated by blanks.
+// and separated by blanks. `part_options` go to the parts' runs only, "%k" replaced by k.
 inline std::string annotatedSplit(const std::filesystem::path& dir, const std::string& library,
                                   int parts, const std::string& options,
-                                  const std::string& folder) {
+                                  const std::string& folder, const std::string& part_options = "") {
   std::string console;
   EXPECT_EQ(runProgram(dir, VELMORA_SPLIT_BINARY,
                        library + " " + std::to_string(parts) + " " + folder + "/parts " + options,
@@ -48,8 +48,10 @@ inline std::string annotatedSplit(const std::filesystem::path& dir, const std::s
   std::string outputs;
   for (int k = 1; k <= parts; ++k) {
     const std::string part = "part-" + std::to_string(k) + ".msp";
+    std::string own = part_options;
+    for (size_t at; (at = own.find("%k")) != std::string::npos;) own.replace(at, 2, std::to_string(k));
     EXPECT_EQ(runVelmora(dir, folder + "/parts/" + part + " " + folder + "/" + part +
-                                  " --summary -p n " + options,
+                                  " --summary -p n " + options + " " + own,
                          console),
               1)
         << console;

@@ -55,6 +55,9 @@ struct Case {
   int parts;
   const char* options;
   bool gzip;
+  // Quality filters of the runs, and whether they write the per-record table.
+  const char* filters = "";
+  bool stats = false;
 };
 
 const Case kCases[] = {
@@ -62,6 +65,8 @@ const Case kCases[] = {
     {"every record a part of its own", kMixedLibrary, 8, "--skip-invalid", false},
     {"more parts than records", kCleanLibrary, 4, "", false},
     {"gzip input with CR LF line ends", withCrLf(kMixedLibrary), 2, "--skip-invalid", true},
+    {"quality filters and the per-record table", kMixedLibrary, 3, "--skip-invalid", false,
+     "--min-coverage 0.6 --max-precursor-error 30", true},
 };
 
 TEST(SplitMerge, PartsMergedGiveWhatOneRunGives) {
@@ -76,18 +81,27 @@ TEST(SplitMerge, PartsMergedGiveWhatOneRunGives) {
     fs::create_directories(dir.file("joined"));
 
     std::string single;
-    ASSERT_EQ(runVelmora(dir.file("one"), "../" + library + " out.msp " + options, single), 1)
+    const std::string filters = c.filters;
+    ASSERT_EQ(runVelmora(dir.file("one"), "../" + library + " out.msp " + options + " " + filters +
+                                              (c.stats ? " --stats out.tsv" : ""),
+                         single),
+              1)
         << single;
-    const std::string outputs = testing::annotatedSplit(dir.path, library, c.parts, options, "annotated");
+    const std::string outputs =
+        testing::annotatedSplit(dir.path, library, c.parts, options, "annotated",
+                                filters + (c.stats ? " --stats annotated/part-%k.tsv" : ""));
     for (int k = 1; k <= c.parts; ++k)
       EXPECT_EQ(readFile(dir.file("annotated/parts/part-" + std::to_string(k) + ".msp"))
                     .rfind("#velmora-part " + std::to_string(k) + "/", 0),
                 0u);
     std::string console;
-    ASSERT_EQ(runProgram(dir.file("joined"), VELMORA_MERGE_BINARY, "out.msp " + joinedPaths(outputs), console), 1)
+    ASSERT_EQ(runProgram(dir.file("joined"), VELMORA_MERGE_BINARY,
+                         "out.msp " + joinedPaths(outputs) + (c.stats ? " --stats out.tsv" : ""), console),
+              1)
         << console;
 
-    for (const char* name : {"out.msp", "out.msp.log", "out.msp.rejected.msp"}) {
+    for (const char* name :
+         {"out.msp", "out.msp.log", "out.msp.rejected.msp", "out.msp.filtered.msp", "out.tsv"}) {
       SCOPED_TRACE(name);
       ASSERT_EQ(fs::exists(dir.file("joined") / name), fs::exists(dir.file("one") / name));
       EXPECT_EQ(readFile(dir.file("joined") / name), readFile(dir.file("one") / name));
@@ -103,6 +117,11 @@ TEST(SplitMerge, PartsMergedGiveWhatOneRunGives) {
   const std::string log = readFile(dir.file("out.msp.log"));
   EXPECT_NE(log.find("! line 11: theoretical m/z="), std::string::npos) << log;
   EXPECT_NE(log.find("! line 17 Name: PEPTXDEK/2"), std::string::npos) << log;
+  // and records that the filters remove, with the hints on the precursor warnings.
+  runVelmora(dir.path, "lib.msp out.msp --skip-invalid --min-coverage 0.6 --max-precursor-error 30", console);
+  EXPECT_NE(console.find("Filtered: "), std::string::npos) << console;
+  EXPECT_TRUE(fs::exists(dir.file("out.msp.filtered.msp")));
+  EXPECT_NE(console.find("Hint: of the "), std::string::npos) << console;
 }
 
 }  // namespace

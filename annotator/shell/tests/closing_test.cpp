@@ -78,7 +78,10 @@ TEST(Closing, AKindOfManyMessagesIsCutShortOnTheConsoleOnly) {
   std::string out, err;
   ASSERT_EQ(runVelmoraApart(dir.path, "lib.msp out.msp", out, err), 1);
   const std::string log = readFile(dir.file("out.msp.log"));
-  ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 8) << log;
+  // The eight messages, then the hint that names their cause.
+  ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 9) << log;
+  EXPECT_NE(log.find("\nHint: of the 8 precursor warnings, 0 are +1, 0 +2 and 0 +3 13C offsets"),
+            std::string::npos);
   EXPECT_EQ(log.rfind("! line 2: theoretical m/z=", 0), 0u) << log;
   const std::string header =
       "! 8 messages of one kind, the first 5 here and all in out.msp.log: recorded precursor "
