@@ -5,7 +5,7 @@
 
 #include "annotation/glyco_annotation.h"
 #include "annotation/plain_annotation.h"
-#include "core/run_context.h"
+#include "chemistry/annotator_context.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {

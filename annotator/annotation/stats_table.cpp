@@ -6,7 +6,7 @@
 #include "annotation/record_quality.h"
 #include "annotation/record_tally.h"
 #include "core/numbers.h"
-#include "core/run_context.h"
+#include "chemistry/annotator_context.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {
