@@ -83,7 +83,7 @@ std::vector<std::string> runHints(const RunQuality& q, bool ppm, double toleranc
                       ")\n");
     }
   }
-  if (labels > 0) {
+  if (labels >= kLowResolutionMinLabels) {
     const double median = medianError(q, tolerance);
     if (std::fabs(median) > tolerance / 4)
       hints.push_back("Hint: the median error of the " + std::to_string(labels) +
@@ -93,12 +93,11 @@ std::vector<std::string> runHints(const RunQuality& q, bool ppm, double toleranc
   int64_t warnings = 0;
   for (int64_t c : q.precursor_warnings) warnings += c;
   if (warnings > 0)
-    hints.push_back("Hint: of the " + std::to_string(warnings) + " precursor warnings, " +
-                    std::to_string(q.precursor_warnings[1]) + " are +1, " +
-                    std::to_string(q.precursor_warnings[2]) + " +2 and " +
+    hints.push_back("Hint: precursor warnings by cause: " + std::to_string(q.precursor_warnings[1]) +
+                    " +1, " + std::to_string(q.precursor_warnings[2]) + " +2 and " +
                     std::to_string(q.precursor_warnings[3]) +
                     " +3 13C offsets (the precursor picked on an isotope peak), " +
-                    std::to_string(q.precursor_warnings[0]) + " are not\n");
+                    std::to_string(q.precursor_warnings[0]) + " other\n");
   return hints;
 }
 

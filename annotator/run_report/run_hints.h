@@ -26,7 +26,7 @@ inline constexpr std::string_view kHintMark = "Hint: ";
 // real libraries: the ion-trap BSA library 0.51, CHO HCD 0.05, the converted fpics table 0.008,
 // the glycopeptide tables 0.006, the example library 0.
 inline constexpr double kLowResolutionOuterShare = 0.35;
-// Fewer b and y labels than this tell nothing about the spread.
+// Fewer b and y labels than this tell nothing about the spread or the median.
 inline constexpr int64_t kLowResolutionMinLabels = 100;
 
 struct RunQuality {

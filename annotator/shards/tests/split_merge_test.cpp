@@ -121,7 +121,7 @@ TEST(SplitMerge, PartsMergedGiveWhatOneRunGives) {
   runVelmora(dir.path, "lib.msp out.msp --skip-invalid --min-coverage 0.6 --max-precursor-error 30", console);
   EXPECT_NE(console.find("Filtered: "), std::string::npos) << console;
   EXPECT_TRUE(fs::exists(dir.file("out.msp.filtered.msp")));
-  EXPECT_NE(console.find("Hint: of the "), std::string::npos) << console;
+  EXPECT_NE(console.find("Hint: precursor warnings by cause: "), std::string::npos) << console;
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(Closing, AKindOfManyMessagesIsCutShortOnTheConsoleOnly) {
   const std::string log = readFile(dir.file("out.msp.log"));
   // The eight messages, then the hint that names their cause.
   ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 9) << log;
-  EXPECT_NE(log.find("\nHint: of the 8 precursor warnings, 0 are +1, 0 +2 and 0 +3 13C offsets"),
+  EXPECT_NE(log.find("\nHint: precursor warnings by cause: 0 +1, 0 +2 and 0 +3 13C offsets"),
             std::string::npos);
   EXPECT_EQ(log.rfind("! line 2: theoretical m/z=", 0), 0u) << log;
   const std::string header =

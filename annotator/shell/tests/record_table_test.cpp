@@ -302,8 +302,9 @@ TEST(ClosingHints, TheIonTrapLibraryAt20PpmIsToldToTryDaAndTheOrbitrapOneNothing
 }
 
 TEST(ClosingHints, AnOffsetLibraryIsToldToRecalibrate) {
-  // Four peaks of LGESPK/2 8 ppm above their ions (b2, y2, y3, y4): the median error is past a
-  // quarter of the 20 ppm window, and one label is no reason to call the library low-resolution.
+  // Thirty records of LGESPK/2 with four peaks 8 ppm above their ions (b2, y2, y3, y4): the
+  // median error is past a quarter of the 20 ppm window, yet inside its inner half, so the
+  // library is no low-resolution one.
   testing::TempDir dir("recalibration-hint");
   const double ions[] = {171.112804, 244.165551, 331.197580, 460.240173};
   std::string peaks;
@@ -312,12 +313,19 @@ TEST(ClosingHints, AnOffsetLibraryIsToldToRecalibrate) {
     std::snprintf(line, sizeof line, "%.6f\t1000\n", mz * (1 + 8.05e-6));
     peaks += line;
   }
-  dir.write("lib.msp", "Name: LGESPK/2\nComment: Mods=0\nNum peaks: 4\n" + peaks + "\n");
+  std::string library;
+  for (int i = 0; i < 30; ++i) library += "Name: LGESPK/2\nComment: Mods=0\nNum peaks: 4\n" + peaks + "\n";
+  dir.write("lib.msp", library);
   std::string console;
   ASSERT_EQ(testing::runVelmora(dir.path, "lib.msp out.msp", console), 1);
-  EXPECT_NE(hintsOf(console).find("b and y labels is 8.1 ppm; the library may need recalibration\n"),
-            std::string::npos)
+  EXPECT_EQ(hintsOf(console),
+            "Hint: the median error of the 120 b and y labels is 8.1 ppm; the library may need "
+            "recalibration\n")
       << console;
+  // A handful of labels tells nothing.
+  dir.write("lib.msp", library.substr(0, library.size() / 30 * 20));
+  ASSERT_EQ(testing::runVelmora(dir.path, "lib.msp out.msp", console), 1);
+  EXPECT_EQ(hintsOf(console), "") << console;
 }
 
 }  // namespace
