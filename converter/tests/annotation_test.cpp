@@ -243,6 +243,22 @@ TEST_P(TrasconRealAnnotation, ConvertedRealTableIsAnnotatedWithItsModifications)
     const std::string& comment = converted[static_cast<std::size_t>(number - 1)];
     EXPECT_GT(std::fabs(field(comment, "Parent") - field(comment, "Calculated_M/Z")), 1e-3) << warning;
   }
+  // Velmora's summary counts those warnings by cause; the fpics table's precursors were picked
+  // on an isotope peak: 695 on the first, 121 on the second and 28 on the third (844 of 844).
+  const std::size_t warnings =
+      precursorWarnings(testing::readFile(stem + "_annotated.msp.log")).size();
+  if (warnings == 0) return;
+  const std::regex hint(
+      R"(Hint: precursor warnings by cause: ([0-9]+) \+1, ([0-9]+) \+2 and ([0-9]+) \+3 13C offsets )"
+      R"(\(the precursor picked on an isotope peak\), ([0-9]+) other\n)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(run.out, m, hint)) << run.out;
+  long long counted = 0;
+  for (int i = 1; i <= 4; ++i) counted += std::stoll(m[i]);
+  EXPECT_EQ(counted, static_cast<long long>(warnings));
+  if (std::string(table.table) == "psm.tsv") {
+    EXPECT_EQ(m[0].str().substr(0, 70), "Hint: precursor warnings by cause: 695 +1, 121 +2 and 28 +3 13C offset");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, TrasconRealAnnotation, ::testing::ValuesIn(testing::realTables()),
