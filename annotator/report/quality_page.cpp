@@ -46,7 +46,7 @@ std::string quartileCells(const std::string& id, const Histogram& h) {
 }
 
 std::string summary(const QualityData& d, const RunFacts& run) {
-  const long long set_aside = std::max(0LL, run.records_read - run.records_annotated);
+  const long long set_aside = run.records_rejected;  // copied to the rejected file
   std::string s = "<section id=\"summary\"><h2>Summary</h2><table id=\"summary-table\">";
   s += row("Library", "<td id=\"input\">" + escaped(run.input) + "</td>");
   s += row("Records annotated", cell("records", std::to_string(d.records)));

@@ -14,6 +14,7 @@ struct QualityData;
 struct RunFacts {
   std::string input, output, tolerance;  // tolerance as the banner shows it ("20 ppm")
   long long records_read = 0, records_annotated = 0;
+  long long records_rejected = 0;  // copied to the rejected file (--skip-invalid)
   bool finished = true;
   double seconds = 0.0;
   std::vector<std::pair<std::string, long long>> warnings;  // kind, messages

@@ -17,6 +17,10 @@ constexpr size_t kListedKinds = 20;
 
 }  // namespace
 
+const std::vector<std::string>& recordsNotFound(const QualityReport& report) {
+  return report.data.wanted;
+}
+
 QualityReport startQualityReport(const std::string& path, const std::vector<std::string>& names,
                                  const AnnotatorContext& ctx) {
   QualityReport r;
@@ -59,6 +63,7 @@ bool writeQualityReport(const QualityReport& report, const AnnotatorContext& ctx
   facts.tolerance = tolerance;
   facts.records_read = run.records_read;
   facts.records_annotated = run.records_annotated;
+  facts.records_rejected = run.records_rejected;
   facts.finished = run.finished;
   facts.seconds = run.seconds;
   facts.warnings = warningsByKind(ctx);

@@ -25,6 +25,8 @@ struct QualityReport {
 QualityReport startQualityReport(const std::string& path, const std::vector<std::string>& names,
                                  const AnnotatorContext& ctx);
 void collectRecord(QualityReport& report, const WrittenRecord& record);
+// The names asked for with --report-records that no annotated record had.
+const std::vector<std::string>& recordsNotFound(const QualityReport& report);
 
 // The log's messages counted by kind, in the order each kind first came.
 std::vector<std::pair<std::string, long long>> warningsByKind(const AnnotatorContext& ctx);

@@ -1,7 +1,9 @@
 #include "run_report/run_summary.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "library/rejected_records.h"
 #include "run_report/progress_line.h"
 
 namespace velmora {
@@ -17,17 +19,29 @@ void addRecord(RunReport& report, const RecordTally& record) {
 std::string summaryText(const RunReport& report, const std::string& output_path,
                         bool output_written, const std::string& log_path, long long log_messages) {
   const RecordTally& t = report.totals;
-  const long long set_aside = report.records_read > report.records_annotated
-                                  ? report.records_read - report.records_annotated
-                                  : 0;
+  const long long not_annotated =
+      std::max(0LL, report.records_read - report.records_annotated - report.records_rejected);
   std::string text = "Summary: " + std::to_string(report.records_read) + " records read, " +
                      std::to_string(report.records_annotated) + " annotated, " +
-                     std::to_string(set_aside) + " set aside\n";
+                     std::to_string(report.records_rejected) + " set aside";
+  if (not_annotated > 0) text += ", " + std::to_string(not_annotated) + " not annotated";
+  text += "\n";
   if (report.records_rejected > 0)
     text += "Set aside: " + std::to_string(report.records_rejected) +
             (report.records_rejected == 1 ? " record" : " records") + " copied to " +
             report.rejected_path + "\n";
   text += report.filtered_line;
+  if (report.records_faulty > 0) {
+    const long long others = std::max(0LL, report.records_read - report.records_faulty);
+    text += "Stopped: the format check found " + std::to_string(report.records_faulty) +
+            (report.records_faulty == 1 ? " faulty record" : " faulty records");
+    if (others == 0) text += ", and no other record";
+    else
+      text += "; --skip-invalid annotates the other " + std::to_string(others) +
+              (others == 1 ? " record" : " records") + " and copies the faulty " +
+              (report.records_faulty == 1 ? "one" : "ones") + " to " + rejectedPath(output_path);
+    text += "\n";
+  }
   text += "Peaks: " + std::to_string(t.peaks);
   if (t.peaks > 0)
     text += ", " + std::to_string(t.assigned_peaks) + " of them assigned (" +
@@ -44,6 +58,7 @@ std::string summaryText(const RunReport& report, const std::string& output_path,
   if (!log_path.empty())
     text += "Log: " + log_path + " (" + std::to_string(log_messages) +
             (log_messages == 1 ? " message)\n" : " messages)\n");
+  for (const WrittenFile& file : report.files) text += file.label + ": " + file.path + "\n";
   for (const std::string& hint : report.hints) text += hint;
   return text;
 }

@@ -12,6 +12,12 @@
 
 namespace velmora {
 
+// A file the run wrote besides its output and log, as the closing summary names it.
+struct WrittenFile {
+  std::string label;  // "mzSpecLib", "Report", ...
+  std::string path;
+};
+
 struct RunReport {
   bool stages_started = false;  // the path checks passed and the banner was printed
   bool finished = false;        // every stage succeeded
@@ -19,6 +25,7 @@ struct RunReport {
   long long records_annotated = 0;
   long long records_rejected = 0;  // set aside into rejected_path (--skip-invalid)
   std::string rejected_path;
+  long long records_faulty = 0;    // refused by the format check, which then stopped the run
   RecordTally totals;           // over the annotated records
   double seconds = 0.0;         // from the banner to the end of the last stage run
   // Where the format check's messages begin and end in the log, and the part line of a part
@@ -30,12 +37,14 @@ struct RunReport {
   std::string filtered_line;          // "Filtered: ..." when the run had quality filters
   std::vector<std::string> hints;     // the closing hints, "Hint: ..." lines
   std::function<void(const WrittenRecord&)> on_record;  // the quality report's, when asked for
+  std::vector<WrittenFile> files;  // named after the output and the log, in this order
 };
 
 void addRecord(RunReport& report, const RecordTally& record);
 
 // "Summary: ..." and the lines after it; `output_written` tells whether the output file exists,
-// `log_path` is empty when no log file was written.
+// `log_path` is empty when no log file was written. Records "set aside" are those copied to
+// the rejected file; records the run did not reach because it stopped are "not annotated".
 std::string summaryText(const RunReport& report, const std::string& output_path,
                         bool output_written, const std::string& log_path, long long log_messages);
 

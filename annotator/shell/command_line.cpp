@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -67,6 +68,12 @@ const char* helpText() {
 namespace {
 
 constexpr std::string_view kPosixStatuses = "--exit-codes=posix";
+// Every option, as a usage error lists them (the help text explains each).
+constexpr const char* kOptionList =
+    "-r <tolerance>, -p n, -t (--threads) <n>, --mzspeclib <file>, --report <file.html>, "
+    "--report-records <names>, --skip-invalid, --summary, --stats <file.tsv>, --min-assigned <F>, "
+    "--max-precursor-error <X>, --min-coverage <F>, --require-glycan-evidence, --exit-codes=posix, "
+    "--list-mods, -h (--help) and -V (--version)";
 constexpr const char* kToleranceForms =
     "a number of zero or more directly followed by Da or ppm, as in -r 0.4Da or -r 10ppm";
 constexpr double kMaxToleranceDa = 10.0;
@@ -125,7 +132,7 @@ void splitNames(const std::string& value, std::vector<std::string>& names) {
     if (c != ',' || depth > 0) {
       name += c;
     } else if (!name.empty()) {
-      names.push_back(name);
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
       name.clear();
     }
   }
@@ -272,9 +279,7 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
       return CommandLineResult::kBadOption;
     }
     if (isOption(a)) {
-      error = "Velmora: unknown option \"" + a +
-              "\"; the options are -r <tolerance>, -p n, -t <threads>, --mzspeclib <file>, --skip-invalid, "
-              "--exit-codes=posix, --list-mods, -h (--help) and -V (--version).";
+      error = "Velmora: unknown option \"" + a + "\"; the options are " + kOptionList + ".";
       return CommandLineResult::kBadOption;
     }
     if (paths.size() == 2) {

@@ -80,7 +80,10 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
   report.check_log_end = logEnd(ctx);
   report.part = library.part();
   report.records_read = check.records;
-  if (!checked) return 0;
+  if (!checked) {
+    if (!ctx.skip_invalid) report.records_faulty = static_cast<long long>(check.faulty.size());
+    return 0;
+  }
   // The records to annotate: those the check refused are set aside with --skip-invalid.
   const long long to_annotate =
       report.records_read - static_cast<long long>(ctx.skip_invalid ? check.faulty.size() : 0);
@@ -145,16 +148,32 @@ LogLines shownLog(const AnnotatorContext& ctx, const std::string& log_path) {
   };
 }
 
-// After the run: the diagnostics (cut short by kind when a log file holds them all) and the
-// closing summary, when messages are on.
+// The files the run wrote besides its output and log, in the order the closing summary names
+// them. A file a later option writes is named here.
+void nameWrittenFiles(const AnnotatorContext& ctx, const ShellOptions& options, bool report_written,
+                      bool summary_written, RunReport& report) {
+  if (!report.stages_started) return;
+  if (!ctx.mzspeclib_path.empty() && fileExists(ctx.mzspeclib_path))
+    report.files.push_back({"mzSpecLib", ctx.mzspeclib_path});
+  if (!ctx.stats_path.empty() && fileExists(ctx.stats_path))
+    report.files.push_back({"Stats", ctx.stats_path});
+  if (report_written) report.files.push_back({"Report", options.report_path});
+  if (summary_written) report.files.push_back({"Summary file", summaryPath(ctx.output_path)});
+}
+
+// After the run: the diagnostics (cut short by kind when a log file holds them all), the
+// failures of the files written after the log and the closing summary. Only those failures
+// are told with messages off.
 void printClosing(const AnnotatorContext& ctx, const RunReport& report,
-                  const ConsoleStreams& console, const std::string& log_path) {
-  if (!ctx.verbose) return;
-  const std::string diagnostics = consoleDiagnostics(shownLog(ctx, log_path), log_path);
+                  const ConsoleStreams& console, const std::string& log_path,
+                  const std::string& late_errors) {
+  const std::string diagnostics =
+      ctx.verbose ? consoleDiagnostics(shownLog(ctx, log_path), log_path) + late_errors
+                  : late_errors;
   std::fflush(stdout);
   std::fputs(diagnostics.c_str(), console.diagnostics);
   std::fflush(console.diagnostics);
-  if (!report.stages_started) return;
+  if (!ctx.verbose || !report.stages_started) return;
   // A stage that failed leaves its title open on standard output.
   const bool line_open =
       !report.finished && (diagnostics.empty() || console.diagnostics != stdout);
@@ -183,7 +202,9 @@ int runSequence(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& 
   if (log_file && ctx.library_output_fd < 0) log_file->open(ctx.output_path, ctx);
   const auto start = std::chrono::steady_clock::now();
   std::printf("\n%s: Tolerance: %s", bannerName().c_str(), toleranceText(ctx).c_str());
+  // A silent run prints nothing after the banner: its line ends here.
   if (ctx.verbose) printTime("Started");
+  else std::fputc('\n', stdout);
   std::fflush(stdout);
   setConstants(ctx);
   report.finished = runStages(ctx, report, console) != 0;
@@ -250,23 +271,33 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
   }
   LogFile log_file;
   int status = runSequence(ctx, report, console, &log_file);
+  if (!options.report_path.empty() && report.stages_started)
+    for (const std::string& name : recordsNotFound(quality))
+      logMessage(ctx, "! --report-records: no annotated record is named " + name +
+                          "; the report draws none for it.\n");
   const std::string log_path = report.stages_started && ctx.library_output_fd < 0
                                    ? log_file.finish(ctx.output_path, ctx)
                                    : "";
-  printClosing(ctx, report, console, log_path);
+  // Files written after the log; their failures are told after its messages.
+  std::string late_errors;
+  bool report_written = false, summary_written = false;
   if (!options.report_path.empty() && report.stages_started) {
     std::string error;
-    if (!writeQualityReport(quality, ctx, report, toleranceText(ctx), error)) {
-      std::fprintf(console.diagnostics, "%s\n", error.c_str());
+    report_written = writeQualityReport(quality, ctx, report, toleranceText(ctx), error);
+    if (!report_written) {
+      late_errors += error + "\n";
       status = 0;
-    } else if (ctx.verbose) {
-      std::printf("Report: %s\n", options.report_path.c_str());
     }
   }
-  if (options.summary && !writeSummaryFile(ctx, report, toleranceText(ctx), status != 0)) {
-    std::fprintf(console.diagnostics, "! %s cannot be written.\n", summaryPath(ctx.output_path).c_str());
-    status = 0;
+  if (options.summary) {
+    summary_written = writeSummaryFile(ctx, report, toleranceText(ctx), status != 0);
+    if (!summary_written) {
+      late_errors += "! " + summaryPath(ctx.output_path) + " cannot be written.\n";
+      status = 0;
+    }
   }
+  nameWrittenFiles(ctx, options, report_written, summary_written, report);
+  printClosing(ctx, report, console, log_path, late_errors);
   std::fflush(stdout);
   return exitStatus(status ? RunOutcome::kSuccess : RunOutcome::kFailure, options.posix_statuses);
 }

@@ -43,6 +43,41 @@ TEST(Closing, SummaryOfAGoldenRunAddsUpAsCountedByHand) {
   EXPECT_FALSE(fs::exists(dir.file("output.msp.log")));
 }
 
+TEST(Closing, NamesEveryFileTheRunWrote) {
+  TempDir dir("closing-files");
+  copyGolden(dir, "plain_ppm");
+  std::string out, err;
+  ASSERT_EQ(runVelmoraApart(dir.path,
+                            "input.msp output.msp --mzspeclib lib.mzSpecLib.txt --summary "
+                            "--report page.html --report-records LGESPK/2,NOT_THERE/3",
+                            out, err),
+            1)
+      << err;
+  // A name no annotated record has is told on the console and in the log.
+  const std::string warning =
+      "! --report-records: no annotated record is named NOT_THERE/3; the report draws none "
+      "for it.\n";
+  EXPECT_EQ(err, warning);
+  EXPECT_EQ(readFile(dir.file("output.msp.log")), warning);
+  const std::string summary = summaryOf(out);
+  EXPECT_NE(summary.find("Output: output.msp\n"
+                         "Log: output.msp.log (1 message)\n"
+                         "mzSpecLib: lib.mzSpecLib.txt\n"
+                         "Report: page.html\n"
+                         "Summary file: output.msp.summary\n"),
+            std::string::npos)
+      << summary;
+  for (const char* file : {"lib.mzSpecLib.txt", "page.html", "output.msp.summary"})
+    EXPECT_TRUE(fs::exists(dir.file(file))) << file;
+  // Every name found: no warning, no log.
+  ASSERT_EQ(runVelmoraApart(dir.path, "input.msp output.msp --report page.html "
+                                      "--report-records LGESPK/2,PEPTIDEK/1,LGESPK/2",
+                            out, err),
+            1);
+  EXPECT_EQ(err, "");
+  EXPECT_FALSE(fs::exists(dir.file("output.msp.log")));
+}
+
 TEST(Closing, DiagnosticsGoToStandardErrorAndTheLogFile) {
   TempDir dir("closing-stop");
   copyGolden(dir, "stop_at_faulty_record");
@@ -53,7 +88,7 @@ TEST(Closing, DiagnosticsGoToStandardErrorAndTheLogFile) {
   EXPECT_EQ(out.find('!'), std::string::npos);
   // The second record stopped the run: only LGESPK/2 (2 peaks, both assigned) is written.
   EXPECT_EQ(summaryOf(out),
-            "Summary: 3 records read, 1 annotated, 2 set aside\n"
+            "Summary: 3 records read, 1 annotated, 0 set aside, 2 not annotated\n"
             "Peaks: 2, 2 of them assigned (100.0 %), with 100.0 % of the intensity\n"
             "Time: <elapsed>\n"
             "Output: output.msp\n"
@@ -95,7 +130,7 @@ TEST(Closing, AKindOfManyMessagesIsCutShortOnTheConsoleOnly) {
   // A silent run shows none of them, and the log still holds them all.
   ASSERT_EQ(runVelmoraApart(dir.path, "lib.msp silent.msp -p n", out, err), 1);
   EXPECT_EQ(err, "");
-  EXPECT_EQ(out, "\nVelmora v3.2.6: Tolerance: 20 ppm");
+  EXPECT_EQ(out, "\nVelmora v3.2.6: Tolerance: 20 ppm\n");
   EXPECT_EQ(readFile(dir.file("silent.msp.log")), log);
 }
 

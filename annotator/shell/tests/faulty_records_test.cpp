@@ -96,6 +96,16 @@ TEST(FaultyRecords, EveryFaultIsNamedAndNothingWritten) {
     if (found != std::string::npos) at = found;
     EXPECT_NE(console.find(f.message), std::string::npos) << f.kind;
   }
+  // The summary says that nothing was set aside, why the run stopped and how to go on.
+  const std::string read = std::to_string(2 * std::size(kFaults) + 1);
+  const std::string good = std::to_string(std::size(kFaults) + 1);
+  EXPECT_NE(console.find(read + " records read, 0 annotated, 0 set aside, " + read +
+                         " not annotated\nStopped: the format check found " +
+                         std::to_string(std::size(kFaults)) + " faulty records; --skip-invalid "
+                         "annotates the other " + good + " records and copies the faulty ones "
+                         "to out.msp.rejected.msp\n"),
+            std::string::npos)
+      << console;
 }
 
 TEST(FaultyRecords, SkipInvalidAnnotatesTheGoodAndSetsAsideTheRest) {

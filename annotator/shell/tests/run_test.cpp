@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 #include "test_support/test_context.h"
 
@@ -76,7 +77,10 @@ TEST(Run, FaultyOptionsAreUsageErrorsOnStandardError) {
       {"-r 0.4 Da", "Velmora: -r \"0.4\" is not a tolerance: " + tolerance},
       {"--tolerance 0.4Da",
        "Velmora: unknown option \"--tolerance\"; the options are -r <tolerance>, -p n, "
-       "-t <threads>, --mzspeclib <file>, --skip-invalid, --exit-codes=posix, --list-mods, -h (--help) and -V (--version).\n"},
+       "-t (--threads) <n>, --mzspeclib <file>, --report <file.html>, --report-records <names>, "
+       "--skip-invalid, --summary, --stats <file.tsv>, --min-assigned <F>, --max-precursor-error <X>, "
+       "--min-coverage <F>, --require-glycan-evidence, --exit-codes=posix, --list-mods, "
+       "-h (--help) and -V (--version).\n"},
       {"-p", "Velmora: option -p needs a value: -p n (silent) or -p y (messages on).\n"},
       {"-t", "Velmora: option -t needs a value: a whole number from 1 to 1024.\n"},
       {"-t 0", "Velmora: -t \"0\" is not a thread count: a whole number from 1 to 1024.\n"},
@@ -120,6 +124,26 @@ TEST(Run, HelpListsEveryOptionAndTheStatusesOnStandardOutput) {
     EXPECT_NE(out.find("Velmora lib/iontrap.msp out/iontrap_annotated.msp -r 0.4Da"),
               std::string::npos);
   }
+}
+
+TEST(Run, AnUnknownOptionIsToldWithEveryOptionTheHelpExplains) {
+  TempDir dir("run-option-list");
+  std::string help, err, listed;
+  ASSERT_EQ(runVelmoraApart(dir.path, "--help", help, err), 0);
+  ASSERT_EQ(runVelmoraApart(dir.path, "in.msp out.msp --no-such-option", err, listed), 255);
+  // The option names at the start of the help text's option lines: "  -t, --threads <n>".
+  std::istringstream lines(help);
+  int options = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) != 0) continue;
+    std::istringstream words(line);
+    for (std::string word; words >> word && word[0] == '-';) {
+      if (word.back() == ',') word.pop_back();
+      ++options;
+      EXPECT_TRUE(std::regex_search(listed, std::regex("[ (]" + word + "[ ,)]"))) << word << "\n" << listed;
+    }
+  }
+  EXPECT_GE(options, 12) << help;
 }
 
 TEST(Run, VersionNamesTheProgramVersionAndRevision) {
