@@ -73,6 +73,8 @@ int mergeMain(const std::vector<std::string>& given) {
     return exitStatus(RunOutcome::kFailure, posix);
   }
   std::printf("velmora-merge: %zu parts joined\n", paths.size());
+  // The files a single run names after its log, as far as the merge writes them.
+  if (!stats_path.empty()) result.report.files.push_back({"Stats", stats_path});
   std::fputs(summaryText(result.report, output, true, result.log_path, result.log_messages).c_str(),
              stdout);
   return exitStatus(RunOutcome::kSuccess, posix);
