@@ -14,7 +14,7 @@ velmora::LoadedTables loadShipped() {
   ctx.data_directory = VELMORA_DATA_DIR;
   ctx.verbose = 0;
   velmora::setConstants(ctx);
-  if (!velmora::loadDictionaries(ctx, ctx, ctx)) finding("the shipped data files do not load: " + ctx.log);
+  if (!velmora::loadRunTables(ctx)) finding("the shipped data files do not load: " + ctx.log);
   return std::move(static_cast<velmora::LoadedTables&>(ctx));
 }
 

@@ -57,7 +57,7 @@ bool FirstIsotopeBound::mayFind(const SpectrumRecord& r, const AnnotatorContext&
 
   // Entry 0 as the envelope gives it, and the reference test of the search for it: any other
   // reference isotope may start the search elsewhere.
-  const double q0 = (compositionMass(formula, ctx.symbols) - z * r.electron_mass_signed) / z;
+  const double q0 = (compositionMass(formula, ctx.tables().symbols) - z * r.electron_mass_signed) / z;
   const double x = r.peaks[position].peak_mz;
   double d = q0 - x;
   if (ctx.use_ppm) d = d / q0 * ctx.ppm_scale;

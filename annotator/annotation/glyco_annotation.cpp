@@ -27,10 +27,10 @@ FirstIsotopeOffset firstIsotopeOffset(const AnnotatorContext& ctx) {
   double low = std::numeric_limits<double>::infinity();
   double high = -std::numeric_limits<double>::infinity();
   uint64_t unsafe = 0;
-  const ElementTable& table = ctx.elements;
+  const ElementTable& table = ctx.tables().elements;
   for (const auto& [symbol, masses] : table.element_isotope_mass) {
-    auto id = ctx.symbols.ids.find(symbol);
-    if (id == ctx.symbols.ids.end() || id->second < 0 || id->second >= 64) continue;
+    auto id = ctx.tables().symbols.ids.find(symbol);
+    if (id == ctx.tables().symbols.ids.end() || id->second < 0 || id->second >= 64) continue;
     const uint64_t bit = uint64_t{1} << id->second;
     auto row0 = masses.find(0);
     auto numbers = table.element_mass_number.find(symbol);
@@ -70,7 +70,7 @@ bool mayFindIsotopePeak(const FirstIsotopeOffset& b, const MzOrder& peaks, const
   if (!(tolerance < 1e300)) return true;
   // The bound assumes the search starts from the monoisotopic entry: the ion's m/z must be
   // that of its formula.
-  const double mass = compositionMass(f, ctx.symbols);
+  const double mass = compositionMass(f, ctx.tables().symbols);
   const double me = electron_mass_signed;
   const double mono_mz = (mass - charge * me) / charge;
   if (!(std::fabs(mono_mz - mz) <= 1e-6 * std::fabs(mz) + 1e-9)) return true;
@@ -199,7 +199,7 @@ struct GlycoMatcher {
   int isotopeSearch(const GlycoIon& ion, int start, double reference_mz) {
     IsotopeEnvelope& envelope = s.envelope;
     const int z = ion.charge;
-    SearchEnvelope search(ctx.isotope_calculator, formula, z, r.electron_mass_signed, envelope);
+    SearchEnvelope search(ctx.tables().isotope_calculator, formula, z, r.electron_mass_signed, envelope);
     if (search.empty()) return 0;
     const int reference = referenceIsotope(ctx, envelope, reference_mz);
     size_t scan = static_cast<size_t>(start);
@@ -413,7 +413,7 @@ struct GlycoMatcher {
   // pass are internal ones, so that set does not change while it runs).
   void labelInternalFragments() {
     PlainIons& ions = s.internal;
-    ions.reset(ctx.chemistry);
+    ions.reset(ctx.tables().chemistry);
     ions.residue = g.residue;
     ions.residue_mass = g.residue_mass;
     ions.mods.marked = r.marked_sequence;
@@ -494,7 +494,7 @@ struct GlycoMatcher {
   // isotope after the other. A precursor label without charge part is searched at the record's
   // charge.
   void labelIsotopePeaks() {
-    const FirstIsotopeBound bound(ctx.isotope_calculator, r);
+    const FirstIsotopeBound bound(ctx.tables().isotope_calculator, r);
     IsotopeEnvelope& envelope = s.envelope;
     linkSharedNames();
     Composition f;
@@ -523,7 +523,7 @@ struct GlycoMatcher {
         }
         if (f.hasNegative()) continue;
         if (s.prefilters && !bound.mayFind(r, ctx, f, z, position)) continue;
-        SearchEnvelope search(ctx.isotope_calculator, f, z, r.electron_mass_signed, envelope);
+        SearchEnvelope search(ctx.tables().isotope_calculator, f, z, r.electron_mass_signed, envelope);
         if (search.empty()) continue;
         const Peak& labelled = r.peaks[position];
         const int reference = referenceIsotope(ctx, envelope, labelled.peak_mz);

@@ -13,6 +13,7 @@
 #include "annotation/plain_annotation.h"
 #include "chemistry/annotator_context.h"
 #include "core/numbers.h"
+#include "ions/glycan_compositions.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {
@@ -125,19 +126,19 @@ std::string proformaIon(const SpectrumRecord& r, const AnnotatorContext& ctx,
   std::map<int, std::vector<std::string>> marks;
   if (plain) {
     for (const ModificationItem& item : plain->ions.mods.items)
-      if (ctx.chemistry.mod(item.name)) marks[item.position].push_back(unimodName(item.name));
+      if (ctx.tables().chemistry.mod(item.name)) marks[item.position].push_back(unimodName(item.name));
   } else {
     for (const auto& [pos, names] : r.mod_names_by_pos)
       for (const auto& [k, name] : names) {
         (void)k;
         if (name.rfind("G:", 0) == 0) {
           const std::string glycan = proformaGlycan(std::string_view(name).substr(2));
-          auto row = ctx.mod_formulas.find(name);
+          const std::string* formula = modFormulaOf(r, ctx.tables(), name);
           if (!glycan.empty())
             marks[pos].push_back("Glycan:" + glycan);
-          else if (row != ctx.mod_formulas.end())
-            marks[pos].push_back("Formula:" + row->second);
-        } else if (ctx.chemistry.mod(name)) {
+          else if (formula)
+            marks[pos].push_back("Formula:" + *formula);
+        } else if (ctx.tables().chemistry.mod(name)) {
           marks[pos].push_back(unimodName(name));
         }
       }

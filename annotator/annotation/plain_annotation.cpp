@@ -242,7 +242,7 @@ struct PlainMatcher {
   // The isotope peaks of every labelled ion: searched upwards from its peak, one isotope after
   // the other, each needing an intensity that agrees with the envelope.
   void labelIsotopePeaks() {
-    const FirstIsotopeBound bound(ctx.isotope_calculator, r);
+    const FirstIsotopeBound bound(ctx.tables().isotope_calculator, r);
     IsotopeEnvelope& envelope = s.envelope;
     for (size_t position = 0; position < r.peaks.size(); ++position) {
       // Labels go only to later peaks, so this peak's list stays as it is while it is read.
@@ -260,7 +260,7 @@ struct PlainMatcher {
         const Composition formula = s.ions.formula(kind, z);
         if (formula.hasNegative()) continue;  // no such ion at that charge
         if (s.prefilters && !bound.mayFind(r, ctx, formula, z, position)) continue;
-        SearchEnvelope search(ctx.isotope_calculator, formula, z, r.electron_mass_signed, envelope);
+        SearchEnvelope search(ctx.tables().isotope_calculator, formula, z, r.electron_mass_signed, envelope);
         if (search.empty()) continue;
         const Peak& labelled = r.peaks[position];
         const int reference = referenceIsotope(ctx, envelope, labelled.peak_mz);

@@ -53,7 +53,7 @@ void labelPrecursorLessReporter(const SpectrumRecord& r, const AnnotatorContext&
                   {"-NH3", ctx.ammonia_mass},
                   {"-H2O-NH3", ctx.water_ammonia_mass}};
   // A named reference, not a structured binding: the lambda below captures it.
-  for (const auto& reporter : ctx.tmt_reporters)
+  for (const auto& reporter : ctx.tables().tmt_reporters)
     for (const auto& v : variants) {
       // Subtracting 0.0 leaves the plain variant's value unchanged.
       const double theoretical =
@@ -79,14 +79,14 @@ void labelReporters(const SpectrumRecord& r, const AnnotatorContext& ctx, const 
                     const double* singly_charged_mz, Add&& add) {
   const auto names = [&](const char* what) { return r.mods.find(what) != std::string::npos; };
   if (names("TMT")) {
-    reporter_detail::labelWindow(r, ctx, 100.0, 150.0, ctx.tmt_reporters, "TMT", add);
-    reporter_detail::labelWindow(r, ctx, 220.0, 240.0, ctx.tmt_reporters_h, "", add);
+    reporter_detail::labelWindow(r, ctx, 100.0, 150.0, ctx.tables().tmt_reporters, "TMT", add);
+    reporter_detail::labelWindow(r, ctx, 220.0, 240.0, ctx.tables().tmt_reporters_h, "", add);
     if (singly_charged_mz)
       reporter_detail::labelPrecursorLessReporter(r, ctx, by_mz, *singly_charged_mz, add);
   }
   if (names("iTRAQ")) {
-    reporter_detail::labelWindow(r, ctx, 100.0, 150.0, ctx.itraq_reporters, "iTRAQ", add);
-    reporter_detail::labelWindow(r, ctx, 140.0, 150.0, ctx.itraq_reporters_h, "", add);
+    reporter_detail::labelWindow(r, ctx, 100.0, 150.0, ctx.tables().itraq_reporters, "iTRAQ", add);
+    reporter_detail::labelWindow(r, ctx, 140.0, 150.0, ctx.tables().itraq_reporters_h, "", add);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The state of a whole run in three parts: the settings, the loaded tables and the
-// diagnostics. Filled at start; while records are annotated only the diagnostics change
-// (and, on the glycopeptide path, the glycan rows of mod_formulas and the formula cache).
+// diagnostics. The tables are loaded before the first record and are const from then on: every
+// thread reads the same ones. While records are annotated only the diagnostics change, each
+// thread's in its own context.
 
 #include <memory>
 #include <vector>
@@ -11,12 +12,18 @@
 
 namespace velmora {
 
-struct AnnotatorContext : RunSettings, LoadedTables, Diagnostics {};
+struct AnnotatorContext : RunSettings, Diagnostics {
+  // Shared by the run's context and the threads' contexts; replaced only by loadRunTables.
+  std::shared_ptr<const LoadedTables> loaded = std::make_shared<const LoadedTables>();
+  const LoadedTables& tables() const { return *loaded; }
+};
+
+// The dictionary stage: loads the tables into the context. 0 when they do not load (the
+// diagnostics tell why).
+int loadRunTables(AnnotatorContext& ctx);
 
 // The contexts of the threads that check and annotate records, kept from the check to the
-// annotation: each holds the run's settings and a copy of its tables (the glycopeptide path
-// changes its own), with diagnostics of its own. A thread makes its context when it first needs
-// one, so that the copies are made side by side.
+// annotation: each holds the run's settings and its tables, with diagnostics of its own.
 class ThreadContexts {
  public:
   explicit ThreadContexts(const AnnotatorContext& run) : run_(run) {}

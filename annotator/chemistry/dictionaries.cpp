@@ -196,6 +196,11 @@ int loadDictionaries(const RunSettings& settings, LoadedTables& tables, Diagnost
   }
   buildChemistry(tables, tables.chemistry);
   buildGlycoChemistry(tables, tables.glyco_chemistry);
+  // A record's glycan rows are made of the unit formulas, all parsed above, or are the
+  // placeholder "G:<position>": with its two symbols registered too, a record's formulas are
+  // parsed against the registry as it stands, shared by every thread.
+  internSymbol(tables.symbols, "G");
+  internSymbol(tables.symbols, ":");
   if (settings.verbose) std::fputs("done\n", stdout);
   return 1;
 }

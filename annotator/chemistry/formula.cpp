@@ -25,13 +25,29 @@ std::map<std::string, int> formulaCounts(std::string_view text) {
   return counts;
 }
 
-Composition parseFormula(std::string_view text, SymbolRegistry& registry) {
+namespace {
+template <class IdOf>
+Composition parseWith(std::string_view text, IdOf&& id_of) {
   Composition c;
   tokeniseFormula(text, [&](std::string_view sym, int n) {
-    const int id = internSymbol(registry, sym);
+    const int id = id_of(sym);
     if (id >= 0) c.add(id, clampedSum(c.counts[id], n) - c.counts[id]);
   });
   return c;
+}
+}  // namespace
+
+Composition parseFormula(std::string_view text, SymbolRegistry& registry) {
+  return parseWith(text, [&](std::string_view sym) { return internSymbol(registry, sym); });
+}
+
+Composition parseKnownFormula(std::string_view text, const SymbolRegistry& registry) {
+  std::string key;
+  return parseWith(text, [&](std::string_view sym) {
+    key.assign(sym);
+    const auto it = registry.ids.find(key);
+    return it == registry.ids.end() ? -1 : it->second;
+  });
 }
 
 namespace {

@@ -21,6 +21,8 @@ std::map<std::string, int> formulaCounts(std::string_view text);
 
 // Parses a formula text into a Composition, registering unknown symbols.
 Composition parseFormula(std::string_view text, SymbolRegistry& registry);
+// The same with the registry as it stands: a symbol it lacks is left out, as by a full registry.
+Composition parseKnownFormula(std::string_view text, const SymbolRegistry& registry);
 
 // Canonical text of a composition: C first, then H, then the other symbols in byte order.
 std::string canonicalText(const Composition& c, const SymbolRegistry& registry);

@@ -44,7 +44,7 @@ void refuseNegativeCount(const SpectrumRecord& r, AnnotatorContext& ctx, const s
 // limit.
 long long subcompositionCount(const SpectrumRecord& r, const AnnotatorContext& ctx) {
   long long product = 1;
-  for (const auto& [index, code] : ctx.glycan_codes) {
+  for (const auto& [index, code] : ctx.tables().glycan_codes) {
     (void)index;
     auto t = r.glycan_unit_totals.find(code);
     if (t == r.glycan_unit_totals.end() || t->second <= 0) continue;
@@ -85,8 +85,8 @@ std::string glycanFormulaText(const std::map<std::string, long long>& units,
   std::map<std::string, long long> counts;
   for (const auto& [code, count] : units) {
     if (count <= 0) continue;
-    auto row = ctx.glycan_unit_formulas.find(code);
-    if (row == ctx.glycan_unit_formulas.end()) continue;
+    auto row = ctx.tables().glycan_unit_formulas.find(code);
+    if (row == ctx.tables().glycan_unit_formulas.end()) continue;
     for (const auto& [symbol, n] : formulaCounts(row->second))
       counts[symbol] += n * count;
   }
@@ -176,22 +176,36 @@ void deriveGlycanCompositions(SpectrumRecord& r, AnnotatorContext& ctx) {
     }
   }
   if (!withinSubcompositionLimit(r, ctx)) return;
+  const LoadedTables& tables = ctx.tables();
   for (const auto& [p, name] : r.glycan_name_by_pos)
-    ctx.mod_formulas[name] = glycanFormulaText(units_by_pos[p], ctx);
+    r.glycan_rows[name].formula = glycanFormulaText(units_by_pos[p], ctx);
 
-  // A glycan row still holding its placeholder was never given a formula.
-  for (const auto& [name, formula] : ctx.mod_formulas) {
-    if (formula.rfind("G:", 0) != 0) continue;
+  // A glycan row still holding its placeholder was never given a formula. The rows as the
+  // record reads them, in name order: the loaded ones, the record's own in their place.
+  auto tell = [&](const std::string& name, const std::string& formula) {
+    if (formula.rfind("G:", 0) != 0) return;
     ctx.console_text += name;
     ctx.console_text += "has G: ";
     ctx.console_text += formula;
     ctx.console_text += '\n';
+  };
+  auto own = r.glycan_rows.begin();
+  for (const auto& [name, formula] : tables.mod_formulas) {
+    for (; own != r.glycan_rows.end() && own->first < name; ++own) tell(own->first, own->second.formula);
+    if (own != r.glycan_rows.end() && own->first == name) {
+      tell(own->first, own->second.formula);
+      ++own;
+    } else {
+      tell(name, formula);
+    }
   }
+  for (; own != r.glycan_rows.end(); ++own) tell(own->first, own->second.formula);
 
+  for (auto& [name, row] : r.glycan_rows) row.composition = parseKnownFormula(row.formula, tables.symbols);
   for (const auto& [name, sites] : r.glycan_name_count) {
     (void)sites;
     Composition negated;
-    negated.addScaled(compositionOf(ctx, ctx.mod_formulas[name]), -1);
+    if (const Composition* c = modCompositionOf(r, tables, name)) negated.addScaled(*c, -1);
     r.negated_glycan_formulas[name] = negated;
   }
 
@@ -202,18 +216,16 @@ void deriveGlycanCompositions(SpectrumRecord& r, AnnotatorContext& ctx) {
   deriveSiteCompositions(r);
 }
 
-void restoreGlycanRows(const SpectrumRecord& r, AnnotatorContext& ctx, const LoadedTables& loaded) {
-  for (const auto& [pos, names] : r.mod_names_by_pos) {
-    (void)pos;
-    for (const auto& [k, name] : names) {
-      (void)k;
-      if (name.rfind("G:", 0) != 0) continue;
-      if (auto row = loaded.mod_formulas.find(name); row != loaded.mod_formulas.end())
-        ctx.mod_formulas[name] = row->second;
-      else
-        ctx.mod_formulas.erase(name);
-    }
-  }
+const std::string* modFormulaOf(const SpectrumRecord& r, const LoadedTables& tables, const std::string& name) {
+  if (auto own = r.glycan_rows.find(name); own != r.glycan_rows.end()) return &own->second.formula;
+  if (auto row = tables.mod_formulas.find(name); row != tables.mod_formulas.end()) return &row->second;
+  return nullptr;
+}
+
+const Composition* modCompositionOf(const SpectrumRecord& r, const LoadedTables& tables,
+                                    const std::string& name) {
+  if (auto own = r.glycan_rows.find(name); own != r.glycan_rows.end()) return &own->second.composition;
+  return tables.chemistry.mod(name);  // every loaded row, parsed at load
 }
 
 }  // namespace velmora

@@ -2,18 +2,23 @@
 // Glycan compositions of a glycopeptide record: the formula of every glycan and the units
 // carried by every prefix and suffix of the peptide.
 
+#include <string>
+
 namespace velmora {
 
 struct AnnotatorContext;
+struct Composition;
 struct LoadedTables;
 struct SpectrumRecord;
 
-// Gives the record's glycans their rows in the modification table (a placeholder row for a
-// glycan without sites that count, reported in the console text).
+// Gives the record's glycans their rows among the record's own (a placeholder row for a
+// glycan without sites that count, reported in the console text), each parsed once.
 void deriveGlycanCompositions(SpectrumRecord& r, AnnotatorContext& ctx);
 
-// Puts the glycan rows the record set back as `loaded` has them, so that the next record finds
-// the table as it was loaded, whichever records came before it.
-void restoreGlycanRows(const SpectrumRecord& r, AnnotatorContext& ctx, const LoadedTables& loaded);
+// A modification's formula text as the record reads the table: its own row, else the loaded
+// one; null when neither has the name.
+const std::string* modFormulaOf(const SpectrumRecord& r, const LoadedTables& tables, const std::string& name);
+// The same as a composition.
+const Composition* modCompositionOf(const SpectrumRecord& r, const LoadedTables& tables, const std::string& name);
 
 }  // namespace velmora

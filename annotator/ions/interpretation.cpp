@@ -64,7 +64,7 @@ int prepareCharge(SpectrumRecord& r, AnnotatorContext& ctx) {
 }
 
 int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx) {
-  for (const auto& [code, formula] : ctx.glycan_unit_formulas) {
+  for (const auto& [code, formula] : ctx.tables().glycan_unit_formulas) {
     (void)formula;
     r.glycan_unit_totals[code] = 0;
     r.glycan_unit_sites[code][-1] = -1;
@@ -105,9 +105,9 @@ int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx) {
       r.glycan_name_count[name] += 1;
       r.glycan_name_by_pos[pos] = name;
     }
-    if (!ctx.mod_formulas.count(name)) {
+    if (!ctx.tables().mod_formulas.count(name) && !r.glycan_rows.count(name)) {
       if (glycan) {
-        ctx.mod_formulas[name] = "G:" + std::to_string(pos);
+        r.glycan_rows[name].formula = "G:" + std::to_string(pos);
       } else {
         logFailure(ctx, "! mod_formula " + name + " not found.\n");
       }
@@ -117,7 +117,7 @@ int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx) {
   if (!ctx.ok) return 0;
 
   if (r.mod_count != 0) {
-    for (const auto& [key, pattern] : ctx.tracked_mod_patterns) {
+    for (const auto& [key, pattern] : ctx.tables().tracked_mod_patterns) {
       r.mod_site_count[key] = 0;
       if (contains(r.mods, pattern.c_str())) countTrackedSites(r, key, pattern);
     }

@@ -61,7 +61,7 @@ struct Builder {
   int chargeH(int z) const { return r.charge_sign == '-' ? -z : z; }
 
   double fragmentMz(double m, int z) const {
-    return ((sign * z * ctx.table_hydrogen_mass + m) - z * r.electron_mass_signed) / z;
+    return ((sign * z * ctx.tables().table_hydrogen_mass + m) - z * r.electron_mass_signed) / z;
   }
 
   uint32_t addFragment(IonFamily family, int number, std::string_view stem, const Composition& formula,
@@ -85,7 +85,7 @@ struct Builder {
       if (const Composition* m = chem.mod(item.name)) ions.residue[static_cast<size_t>(item.position)] += *m;
     for (int i = 0; i < r.length; ++i) {
       const Composition& c = ions.residue[static_cast<size_t>(i)];
-      ions.residue_mass[static_cast<size_t>(i)] = compositionMass(c, ctx.symbols);
+      ions.residue_mass[static_cast<size_t>(i)] = compositionMass(c, ctx.tables().symbols);
     }
   }
 
@@ -96,7 +96,7 @@ struct Builder {
     char stem[16];
     stem[0] = letter;
     const char* end = std::to_chars(stem + 1, stem + sizeof stem, number).ptr;
-    const double m = compositionMass(formula, ctx.symbols);
+    const double m = compositionMass(formula, ctx.tables().symbols);
     const uint32_t f = addFragment(family, number, std::string_view(stem, static_cast<size_t>(end - stem)),
                                    formula, m);
     for (int z = 1; z <= r.abs_charge; ++z) {
@@ -130,7 +130,7 @@ struct Builder {
     Composition neutral;
     for (int i = r.length - 1; i >= 0; --i) neutral += ions.residue[static_cast<size_t>(i)];
     neutral += chem.water;
-    const double m = compositionMass(neutral, ctx.symbols);
+    const double m = compositionMass(neutral, ctx.tables().symbols);
     const uint32_t f = addFragment(IonFamily::kPrecursor, 0, "p", neutral, m);
     for (int z = 1; z <= r.abs_charge; ++z)
       enter(PlainCode::kPrecursor, fragmentMz(m, z),
@@ -348,19 +348,19 @@ Composition PlainIons::formula(const IonKind& kind, int z) const {
 }
 
 void buildPlainIons(SpectrumRecord& r, AnnotatorContext& ctx, PlainIons& ions) {
-  ions.reset(ctx.chemistry);
+  ions.reset(ctx.tables().chemistry);
   ions.record_charge = r.charge;
   ions.abs_charge = r.abs_charge;
   ions.negative = r.charge_sign == '-';
-  Builder b{r, ctx, ions, ctx.chemistry, r.charge_sign == '-' ? -1.0 : 1.0};
+  Builder b{r, ctx, ions, ctx.tables().chemistry, r.charge_sign == '-' ? -1.0 : 1.0};
   b.residues();
   b.backbone();
   b.precursor();
   b.immonium();
   std::vector<int>& max_charge = ions.max_charge;
   b.parents(max_charge);
-  b.tableLosses(ctx.chemistry.single_losses, LossKind::kSingle, PlainCode::kSingleLoss, max_charge);
-  b.tableLosses(ctx.chemistry.double_losses, LossKind::kDouble, PlainCode::kDoubleLoss, max_charge);
+  b.tableLosses(ctx.tables().chemistry.single_losses, LossKind::kSingle, PlainCode::kSingleLoss, max_charge);
+  b.tableLosses(ctx.tables().chemistry.double_losses, LossKind::kDouble, PlainCode::kDoubleLoss, max_charge);
   b.modLosses(max_charge);
   ions.theo_precursor_mz = r.theo_precursor_mz;
 }
@@ -372,7 +372,7 @@ void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& 
   const bool tryptic = length > 0 && (r.sequence.back() == 'K' || r.sequence.back() == 'R');
   if (length < 4) return;
   const double s = r.charge_sign == '-' ? -1.0 : 1.0;
-  const Chemistry& chem = ctx.chemistry;
+  const Chemistry& chem = ctx.tables().chemistry;
   const std::string_view marked = ions.mods.marked;
 
   // Never the first or the last residue: i = 1 .. L-3 and j = i+1 .. L-2 (0-based). A piece is

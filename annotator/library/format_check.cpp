@@ -120,7 +120,7 @@ bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record,
   // The letters that are no residue, each once, in one message.
   std::string faulty;
   for (char c : peptide)
-    if (!ctx.chemistry.has_residue[static_cast<unsigned char>(c)] &&
+    if (!ctx.tables().chemistry.has_residue[static_cast<unsigned char>(c)] &&
         faulty.find(c) == std::string::npos)
       faulty += c;
   if (!faulty.empty()) {
@@ -322,7 +322,7 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
           ctx.ok = ok && ctx.ok;
         }
       }
-    } else if (!ctx.chemistry.mod(name)) {
+    } else if (!ctx.tables().chemistry.mod(name)) {
       fault(kUnknownMod, [&] {
         ctx.message_builder << "! line " << m << ": mod " << lineExcerpt(name) << " in "
                             << lineExcerpt(mods) << " unknown.\n";

@@ -14,6 +14,11 @@
 
 namespace velmora {
 
+struct GlycanRow {
+  std::string formula;
+  Composition composition;
+};
+
 // One peak line of the record. Its peak index is first_peak_index + its position.
 struct Peak {
   double peak_mz = 0.0;
@@ -126,6 +131,10 @@ struct SpectrumRecord {
   std::map<std::string, std::map<int, int32_t>> glycan_unit_sites;
   std::map<std::string, int32_t> glycan_name_count;
   std::map<int, std::string> glycan_name_by_pos;
+  // The record's own rows of the modification table, read over the loaded rows of the same
+  // names: its glycans' formulas (the placeholder "G:<position>" for a glycan never given one),
+  // each also as a composition.
+  std::map<std::string, GlycanRow> glycan_rows;
   std::map<std::string, Composition> negated_glycan_formulas;
   std::map<std::string, std::map<int, int32_t>> glycan_units_in_prefix;
   std::map<std::string, std::map<int, int32_t>> glycan_units_in_suffix;

@@ -106,7 +106,6 @@ struct ThreadShare {
 
 // What every thread reads of the run.
 struct PieceAnnotator {
-  const AnnotatorContext& run;  // the loaded tables, to put glycan rows back as loaded
   const std::vector<long long>* refused;
   bool standard;
   bool stats;  // rows of the per-record table
@@ -147,7 +146,7 @@ struct PieceAnnotator {
         s.tally = tallyRecord(r, plain, glyco);
         s.quality = measureRecord(r, ctx, plain, glyco,
                                   std::string_view(ctx.log).substr(log_begin), piece.error_bins);
-        s.quality.failed = failedFilters(s.quality, run.filters);
+        s.quality.failed = failedFilters(s.quality, ctx.filters);
         s.filtered = s.quality.failed != 0;
         if (stats) appendStatsRow(piece.stats, r, ctx, plain, s.tally, s.quality);
       }
@@ -171,7 +170,6 @@ struct PieceAnnotator {
       s.annotated = 0;
     }
     s.ok = ctx.ok;
-    restoreGlycanRows(r, ctx, run);
   }
 
   void operator()(AnnotatedPiece& piece, ThreadShare& thread) const {
@@ -511,8 +509,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
         [&](AnnotatedPiece& piece, size_t thread) {
           ThreadShare& share = shares[thread];
           if (!share.ctx) share.ctx = &contexts->of(thread);
-          PieceAnnotator{ctx, refused, standard.isOpen(), quality.stats.isOpen(),
-                         with_match_records, out.compresses()}(
+          PieceAnnotator{refused, standard.isOpen(), quality.stats.isOpen(), with_match_records,
+                         out.compresses()}(
               piece, share);
         },
         [&](const AnnotatedPiece& piece) {

@@ -71,7 +71,7 @@ int splitLibrary(AnnotatorContext& ctx, int64_t parts, const std::string& folder
     return 0;
   }
   setConstants(ctx);
-  if (!loadDictionaries(ctx, ctx, ctx)) return 0;
+  if (!loadRunTables(ctx)) return 0;
   LibraryText library;
   LibraryCheck check;
   if (!checkLibraryFormat(ctx, library, &check)) return 0;

@@ -10,10 +10,10 @@ namespace velmora {
 
 std::string modificationListing(const AnnotatorContext& ctx) {
   std::string text;
-  for (const auto& [name, formula] : ctx.mod_formulas) {
-    const auto added = ctx.mod_added_lines.find(name);
+  for (const auto& [name, formula] : ctx.tables().mod_formulas) {
+    const auto added = ctx.tables().mod_added_lines.find(name);
     text += name + "\t" + formula + "\t" +
-            (added == ctx.mod_added_lines.end()
+            (added == ctx.tables().mod_added_lines.end()
                  ? std::string("built in")
                  : "mod_added.txt line " + std::to_string(added->second)) +
             "\n";
@@ -24,7 +24,7 @@ std::string modificationListing(const AnnotatorContext& ctx) {
 int listModifications(AnnotatorContext& ctx) {
   ctx.verbose = 0;
   setConstants(ctx);
-  if (!loadDictionaries(ctx, ctx, ctx)) {
+  if (!loadRunTables(ctx)) {
     std::fputs(ctx.log.c_str(), stderr);
     return 0;
   }

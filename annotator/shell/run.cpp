@@ -71,7 +71,7 @@ std::string toleranceText(const AnnotatorContext& ctx) {
 }
 
 int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console) {
-  if (!loadDictionaries(ctx, ctx, ctx)) return 0;
+  if (!loadRunTables(ctx)) return 0;
   LibraryText library;
   LibraryCheck check;
   ThreadContexts contexts(ctx);

@@ -19,7 +19,7 @@ void loadShippedDictionaries(AnnotatorContext& ctx) {
   ctx.verbose = 0;
   ctx.data_directory = VELMORA_DATA_DIR;
   setConstants(ctx);
-  loadDictionaries(ctx, ctx, ctx);
+  loadRunTables(ctx);
 }
 
 TempDir::TempDir(const std::string& tag) {

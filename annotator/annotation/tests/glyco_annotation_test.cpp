@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "annotation/isotope_window.h"
+#include "chemistry/formula.h"
 #include "test_support/glyco_record.h"
 #include "test_support/test_context.h"
 
@@ -40,7 +41,7 @@ class GlycoAnnotation : public ::testing::Test {
   // m/z of isotope peak i of an ion.
   double isotope(const std::string& name, int z, int i) {
     IsotopeEnvelope envelope;
-    fillIsotopeEnvelope(ctx.isotope_calculator,
+    fillIsotopeEnvelope(ctx.tables().isotope_calculator,
                         s.ions.formula(static_cast<uint32_t>(testing::nameNamed(s.ions, name)), z),
                         envelope);
     EXPECT_GT(envelope.isotope_count, i);
@@ -206,9 +207,9 @@ TEST_F(GlycoAnnotation, PeaklessIsotopeWindowNeedsNoSearch) {
   EXPECT_TRUE(mayFindIsotopePeak(bound, peaks, ctx, me, f, 2, t));
   // Iron has an isotope below its first row: no bound, always searched.
   peaks.mz[1] = i1 + 0.05;
-  Composition heme = compositionOf(ctx, "C34H32N4O4Fe");
-  heme.add(ctx.hydrogen_symbol, 2);
-  const double heme_mz = (compositionMass(heme, ctx.symbols) - 2 * me) / 2;
+  Composition heme = parseKnownFormula("C34H32N4O4Fe", ctx.tables().symbols);
+  heme.add(ctx.tables().hydrogen_symbol, 2);
+  const double heme_mz = (compositionMass(heme, ctx.tables().symbols) - 2 * me) / 2;
   EXPECT_TRUE(mayFindIsotopePeak(bound, peaks, ctx, me, heme, 2, heme_mz));
   // An m/z that is not its formula's is always searched; an empty formula never.
   EXPECT_TRUE(mayFindIsotopePeak(bound, peaks, ctx, me, f, 2, t + 0.01));

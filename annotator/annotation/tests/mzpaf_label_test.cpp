@@ -31,9 +31,9 @@ TEST(MzpafDelta, CommonLossesByTheStandardsNamesInOrder) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    const Composition delta = parseFormula(c.delta, ctx.symbols);
+    const Composition delta = parseKnownFormula(c.delta, ctx.tables().symbols);
     std::string out;
-    appendMzpafDelta(out, delta, ctx.symbols);
+    appendMzpafDelta(out, delta, ctx.tables().symbols);
     EXPECT_EQ(out, c.mzpaf) << c.delta;
   }
 }

@@ -98,9 +98,9 @@ double modMass(const AnnotatorContext& ctx, const std::string& mod) {
   if (mod.rfind("Formula:", 0) == 0) return formulaTextMass(mod.substr(8));
   // A label group of the mzPAF list (TMT6plex): its ion less the proton.
   if (auto ref = referenceIons().find(mod); ref != referenceIons().end()) return ref->second - kProton;
-  auto it = ctx.mod_formulas.find(mod);
-  EXPECT_NE(it, ctx.mod_formulas.end()) << mod;
-  return it == ctx.mod_formulas.end() ? 0.0 : formulaTextMass(it->second);
+  auto it = ctx.tables().mod_formulas.find(mod);
+  EXPECT_NE(it, ctx.tables().mod_formulas.end()) << mod;
+  return it == ctx.tables().mod_formulas.end() ? 0.0 : formulaTextMass(it->second);
 }
 
 Analyte readProforma(const AnnotatorContext& ctx, const std::string& text) {
@@ -114,7 +114,7 @@ Analyte readProforma(const AnnotatorContext& ctx, const std::string& text) {
       continue;
     }
     a.letter.push_back(text[i]);
-    a.residue.push_back(formulaTextMass(ctx.residue_formulas.at(std::string(1, text[i]))));
+    a.residue.push_back(formulaTextMass(ctx.tables().residue_formulas.at(std::string(1, text[i]))));
   }
   a.charge = std::stoi(text.substr(i + 1));
   return a;
@@ -156,7 +156,7 @@ Computed computeMz(const AnnotatorContext& ctx, const Analyte& a, const std::str
     const size_t colon = type.find(':');
     neutral = sum(std::stoul(type.substr(1, colon - 1)) - 1, std::stoul(type.substr(colon + 1)));
   } else if (type[0] == 'I') {
-    neutral = formulaTextMass(ctx.residue_formulas.at(type.substr(1, 1))) - formulaTextMass("CO");
+    neutral = formulaTextMass(ctx.tables().residue_formulas.at(type.substr(1, 1))) - formulaTextMass("CO");
     if (type.size() > 2) neutral += modMass(ctx, type.substr(3, type.size() - 4));
   } else if (type[0] == 'r') {
     const std::string name = type.substr(2, type.size() - 3);

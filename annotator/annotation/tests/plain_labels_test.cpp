@@ -41,7 +41,7 @@ class PlainLabels : public ::testing::Test {
   // The isotope envelope of an ion at charge z as m/z values.
   IsotopeEnvelope envelope(const Composition& formula, int z) const {
     IsotopeEnvelope e;
-    fillIsotopeEnvelope(ctx.isotope_calculator, formula, e);
+    fillIsotopeEnvelope(ctx.tables().isotope_calculator, formula, e);
     envelopeToMz(e, z, r.electron_mass_signed);
     return e;
   }
@@ -218,7 +218,7 @@ TEST_F(PlainLabels, EnvelopeOfTenCarbons) {
   // n carbons have k 13C atoms with probability C(n,k) 0.9893^(n-k) 0.0107^k (x 1e6, truncated).
   const int64_t expected[] = {898007, 97126, 4727, 136, 2};
   IsotopeEnvelope e;
-  fillIsotopeEnvelope(ctx.isotope_calculator, parseFormula("C10", ctx.symbols), e);
+  fillIsotopeEnvelope(ctx.tables().isotope_calculator, parseKnownFormula("C10", ctx.tables().symbols), e);
   ASSERT_EQ(e.isotope_count, 5);
   for (int k = 0; k < 5; ++k) {
     EXPECT_EQ(e.isotope_abundance[k], expected[k]) << k;
@@ -296,7 +296,7 @@ TEST_F(PlainLabels, ChargeOfTheLabelGivesTheIsotopeSpacing) {
 
 TEST_F(PlainLabels, InternalAndLossLabelsHaveIsotopesToo) {
   build("GASAK", 2);
-  const IsotopeEnvelope piece = envelope(parseFormula("C6H11N2O3", ctx.symbols), 1);
+  const IsotopeEnvelope piece = envelope(parseKnownFormula("C6H11N2O3", ctx.tables().symbols), 1);
   const IsotopeEnvelope loss = envelope(PlainCode::kSingleLoss, "b3-H2O", 1);
   EXPECT_EQ(annotate({{shifted(piece.isotope_mz[0], 0.1), abundant(piece, 0)},
                       {shifted(piece.isotope_mz[1], 0.3), abundant(piece, 1)},

@@ -46,7 +46,7 @@ bool hasLabel(const std::string& labels, const std::string& name) {
 TEST(PlainDoubleLossRules, EachLossNeedsWhatItComesFrom) {
   // PEPSIDEK: residue 4 is the only serine, so y5 (residues 4 to 8) and b4 (1 to 4) may lose a
   // second water, y3 and b3 may not.
-  constexpr PlainCode kY = PlainCode::kY, kB = PlainCode::kB, kP = PlainCode::kPrecursor,
+  constexpr PlainCode kY = PlainCode::kY, kB = PlainCode::kB,
                       kL = PlainCode::kSingleLoss;
   const LossCase cases[] = {
       // -H2O+CO of a y ion needs the y ion, whatever its intensity.

@@ -33,7 +33,7 @@ struct LoadRun {
     setConstants(ctx);
     const auto old = std::filesystem::current_path();
     std::filesystem::current_path(work.path);
-    result = loadDictionaries(ctx, ctx, ctx);
+    result = loadRunTables(ctx);
     std::filesystem::current_path(old);
   }
 };
@@ -42,23 +42,23 @@ TEST(Dictionaries, ShippedTablesHaveEveryBuiltInRow) {
   AnnotatorContext ctx;
   testing::loadShippedDictionaries(ctx);
   ASSERT_EQ(ctx.ok, 1);
-  EXPECT_EQ(ctx.residue_formulas.size(), 20u);
-  EXPECT_EQ(ctx.mod_formulas.size(), 149u);
-  EXPECT_EQ(ctx.glycan_unit_formulas.size(), 9u);
-  EXPECT_EQ(ctx.glycan_code_count, 9);
-  EXPECT_EQ(ctx.tracked_mod_patterns.size(), 8u);
+  EXPECT_EQ(ctx.tables().residue_formulas.size(), 20u);
+  EXPECT_EQ(ctx.tables().mod_formulas.size(), 149u);
+  EXPECT_EQ(ctx.tables().glycan_unit_formulas.size(), 9u);
+  EXPECT_EQ(ctx.tables().glycan_code_count, 9);
+  EXPECT_EQ(ctx.tables().tracked_mod_patterns.size(), 8u);
   size_t side_chain_rows = 0;
-  for (const auto& [key, variants] : ctx.side_chain_formulas) side_chain_rows += variants.size();
+  for (const auto& [key, variants] : ctx.tables().side_chain_formulas) side_chain_rows += variants.size();
   EXPECT_EQ(side_chain_rows, 64u);
   size_t keyed_losses = 0;
-  for (const auto& [key, rows] : ctx.loss_labels_by_key) keyed_losses += rows.size();
+  for (const auto& [key, rows] : ctx.tables().loss_labels_by_key) keyed_losses += rows.size();
   EXPECT_EQ(keyed_losses, 10u);
-  EXPECT_EQ(ctx.mod_formulas.at("Pyro-glu"), "H-3N-1");
-  EXPECT_EQ(ctx.mod_formulas.at("Pyro_glu"), "H-2O-1");
-  EXPECT_EQ(ctx.mod_formulas.at("allo"), "");
-  EXPECT_EQ(ctx.tmt_reporters.begin()->first, "126");
-  EXPECT_EQ(std::next(ctx.tmt_reporters.begin())->first, "127C");
-  EXPECT_DOUBLE_EQ(ctx.table_hydrogen_mass, 1.00782503223);
+  EXPECT_EQ(ctx.tables().mod_formulas.at("Pyro-glu"), "H-3N-1");
+  EXPECT_EQ(ctx.tables().mod_formulas.at("Pyro_glu"), "H-2O-1");
+  EXPECT_EQ(ctx.tables().mod_formulas.at("allo"), "");
+  EXPECT_EQ(ctx.tables().tmt_reporters.begin()->first, "126");
+  EXPECT_EQ(std::next(ctx.tables().tmt_reporters.begin())->first, "127C");
+  EXPECT_DOUBLE_EQ(ctx.tables().table_hydrogen_mass, 1.00782503223);
 }
 
 TEST(Dictionaries, ModAddedRowsFollowTheFileRules) {
@@ -71,11 +71,11 @@ TEST(Dictionaries, ModAddedRowsFollowTheFileRules) {
                 "\n"
                 "AfterBlank\tC2\n"}});
   ASSERT_EQ(run.result, 1);
-  EXPECT_EQ(run.ctx.mod_formulas.at("Oxidation"), "O");  // built-in row wins
-  EXPECT_EQ(run.ctx.mod_formulas.at("Gln->pyro-Glu"), "H-3N-1");  // earlier row wins, comment ignored
-  EXPECT_EQ(run.ctx.mod_formulas.at("Glu->pyro-Glu"), "H-2O-1");
-  EXPECT_EQ(run.ctx.mod_formulas.count("AfterBlank"), 0u);
-  EXPECT_EQ(run.ctx.mod_formulas.count("NoTabHere"), 0u);
+  EXPECT_EQ(run.ctx.tables().mod_formulas.at("Oxidation"), "O");  // built-in row wins
+  EXPECT_EQ(run.ctx.tables().mod_formulas.at("Gln->pyro-Glu"), "H-3N-1");  // earlier row wins, comment ignored
+  EXPECT_EQ(run.ctx.tables().mod_formulas.at("Glu->pyro-Glu"), "H-2O-1");
+  EXPECT_EQ(run.ctx.tables().mod_formulas.count("AfterBlank"), 0u);
+  EXPECT_EQ(run.ctx.tables().mod_formulas.count("NoTabHere"), 0u);
   EXPECT_NE(run.ctx.log.find("mod_added.txt line 4"), std::string::npos);
   EXPECT_EQ(run.ctx.ok, 1);
 }
@@ -83,7 +83,7 @@ TEST(Dictionaries, ModAddedRowsFollowTheFileRules) {
 TEST(Dictionaries, EmptyModAddedLoadsNothing) {
   LoadRun run(Files{{"mod_added.txt", ""}});
   EXPECT_EQ(run.result, 1);
-  EXPECT_EQ(run.ctx.mod_formulas.size(), 149u);
+  EXPECT_EQ(run.ctx.tables().mod_formulas.size(), 149u);
 }
 
 TEST(Dictionaries, MissingModAddedFailsTheLoad) {
@@ -118,7 +118,7 @@ TEST(Dictionaries, WorkingDirectoryElementTableWins) {
   LoadRun run(Files{{"mod_added.txt", ""},
                {"element_mw.txt", shippedElementsWith("H", "1\t1\tH\t1.5\t1.0\t1.0\n")}});
   EXPECT_EQ(run.result, 1);
-  EXPECT_DOUBLE_EQ(run.ctx.table_hydrogen_mass, 1.5);
+  EXPECT_DOUBLE_EQ(run.ctx.tables().table_hydrogen_mass, 1.5);
 }
 
 struct BadElementLine {
@@ -169,9 +169,9 @@ TEST(Dictionaries, ElementRowsKeepTheFirstMass) {
                {"element_mw.txt",
                 shippedElementsWith("H", "1\t1\tH\t1.0\t1.0\t0.9\n1\t2\tH\t2.0\t1.0\t0.1\n")}});
   ASSERT_EQ(run.result, 1);
-  EXPECT_EQ(run.ctx.elements.element_isotope_count.at("H"), 2);
-  EXPECT_DOUBLE_EQ(run.ctx.table_hydrogen_mass, 1.0);
-  EXPECT_DOUBLE_EQ(run.ctx.elements.element_isotope_mass.at("H").at(1), 2.0);
+  EXPECT_EQ(run.ctx.tables().elements.element_isotope_count.at("H"), 2);
+  EXPECT_DOUBLE_EQ(run.ctx.tables().table_hydrogen_mass, 1.0);
+  EXPECT_DOUBLE_EQ(run.ctx.tables().elements.element_isotope_mass.at("H").at(1), 2.0);
 }
 
 TEST(Dictionaries, MissingElementTable) {
@@ -181,7 +181,7 @@ TEST(Dictionaries, MissingElementTable) {
   ctx.data_directory = work.path.string();
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(work.path);
-  EXPECT_EQ(loadDictionaries(ctx, ctx, ctx), 0);
+  EXPECT_EQ(loadRunTables(ctx), 0);
   std::filesystem::current_path(old);
   EXPECT_EQ(ctx.log, "! element_mw.txt cannot open.\n");
 }

@@ -28,11 +28,11 @@ TEST(EnvelopeLimit, FirstPeaksAreThoseOfTheWholeEnvelope) {
                        "S" + std::to_string(rng() % 4) + (rng() % 5 == 0 ? "P" : "") + (rng() % 9 == 0 ? "Fe" : ""));
   }
   for (const std::string& text : formulas) {
-    const Composition c = parseFormula(text, ctx.symbols);
+    const Composition c = parseKnownFormula(text, ctx.tables().symbols);
     IsotopeEnvelope whole, first;
-    fillIsotopeEnvelope(ctx.isotope_calculator, c, whole);
+    fillIsotopeEnvelope(ctx.tables().isotope_calculator, c, whole);
     for (int limit : {1, 2, 3, 5}) {
-      fillIsotopeEnvelope(ctx.isotope_calculator, c, first, limit);
+      fillIsotopeEnvelope(ctx.tables().isotope_calculator, c, first, limit);
       ASSERT_EQ(first.isotope_count, std::min(limit, whole.isotope_count)) << text;
       for (int k = 0; k < first.isotope_count; ++k) {
         ASSERT_TRUE(sameBits(first.isotope_mz[k], whole.isotope_mz[k])) << text << " peak " << k;

@@ -35,7 +35,7 @@ class FormulaMassTest : public ::testing::TestWithParam<FormulaCase> {
 TEST_P(FormulaMassTest, CanonicalTextAndMass) {
   const FormulaCase& c = GetParam();
   std::string text = c.text;
-  const double mass = formulaMass(text, ctx().elements);
+  const double mass = formulaMass(text, ctx().tables().elements);
   EXPECT_EQ(text, c.canonical);
   EXPECT_NEAR(mass, c.mass, 1e-9);
 }
@@ -43,10 +43,11 @@ TEST_P(FormulaMassTest, CanonicalTextAndMass) {
 TEST_P(FormulaMassTest, CompositionGivesTheSameTextAndMass) {
   const FormulaCase& c = GetParam();
   std::string text = c.text;
-  const double mass = formulaMass(text, ctx().elements);
-  const Composition comp = parseFormula(c.text, ctx().symbols);
-  EXPECT_EQ(canonicalText(comp, ctx().symbols), text);
-  EXPECT_EQ(compositionMass(comp, ctx().symbols), mass);
+  const double mass = formulaMass(text, ctx().tables().elements);
+  SymbolRegistry symbols = ctx().tables().symbols;  // a symbol of the text may be new
+  const Composition comp = parseFormula(c.text, symbols);
+  EXPECT_EQ(canonicalText(comp, symbols), text);
+  EXPECT_EQ(compositionMass(comp, symbols), mass);
   EXPECT_EQ(comp.hasNegative(), text.find('-') != std::string::npos);
 }
 

@@ -27,13 +27,11 @@ class GlycanCompositions : public ::testing::Test {
 };
 
 TEST_F(GlycanCompositions, GlycanFormulaIsTheSumOfItsUnits) {
-  parsed("AVNKTQPSVR", 2, "1/2,N,G:G2H5");
   // 2 x C8H13NO5 + 5 x C6H10O5, every symbol in byte order with its count.
-  EXPECT_EQ(ctx.mod_formulas["G:G2H5"], "C46H76N2O35");
-  parsed("AVNKTQPSVR", 2, "1/2,N,G:H5G1G1");  // repeated codes add up
-  EXPECT_EQ(ctx.mod_formulas["G:H5G1G1"], "C46H76N2O35");
-  parsed("AVNKTQPSVR", 2, "1/2,N,G:GNa");
-  EXPECT_EQ(ctx.mod_formulas["G:GNa"], "C8H12N1Na1O5");
+  EXPECT_EQ(parsed("AVNKTQPSVR", 2, "1/2,N,G:G2H5").glycan_rows.at("G:G2H5").formula, "C46H76N2O35");
+  // Repeated codes add up.
+  EXPECT_EQ(parsed("AVNKTQPSVR", 2, "1/2,N,G:H5G1G1").glycan_rows.at("G:H5G1G1").formula, "C46H76N2O35");
+  EXPECT_EQ(parsed("AVNKTQPSVR", 2, "1/2,N,G:GNa").glycan_rows.at("G:GNa").formula, "C8H12N1Na1O5");
 }
 
 TEST_F(GlycanCompositions, PrefixAndSuffixUnitsAndHexNAcCounts) {

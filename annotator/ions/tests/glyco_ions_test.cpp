@@ -70,7 +70,7 @@ TEST_F(GlycoIonsTest, SubCompositionsOfG2H5) {
   // Formula of a part: GH2 = C8H13NO5 + 2 x C6H10O5.
   for (const GlycanPart& part : g.parts)
     if (g.text(part.text_at, part.text_size) == "GH2") {
-      EXPECT_NEAR(compositionMass(part.formula, ctx.symbols), 527.18501936157, 1e-9);
+      EXPECT_NEAR(compositionMass(part.formula, ctx.tables().symbols), 527.18501936157, 1e-9);
     }
 }
 
@@ -219,7 +219,7 @@ TEST_F(GlycoIonsTest, NegativeChargeGlycopeptideWeighsItsGlycan) {
   build("AVNKTQPSVR", -2, "1/2,N,G:G2H5");
   // The charge-0 record reports its glycan; the record of charge -2 replaces the row quietly.
   EXPECT_EQ(ctx.console_text, "G:G2H5has G: G:2\n");
-  EXPECT_EQ(ctx.mod_formulas["G:G2H5"], "C46H76N2O35");
+  EXPECT_EQ(r.glycan_rows.at("G:G2H5").formula, "C46H76N2O35");
   EXPECT_NEAR(mzOf(g, "p", 1), 2314.03014311835, kTolerance);
   EXPECT_NEAR(mzOf(g, "p", 2), 1156.51143404306, kTolerance);
   EXPECT_NEAR(mzOf(g, "Y0", 1), 1097.60728097506, kTolerance);
@@ -328,7 +328,7 @@ TEST(GlycanTexts, YIonNames) {
   };
   for (const auto& [text, name] : cases) {
     std::string out;
-    appendYIonName(out, ctx.glyco_chemistry, text);
+    appendYIonName(out, ctx.tables().glyco_chemistry, text);
     EXPECT_EQ(out, name) << text;
   }
 }

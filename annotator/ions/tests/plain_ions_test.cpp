@@ -53,7 +53,7 @@ class PlainIonsTest : public ::testing::Test {
     return testing::ionNamed(s.ions, code, name, z);
   }
   std::string formulaOf(const TheoreticalIon& i) const {
-    return canonicalText(s.ions.formula(i.kind, i.kind.charge), ctx.symbols);
+    return canonicalText(s.ions.formula(i.kind, i.kind.charge), ctx.tables().symbols);
   }
   // Name -> charges of the ions that lost a table row or a modification group, where the name
   // holds `label`.
@@ -281,9 +281,11 @@ TEST_F(PlainIonsTest, IsobaricLabelsLeaveThePrecursorOnce) {
 
 TEST_F(PlainIonsTest, LossOfAtomsTheParentLacksMakesNoIon) {
   // A user modification matching the phospho pattern but holding no phosphorus.
-  ctx.mod_formulas["PhosphoLess"] = "HO3";
-  ctx.chemistry = Chemistry{};
-  buildChemistry(ctx, ctx.chemistry);
+  auto tables = std::make_shared<LoadedTables>(ctx.tables());
+  tables->mod_formulas["PhosphoLess"] = "HO3";
+  tables->chemistry = Chemistry{};
+  buildChemistry(*tables, tables->chemistry);
+  ctx.loaded = tables;
   build("GSGK", 1, "1/1,S,PhosphoLess");
   EXPECT_EQ(s.ions.mods.find("Phospho")->sites, 1);
   EXPECT_TRUE(losses("H3PO4").empty());
