@@ -19,7 +19,8 @@ namespace {
 constexpr std::string_view kPosixStatuses = "--exit-codes=posix";
 constexpr const char* kKeywords =
     "MSFragger, msfragger, pGlyco, pglyco, score <threshold>, annotation, -t (--threads) <n>, "
-    "-r <tolerance>, -p n, --mzspeclib <file>, --exit-codes=posix, -h (--help) and -V (--version)";
+    "-o <folder>, --spectra <folder>, -r <tolerance>, -p n, --mzspeclib <file>, --report <file.html>, "
+    "--report-records <name,...>, --exit-codes=posix, -h (--help) and -V (--version)";
 // More threads than this gain nothing on any machine the converter runs on.
 constexpr int kMaxThreads = 1024;
 
@@ -84,6 +85,12 @@ ArgumentResult readArguments(ConverterJob& job, int argc, const char* const* arg
       }
       job.annotator_options.push_back(argument);
       job.annotator_options.push_back(argv[++i]);
+    } else if (argument == "-o" || argument == "--spectra") {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        error = "Trascon: option " + argument + " needs a folder, as in " + argument + " results/";
+        return ArgumentResult::kBadArgument;
+      }
+      (argument == "-o" ? job.output_directory : job.spectra_directory) = argv[++i];
     } else if (argument == "-t" || argument == "--threads") {
       if (i + 1 >= argc || !readThreadCount(argv[i + 1], job.threads)) {
         error = "Trascon: option " + argument + " needs a number of threads from 1 to " +
@@ -140,6 +147,8 @@ void printHelp(std::ostream& console) {
              "  score <threshold>     keep the rows whose Hyperscore or TotalScore reaches it\n"
              "  annotation            start Velmora on the converted file "
              "(<name>_annotated.msp)\n"
+             "  -o <folder>           write the library (and its annotated copy) there\n"
+             "  --spectra <folder>    look for the spectrum files there (default: the table's folder)\n"
              "  -t, --threads <n>     convert with n threads (default: every core this process may\n"
              "                        use; -t 1 converts serially); with annotation Velmora's too\n"
              "  -r <tolerance>        with annotation: Velmora's tolerance (-r 0.4Da, -r 10ppm)\n"
@@ -152,7 +161,8 @@ void printHelp(std::ostream& console) {
              "  -h, --help            this text\n"
              "  -V, --version         the program's version and revision\n"
              "\n"
-             "The MGF files lie in the table's folder. Exit status: 1 after a completed run, 0\n"
+             "The spectrum files (mzML, mzXML or MGF, named after the raw files) lie in the table's\n"
+             "folder unless --spectra names another. Exit status: 1 after a completed run, 0\n"
              "otherwise; with --exit-codes=posix or the environment variable\n"
              "VELMORA_EXIT_CODES=posix, 0, 1 and 2 as shells expect.\n"
              "\n"

@@ -16,7 +16,10 @@ struct ConversionCounts {
   long long unknown_modification = 0;  // a modification no table maps
   long long modification_off_residue = 0;
   long long incomplete_spectrum = 0;   // MGF block without its END IONS line
-  long long unusable_name_fields = 0;  // a peptide that is no residues or a charge beyond 99
+  long long unusable_name_fields = 0;  // a peptide that is no residues or a charge that is none
+  long long field_count = 0;           // a row of more fields than the header, or too few
+  long long glycan_counts = 0;         // pGlyco glycan counts that are negative or surplus
+  long long unreadable_spectrum = 0;   // an mzML or mzXML spectrum that could not be read
 };
 
 // A modification that no table maps, reported once with the rows it cost.

@@ -58,21 +58,60 @@ void reportUnknownModifications(const ConverterJob& job) {
   }
 }
 
-void reportRowCounts(const ConverterJob& job) {
+std::string fateReason(const ConverterJob& job, RowFate fate) {
+  switch (fate) {
+    case RowFate::kNotARow:
+    case RowFate::kWritten:
+      break;
+    case RowFate::kNotRankOne:
+      return "not the best-ranked candidate of their spectrum";
+    case RowFate::kNoSpectrum:
+      return "spectrum not in the spectrum files";
+    case RowFate::kBelowThreshold:
+      return "score below the threshold " + shortestText(job.score_threshold);
+    case RowFate::kSiteNotN:
+      return "glycosylation site that is not an N";
+    case RowFate::kIncompleteSpectrum:
+      return "spectrum without its END IONS line";
+    case RowFate::kModificationOffResidue:
+      return "a modification off its residue";
+    case RowFate::kUnknownModification:
+      return "a modification that no table maps";
+    case RowFate::kUnusableNameFields:
+      return "a peptide of no residues or a charge that is none";
+    case RowFate::kFieldCount:
+      return "not as many fields as the header has columns";
+    case RowFate::kGlycanCounts:
+      return "glycan counts that are negative or more than the header's units";
+    case RowFate::kUnreadableSpectrum:
+      return "spectrum that could not be read";
+  }
+  return {};
+}
+
+void reportRowCounts(const ConverterJob& job, const std::string& not_written_list) {
   const ConversionCounts& c = job.counts;
   std::ostream& console = *job.console;
   console << "Records written: " << c.records << " of " << rows(c.rows) << ", to " << job.output_path << ".\n";
   const long long skipped = c.rows - c.records;
   if (skipped <= 0) return;
-  console << "Rows not written: " << skipped << "\n";
-  reasonLine(console, c.not_rank_one, "not the best-ranked candidate of their spectrum");
-  reasonLine(console, c.no_spectrum, "spectrum not in the MGF files");
-  reasonLine(console, c.below_threshold, "score below the threshold " + shortestText(job.score_threshold));
-  reasonLine(console, c.site_not_n, "glycosylation site that is not an N");
-  reasonLine(console, c.incomplete_spectrum, "spectrum without its END IONS line");
-  reasonLine(console, c.modification_off_residue, "a modification off its residue");
-  reasonLine(console, c.unknown_modification, "a modification that no table maps");
-  reasonLine(console, c.unusable_name_fields, "a peptide of no residues or a charge beyond 99");
+  console << "Rows not written: " << skipped;
+  if (!not_written_list.empty()) console << ", listed in " << not_written_list;
+  console << "\n";
+  const std::pair<long long, RowFate> reasons[] = {
+      {c.not_rank_one, RowFate::kNotRankOne},
+      {c.field_count, RowFate::kFieldCount},
+      {c.no_spectrum, RowFate::kNoSpectrum},
+      {c.below_threshold, RowFate::kBelowThreshold},
+      {c.site_not_n, RowFate::kSiteNotN},
+      {c.glycan_counts, RowFate::kGlycanCounts},
+      {c.incomplete_spectrum, RowFate::kIncompleteSpectrum},
+      {c.unreadable_spectrum, RowFate::kUnreadableSpectrum},
+      {c.modification_off_residue, RowFate::kModificationOffResidue},
+      {c.unknown_modification, RowFate::kUnknownModification},
+      {c.unusable_name_fields, RowFate::kUnusableNameFields},
+  };
+  for (const auto& [count, fate] : reasons) reasonLine(console, count, fateReason(job, fate));
 }
 
 void reportNoRecords(const ConverterJob& job) {
@@ -85,10 +124,10 @@ void reportNoRecords(const ConverterJob& job) {
     reportRowCounts(job);
   }
   if (job.mgf_files_looked_for.empty()) {
-    console << "No MGF file was looked for, as no row names a raw file.\n";
+    console << "No spectrum file was looked for, as no row names a raw file.\n";
     return;
   }
-  console << "MGF files looked for:\n";
+  console << "Spectrum files looked for:\n";
   for (const MgfFileLookup& file : job.mgf_files_looked_for) {
     console << "  " << file.path << ": ";
     if (file.spectra < 0)

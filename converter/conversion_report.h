@@ -6,6 +6,7 @@
 
 #include "conversion_counts.h"
 #include "converter_job.h"
+#include "row_pipeline.h"
 
 namespace trascon {
 
@@ -15,9 +16,11 @@ void noteUnknownModifications(ConverterJob& job, const std::vector<UnknownModifi
 
 // One paragraph per unknown modification: what it is, the rows it cost and how to add it.
 void reportUnknownModifications(const ConverterJob& job);
-// Records written, and rows not written by reason.
-void reportRowCounts(const ConverterJob& job);
-// Why no record was written, and the MGF files that were looked for.
+// Why a row was not written, as the summary and the list of rows not written say it.
+std::string fateReason(const ConverterJob& job, RowFate fate);
+// Records written, and rows not written by reason, naming the list of them when one was written.
+void reportRowCounts(const ConverterJob& job, const std::string& not_written_list = {});
+// Why no record was written, and the spectrum files that were looked for.
 void reportNoRecords(const ConverterJob& job);
 
 }  // namespace trascon

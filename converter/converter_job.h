@@ -5,6 +5,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "mass_modifications.h"
 
 namespace trascon {
+
+class PeakListFile;
 
 struct ConverterJob {
   // Command line.
@@ -25,6 +28,10 @@ struct ConverterJob {
   std::vector<std::string> annotator_options;
   // The installed data folder, where trascon_mods.txt is looked for after the working directory.
   std::string data_directory;
+  // -o: the folder the library (and its annotated copy) is written to; empty: beside the table.
+  std::string output_directory;
+  // --spectra: the folder the spectrum files are looked for in; empty: beside the table.
+  std::string spectra_directory;
 
   // Paths derived during the run.
   std::string mgf_directory;
@@ -37,8 +44,13 @@ struct ConverterJob {
   std::map<int, std::map<long long, int>> scan_file;
   std::map<int, std::map<long long, std::int64_t>> scan_position;
 
-  // Every MGF file the index tried, in the order tried.
+  // Every spectrum file the index tried, in the order tried.
   std::vector<MgfFileLookup> mgf_files_looked_for;
+  // The mzML or mzXML file that serves a raw file, when one does; scan_position then holds each
+  // scan's place in its index. Its reads take turns, so the threads may share it.
+  std::map<int, std::shared_ptr<const PeakListFile>> peak_list_files;
+  // One console line per raw file: the files that serve it, or the names looked for.
+  std::vector<std::string> spectrum_file_lines;
 
   // Name tables.
   std::map<std::string, std::string> pglyco_glycan_codes;

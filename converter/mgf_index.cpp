@@ -9,6 +9,7 @@
 
 #include "column_map.h"
 #include "line_reader.h"
+#include "peak_list_file.h"
 #include "parallel_each.h"
 #include "text_fields.h"
 #include "thread_count.h"
@@ -106,8 +107,57 @@ MgfFileTitles readTitles(const std::string& path, const std::string& prefix) {
 
 }  // namespace
 
+namespace {
+
+// The file names that may serve a raw file, in the order tried: the first one there serves it.
+// The MGF names are one group, as a search engine writes them side by side: every one there is
+// read, and a scan found again in a later one wins.
+struct SpectrumFileOrder {
+  std::vector<std::string> before_mgf, mgf, after_mgf;
+};
+
+SpectrumFileOrder spectrumFileOrder(Engine engine) {
+  if (engine == Engine::PGlyco) return {{}, {".mgf", "_HCDFT.mgf", "_CIDFT.mgf"}, {".mzML"}};
+  return {{"_calibrated.mzML", ".mzML", "_uncalibrated.mzML", ".mzXML"}, {".mgf", "_calibrated.mgf"}, {}};
+}
+
+bool somethingThere(const std::string& path) {
+  struct stat entry {};
+  return ::lstat(path.c_str(), &entry) == 0;
+}
+
+// What one mzML or mzXML file gave: its reader and the scans of the raw file in it.
+struct PeakListTitles {
+  std::shared_ptr<const PeakListFile> file;
+  std::vector<PeakListEntry> scans;
+  std::string error;
+};
+
+PeakListTitles readPeakListScans(const std::string& path, const std::string& raw_file) {
+  PeakListTitles titles;
+  std::string error;
+  std::shared_ptr<const PeakListFile> file = PeakListFile::open(path, error);
+  if (!file || !file->scans(raw_file, titles.scans, error)) {
+    titles.error = error.empty() ? std::string("not an mzML or mzXML file") : error;
+    return titles;
+  }
+  titles.file = std::move(file);
+  return titles;
+}
+
+std::string spectraCount(long long count) {
+  return std::to_string(count) + (count == 1 ? " spectrum" : " spectra");
+}
+
+}  // namespace
+
+std::string spectrumDirectory(const ConverterJob& job) {
+  if (job.spectra_directory.empty()) return mgfDirectory(job.input_path);
+  return job.spectra_directory.back() == '/' ? job.spectra_directory : job.spectra_directory + "/";
+}
+
 int indexMgfFiles(ConverterJob& job, Engine engine) {
-  job.mgf_directory = mgfDirectory(job.input_path);
+  job.mgf_directory = spectrumDirectory(job);
   if (engine == Engine::PGlyco)
     job.mgf_suffixes = {{0, ".mgf"}, {1, "_HCDFT.mgf"}, {2, "_CIDFT.mgf"}};
   else
@@ -115,24 +165,73 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
   job.scan_file.clear();
   job.scan_position.clear();
   job.mgf_files_looked_for.clear();
+  job.peak_list_files.clear();
+  job.spectrum_file_lines.clear();
+  const SpectrumFileOrder order = spectrumFileOrder(engine);
 
+  // Which file serves each raw file: the first of the order that is there (the MGF group when
+  // any of its names is), else none.
   struct Candidate {
-    int raw, suffix;
-    std::string path, prefix;
+    int raw;
+    int suffix;  // MGF suffix number, or -1 for an mzML or mzXML file
+    std::string name, path, prefix;
   };
   std::vector<Candidate> candidates;
-  for (const auto& [name, raw] : job.raw_file_index)
-    for (const auto& [suffix, ending] : job.mgf_suffixes)
-      candidates.push_back({raw, suffix, job.mgf_directory + name + ending, "TITLE=" + name + "."});
+  for (const auto& [name, raw] : job.raw_file_index) {
+    const std::string base = job.mgf_directory + name;
+    auto peak_list = [&](const std::vector<std::string>& endings) {
+      for (const std::string& ending : endings) {
+        job.mgf_files_looked_for.push_back({base + ending, -1});
+        if (!somethingThere(base + ending)) continue;
+        candidates.push_back({raw, -1, name, base + ending, {}});
+        return true;
+      }
+      return false;
+    };
+    if (peak_list(order.before_mgf)) continue;
+    bool any_mgf = false;
+    for (const auto& [suffix, ending] : job.mgf_suffixes) any_mgf = any_mgf || somethingThere(base + ending);
+    if (any_mgf || order.after_mgf.empty()) {
+      for (const auto& [suffix, ending] : job.mgf_suffixes)
+        candidates.push_back({raw, suffix, name, base + ending, "TITLE=" + name + "."});
+      continue;
+    }
+    peak_list(order.after_mgf);
+  }
+
   // The files are read at once, each by one thread, and taken in the order above: a scan found
-  // again later (a later file of the raw file) wins, and the first file that fails is named.
+  // again later (a later MGF file of the raw file) wins, and the first file that fails is named.
   std::vector<MgfFileTitles> titles(candidates.size());
-  forEachInParallel(candidates.size(), conversionThreads(job), [&candidates, &titles](std::size_t i) {
-    titles[i] = readTitles(candidates[i].path, candidates[i].prefix);
+  std::vector<PeakListTitles> peak_lists(candidates.size());
+  forEachInParallel(candidates.size(), conversionThreads(job), [&](std::size_t i) {
+    if (candidates[i].suffix < 0)
+      peak_lists[i] = readPeakListScans(candidates[i].path, candidates[i].name);
+    else
+      titles[i] = readTitles(candidates[i].path, candidates[i].prefix);
   });
 
+  std::map<int, std::string> served_by;  // raw file -> the console's account of its files
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const Candidate& candidate = candidates[i];
+    std::string& account = served_by[candidate.raw];
+    if (candidate.suffix < 0) {
+      const PeakListTitles& found = peak_lists[i];
+      if (!found.file) {
+        *job.console << candidate.path << " is there but can not be read (" << found.error
+                     << "); the conversion stopped.\n";
+        return 0;
+      }
+      for (const PeakListEntry& entry : found.scans) {
+        job.scan_file[candidate.raw][entry.scan] = -1;
+        job.scan_position[candidate.raw][entry.scan] = static_cast<std::int64_t>(entry.index);
+      }
+      job.peak_list_files[candidate.raw] = found.file;
+      for (MgfFileLookup& lookup : job.mgf_files_looked_for)
+        if (lookup.path == candidate.path) lookup.spectra = static_cast<long long>(found.scans.size());
+      account = candidate.path + " (" + spectraCount(static_cast<long long>(found.scans.size())) + ")";
+      peak_lists[i] = {};
+      continue;
+    }
     MgfFileLookup& lookup = job.mgf_files_looked_for.emplace_back();
     lookup.path = candidate.path;
     if (!titles[i].found) continue;
@@ -151,7 +250,22 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
       job.scan_position[candidate.raw][scan] = position;
     }
     lookup.spectra = static_cast<long long>(titles[i].scans.size());
+    if (!account.empty()) account += ", ";
+    account += candidate.path + " (" + spectraCount(lookup.spectra) + ")";
     titles[i] = {};
+  }
+  for (const auto& [name, raw] : job.raw_file_index) {
+    const auto account = served_by.find(raw);
+    if (account != served_by.end() && !account->second.empty()) {
+      job.spectrum_file_lines.push_back("Spectra of " + name + ": " + account->second + ".\n");
+      continue;
+    }
+    std::string tried;
+    for (const auto* group : {&order.before_mgf, &order.mgf, &order.after_mgf})
+      for (const std::string& ending : *group) tried += (tried.empty() ? "" : ", ") + name + ending;
+    job.spectrum_file_lines.push_back(
+        "Spectra of " + name + ": none found (looked for " + tried + " in " +
+        (job.mgf_directory.empty() ? std::string("the working directory") : job.mgf_directory) + ").\n");
   }
   return 1;
 }
@@ -179,6 +293,25 @@ IndexedSpectrum readIndexedSpectrum(const ConverterJob& job, SpectrumReader& rea
   IndexedSpectrum spectrum;
   if (!isIndexed(job, raw_file, scan)) return spectrum;
   const int raw = job.raw_file_index.at(raw_file);
+  if (const auto peak_list = job.peak_list_files.find(raw); peak_list != job.peak_list_files.end()) {
+    PeakListSpectrum peaks;
+    if (!peak_list->second->read(static_cast<std::size_t>(job.scan_position.at(raw).at(scan)), peaks,
+                                 spectrum.read_error)) {
+      if (spectrum.read_error.empty()) spectrum.read_error = "it could not be decoded";
+      return spectrum;
+    }
+    // The PEPMASS field of an MGF file: the m/z, and for pGlyco the intensity after it.
+    if (!peaks.precursor_mz.empty()) {
+      spectrum.pepmass_text = " PEPMASS=" + peaks.precursor_mz;
+      if (engine == Engine::PGlyco && !peaks.precursor_intensity.empty())
+        spectrum.pepmass_text += " " + peaks.precursor_intensity;
+    }
+    spectrum.peak_text = std::move(peaks.peak_text);
+    spectrum.peak_count = peaks.peak_count;
+    spectrum.dropped_lines = peaks.dropped_peaks;
+    spectrum.complete = true;
+    return spectrum;
+  }
   const std::string path = job.mgf_directory + raw_file + job.mgf_suffixes.at(job.scan_file.at(raw).at(scan));
 
   if (reader.path != path || !reader.stream.is_open()) {

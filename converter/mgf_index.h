@@ -17,6 +17,7 @@ struct IndexedSpectrum {
   long long peak_count = 0;
   long long dropped_lines = 0;  // peak lines left out: no m/z and intensity, or stray quotes
   bool complete = false;        // its "END IONS" line was reached
+  std::string read_error;       // why an mzML or mzXML spectrum could not be read
 };
 
 // Whether an MGF peak line can stand in an MSP record: an m/z and an intensity (blank- or
@@ -35,6 +36,10 @@ struct SpectrumReader {
 };
 
 int collectRawFiles(ConverterJob& job, Engine engine);
+// The folder the spectrum files are looked for in: --spectra, else the table's folder.
+std::string spectrumDirectory(const ConverterJob& job);
+// Finds the file that serves each raw file (see the README for the order), indexes its scans and
+// names it on the console. 0 with a message when a file that is there cannot be read.
 int indexMgfFiles(ConverterJob& job, Engine engine);
 bool isIndexed(const ConverterJob& job, const std::string& raw_file, long long scan);
 // Reads an indexed spectrum through the reader; the job's index is only read.

@@ -1,5 +1,6 @@
 #include "msfragger_conversion.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -22,6 +23,8 @@ namespace {
 struct MSFraggerColumns {
   int spectrum, peptide, charge, retention, calculated_mz, delta_mass, score, probability,
       missed_cleavages, assigned_mods, observed_mods, total_glycan, protein;
+  std::size_t header_size;
+  int last_used;  // the highest column a record takes a cell from
 };
 
 MSFraggerColumns resolveMSFraggerColumns(const std::vector<std::string>& header) {
@@ -39,6 +42,10 @@ MSFraggerColumns resolveMSFraggerColumns(const std::vector<std::string>& header)
   c.observed_mods = resolveColumn(header, {"Observed Modifications"}, 24);
   c.total_glycan = resolveColumn(header, {"Total Glycan Composition"}, -1);
   c.protein = resolveColumn(header, {"Protein"}, 26);
+  c.header_size = header.size();
+  c.last_used = std::max({c.spectrum, c.peptide, c.charge, c.retention, c.calculated_mz, c.delta_mass, c.score,
+                          c.probability, c.missed_cleavages, c.assigned_mods, c.observed_mods, c.total_glycan,
+                          c.protein});
   return c;
 }
 
@@ -116,39 +123,36 @@ MSFraggerModText msfraggerModText(const ConverterJob& job, const std::string& pe
 
 namespace {
 
-constexpr const char* kChargeZeroNote =
-    "Rows with charge 0 get the calculated m/z as Parent=, without the mass shift.\n";
-
 RowOutcome convertMSFraggerRow(const ConverterJob& job, const MSFraggerColumns& col, const std::string& line,
                                long long line_number, SpectrumReader& reader) {
   const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
   const std::string& spectrum_name = cell(fields, col.spectrum);
+  RowOutcome out;
+  out.spectrum = spectrum_name;
+  out.messages = fieldCountProblem(line_number, spectrum_name, fields.size(), col.header_size, col.last_used);
+  if (!out.messages.empty()) {
+    out.fate = RowFate::kFieldCount;
+    return out;
+  }
   const std::size_t dot = spectrum_name.find('.');
   const std::string raw_file = spectrum_name.substr(0, dot);
   const long long scan =
       dot == std::string::npos ? 0 : leadingInteger(std::string_view(spectrum_name).substr(dot + 1));
-  if (!isIndexed(job, raw_file, scan)) return leftOut(RowFate::kNoSpectrum);
-  if (job.score_threshold > leadingDecimal(cell(fields, col.score))) return leftOut(RowFate::kBelowThreshold);
+  if (!isIndexed(job, raw_file, scan)) return leftOut(RowFate::kNoSpectrum, spectrum_name);
+  if (job.score_threshold > leadingDecimal(cell(fields, col.score)))
+    return leftOut(RowFate::kBelowThreshold, spectrum_name);
 
-  RowOutcome out;
   const std::string& charge = cell(fields, col.charge);
   const std::string& observed = cell(fields, col.observed_mods);
-  double precursor = leadingDecimal(cell(fields, col.calculated_mz));
-  if (!observed.empty() && !contains(observed, "Label:")) {
-    const double charge_value = leadingDecimal(charge);
-    if (charge_value != 0)
-      precursor += leadingDecimal(cell(fields, col.delta_mass)) / charge_value;
-    else
-      out.note = kChargeZeroNote;
-  }
-
   const std::string& peptide = cell(fields, col.peptide);
   MSFraggerModText mods = msfraggerModText(job, peptide, cell(fields, col.assigned_mods), observed,
                                            cell(fields, col.total_glycan));
 
   IndexedSpectrum spectrum = readIndexedSpectrum(job, reader, raw_file, scan, Engine::MSFragger);
   if (!spectrum.complete) {
-    out.fate = RowFate::kIncompleteSpectrum;
+    out.fate = spectrum.read_error.empty() ? RowFate::kIncompleteSpectrum : RowFate::kUnreadableSpectrum;
+    if (!spectrum.read_error.empty())
+      out.messages = unreadableSpectrumText(line_number, spectrum_name, spectrum);
     return out;
   }
   out.messages = nameFieldsProblem(line_number, spectrum_name, peptide, charge);
@@ -156,6 +160,10 @@ RowOutcome convertMSFraggerRow(const ConverterJob& job, const MSFraggerColumns& 
     out.fate = RowFate::kUnusableNameFields;
     return out;
   }
+  // The charge is a whole number other than 0 here, so the mass shift always divides.
+  double precursor = leadingDecimal(cell(fields, col.calculated_mz));
+  if (!observed.empty() && !contains(observed, "Label:"))
+    precursor += leadingDecimal(cell(fields, col.delta_mass)) / static_cast<double>(leadingInteger(charge));
   // A record without one of its modifications would be a wrong library entry.
   out.unknown = std::move(mods.unknown);
   for (const std::string& entry : mods.off_residue)
@@ -186,13 +194,15 @@ RowOutcome convertMSFraggerRow(const ConverterJob& job, const MSFraggerColumns& 
 
 }  // namespace
 
-int convertMSFragger(ConverterJob& job) {
-  job.output_path = msfraggerOutputPath(job.input_path);
-  MspOutput output(job.output_path);
+int convertMSFragger(ConverterJob& job, MspOutput& output, MspOutput* not_written) {
   LineReader table(job.input_path);
   std::vector<std::string> header;
   if (!startConversion(job, output, table, header)) return 0;
-  if (fieldAt(header, 2) != "Peptide") return 0;
+  if (fieldAt(header, 2) != "Peptide") {
+    *job.console << job.input_path << ": column 3 of its header is \"" << fieldAt(header, 2)
+                 << "\", not Peptide as in an MSFragger table; the conversion stopped.\n";
+    return 0;
+  }
   const MSFraggerColumns col = resolveMSFraggerColumns(header);
   job.counts = {};
   job.unknown_mods.clear();
@@ -200,7 +210,14 @@ int convertMSFragger(ConverterJob& job) {
                       [&shared = std::as_const(job), &col](const std::string& line, long long line_number,
                                                            SpectrumReader& reader) {
                         return convertMSFraggerRow(shared, col, line, line_number, reader);
-                      });
+                      },
+                      not_written);
+}
+
+int convertMSFragger(ConverterJob& job) {
+  job.output_path = msfraggerOutputPath(job.input_path);
+  MspOutput output(job.output_path);
+  return convertMSFragger(job, output, nullptr);
 }
 
 }  // namespace trascon

@@ -6,6 +6,7 @@
 
 #include "conversion_counts.h"
 #include "converter_job.h"
+#include "msp_output.h"
 
 namespace trascon {
 
@@ -25,6 +26,10 @@ MSFraggerModText msfraggerModText(const ConverterJob& job, const std::string& pe
                                   const std::string& assigned, const std::string& observed,
                                   const std::string& total_glycan);
 
+// Converts the table into the output (opened by the caller, at job.output_path), listing the rows
+// not written in `not_written` when it is given. 1 when the table was read to its end.
+int convertMSFragger(ConverterJob& job, MspOutput& output, MspOutput* not_written);
+// The same into the output at the table's own library path.
 int convertMSFragger(ConverterJob& job);
 
 }  // namespace trascon

@@ -24,8 +24,10 @@ std::string mspRecordText(const MspRecord& record);
 
 // Appended to the output path for the file being written.
 inline constexpr std::string_view kIncompleteSuffix = ".incomplete";
+// Appended to the output path for the list of the table's rows that were not written.
+inline constexpr std::string_view kNotWrittenSuffix = ".rows-not-written.tsv";
 
-enum class OutputOpening { kOpen, kCannotCreate, kHeldByAnotherRun };
+enum class OutputOpening { kOpen, kCannotCreate, kHeldByAnotherRun, kUnsafeTemporary };
 
 class MspOutput {
  public:
@@ -45,6 +47,8 @@ class MspOutput {
   long long recordCount() const { return records_; }
   // Why the last write or the finish failed, as the system says it.
   const std::string& failure() const { return failure_; }
+  // The file that could not be created or opened (the temporary one, or the path itself).
+  const std::string& failedPath() const { return failed_path_; }
 
  private:
   bool flush();
@@ -57,6 +61,7 @@ class MspOutput {
   OutputOpening opening_ = OutputOpening::kCannotCreate;
   std::string buffer_;
   std::string failure_;
+  std::string failed_path_;
   long long records_ = 0;
 };
 

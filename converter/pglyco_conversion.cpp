@@ -1,5 +1,6 @@
 #include "pglyco_conversion.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -20,6 +21,8 @@ namespace {
 struct PGlycoColumns {
   int spectrum, scan, retention, precursor_mz, charge, rank, peptide, mods, glycan, glycan_text, site,
       total_score, pep_score, gly_score, total_fdr, proteins;
+  std::size_t header_size;
+  int last_used;  // the highest column a record takes a cell from
 };
 
 PGlycoColumns resolvePGlycoColumns(const std::vector<std::string>& header) {
@@ -40,6 +43,10 @@ PGlycoColumns resolvePGlycoColumns(const std::vector<std::string>& header) {
   c.gly_score = resolveColumn(header, {"GlyScore"}, 21);
   c.total_fdr = resolveColumn(header, {"TotalFDR"}, 35);
   c.proteins = resolveColumn(header, {"Proteins"}, 36);
+  c.header_size = header.size();
+  c.last_used = std::max({c.spectrum, c.scan, c.retention, c.precursor_mz, c.charge, c.rank, c.peptide, c.mods,
+                          c.glycan, c.glycan_text, c.site, c.total_score, c.pep_score, c.gly_score, c.total_fdr,
+                          c.proteins});
   return c;
 }
 
@@ -76,17 +83,29 @@ int readGlycanUnits(ConverterJob& job, const std::string& glycan_header) {
 
 namespace {
 
+// Whether a count cell is all digits: "-1" or "2x" is no count of a glycan unit.
+bool isCount(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 RowOutcome convertPGlycoRow(const ConverterJob& job, const PGlycoColumns& col, const std::string& line,
                             long long line_number, SpectrumReader& reader) {
   const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
-  if (leadingInteger(cell(fields, col.rank)) != 1) return leftOut(RowFate::kNotRankOne);
-  const long long scan = leadingInteger(cell(fields, col.scan));
   const std::string& spectrum_name = cell(fields, col.spectrum);
-  const std::string raw_file = spectrum_name.substr(0, spectrum_name.find('.'));
-  if (!isIndexed(job, raw_file, scan)) return leftOut(RowFate::kNoSpectrum);
-  if (job.score_threshold > leadingDecimal(cell(fields, col.total_score))) return leftOut(RowFate::kBelowThreshold);
-
   RowOutcome out;
+  out.spectrum = spectrum_name;
+  out.messages = fieldCountProblem(line_number, spectrum_name, fields.size(), col.header_size, col.last_used);
+  if (!out.messages.empty()) {
+    out.fate = RowFate::kFieldCount;
+    return out;
+  }
+  if (leadingInteger(cell(fields, col.rank)) != 1) return leftOut(RowFate::kNotRankOne, spectrum_name);
+  const long long scan = leadingInteger(cell(fields, col.scan));
+  const std::string raw_file = spectrum_name.substr(0, spectrum_name.find('.'));
+  if (!isIndexed(job, raw_file, scan)) return leftOut(RowFate::kNoSpectrum, spectrum_name);
+  if (job.score_threshold > leadingDecimal(cell(fields, col.total_score)))
+    return leftOut(RowFate::kBelowThreshold, spectrum_name);
+
   std::string peptide = cell(fields, col.peptide);
   for (char& residue : peptide)
     if (residue == 'J') residue = 'N';
@@ -104,44 +123,74 @@ RowOutcome convertPGlycoRow(const ConverterJob& job, const PGlycoColumns& col, c
     return out;
   }
 
+  // A negative count, or a count for no unit of the header, would write a glycan other than the
+  // one the table names.
   std::map<std::string, long long> composition;
-  const std::vector<std::string> counts = splitText(cell(fields, col.glycan), ' ');
-  for (std::size_t k = 0; k < counts.size(); ++k) {
-    auto unit = job.glycan_units_by_column.find(static_cast<int>(k));
-    if (unit == job.glycan_units_by_column.end()) break;
+  const std::vector<std::string> counts = splitEntries(cell(fields, col.glycan), ' ');
+  std::string count_problem;
+  for (std::size_t k = 0; k < counts.size() && count_problem.empty(); ++k) {
     const long long count = leadingInteger(counts[k]);
-    if (count > 0) composition[unit->second] = count;
+    if (!isCount(counts[k]))
+      count_problem = "count \"" + counts[k] + "\" is no whole number of 0 or more";
+    else if (k >= job.glycan_units_by_column.size() && count > 0)
+      count_problem = std::to_string(counts.size()) + " counts for the header's " +
+                      std::to_string(job.glycan_units_by_column.size()) + " glycan units";
+    else if (count > 0)
+      composition[job.glycan_units_by_column.at(static_cast<int>(k))] = count;
+  }
+  if (!count_problem.empty()) {
+    out.messages = rowName(line_number, spectrum_name) + ": glycan \"" + cell(fields, col.glycan) + "\": " +
+                   count_problem + "; the row is not written.\n";
+    out.fate = RowFate::kGlycanCounts;
+    return out;
   }
   GroupSet groups;
   groups.insert({site, formatGlycanGroup(job, site, composition)});
 
+  // A modification that cannot be placed as the table names it keeps the row out: written without
+  // it, or on another residue, the record would be wrong.
   const std::string& mods = cell(fields, col.mods);
   for (const std::string& entry : splitEntries(mods, ';')) {
     const std::vector<std::string> parts = splitText(entry, ',');
-    if (parts.size() < 2) continue;
-    const long long position = leadingInteger(entry) - 1;
-    if (position < 0 || position >= static_cast<long long>(peptide.size())) {
-      out.messages += rowName(line_number, spectrum_name) + ": modification " + entry + " names no residue of " +
-                      peptide + " and is left out.\n";
-      continue;
-    }
-    std::string name = parts[1].substr(0, parts[1].find('['));
-    if (name.empty()) {
-      out.messages += rowName(line_number, spectrum_name) + ": modification " + entry +
-                      " has no name and is left out.\n";
+    std::string problem;
+    const bool numbered = !entry.empty() && entry[0] >= '0' && entry[0] <= '9';
+    long long position = leadingInteger(entry) - 1;
+    // Position 0 is the N-terminus; its modification goes on the first residue, as MSFragger's do.
+    if (position == -1 && contains(entry, "N-term") && !peptide.empty()) position = 0;
+    std::string name = parts.size() < 2 ? std::string() : parts[1].substr(0, parts[1].find('['));
+    const std::size_t bracket = parts.size() < 2 ? std::string::npos : parts[1].find('[');
+    const std::string named_residue =
+        bracket == std::string::npos ? std::string() : parts[1].substr(bracket + 1, parts[1].find(']', bracket) - bracket - 1);
+    if (!numbered || parts.size() < 2)
+      problem = "has no position";
+    else if (position < 0 || position >= static_cast<long long>(peptide.size()))
+      problem = "names no residue of " + peptide;
+    else if (name.empty())
+      problem = "has no name";
+    else if (named_residue.size() == 1 && named_residue[0] >= 'A' && named_residue[0] <= 'Z' &&
+             named_residue[0] != peptide[position] && !(named_residue[0] == 'N' && cell(fields, col.peptide)[position] == 'J'))
+      problem = "names " + named_residue + ", but residue " + std::to_string(position + 1) + " of " + peptide +
+                " is " + std::string(1, peptide[position]);
+    if (!problem.empty()) {
+      out.messages += rowName(line_number, spectrum_name) + ": modification " + entry + " " + problem +
+                      "; the row is not written.\n";
+      out.fate = RowFate::kModificationOffResidue;
       continue;
     }
     auto translated = job.pglyco_mod_names.find(name);
     if (translated != job.pglyco_mod_names.end()) name = translated->second;
     groups.insert({position, formatModGroup(position, std::string(1, peptide[position]) + "," + name)});
   }
+  if (out.fate == RowFate::kModificationOffResidue) return out;
 
   std::vector<std::string> written;
   for (const auto& [position, group] : groups) written.push_back(group);
 
   IndexedSpectrum spectrum = readIndexedSpectrum(job, reader, raw_file, scan, Engine::PGlyco);
   if (!spectrum.complete) {
-    out.fate = RowFate::kIncompleteSpectrum;
+    out.fate = spectrum.read_error.empty() ? RowFate::kIncompleteSpectrum : RowFate::kUnreadableSpectrum;
+    if (!spectrum.read_error.empty())
+      out.messages += unreadableSpectrumText(line_number, spectrum_name, spectrum);
     return out;
   }
   out.messages += droppedPeakLinesText(line_number, spectrum_name, spectrum);
@@ -160,13 +209,15 @@ RowOutcome convertPGlycoRow(const ConverterJob& job, const PGlycoColumns& col, c
 
 }  // namespace
 
-int convertPGlyco(ConverterJob& job) {
-  job.output_path = pglycoOutputPath(job.input_path);
-  MspOutput output(job.output_path);
+int convertPGlyco(ConverterJob& job, MspOutput& output, MspOutput* not_written) {
   LineReader table(job.input_path);
   std::vector<std::string> header;
   if (!startConversion(job, output, table, header)) return 0;
-  if (!startsWith(fieldAt(header, 12), "Glycan")) return 0;
+  if (!startsWith(fieldAt(header, 12), "Glycan")) {
+    *job.console << job.input_path << ": column 13 of its header is \"" << fieldAt(header, 12)
+                 << "\", not the Glycan(...) column of a pGlyco table; the conversion stopped.\n";
+    return 0;
+  }
   const PGlycoColumns col = resolvePGlycoColumns(header);
   if (!readGlycanUnits(job, cell(header, col.glycan))) return 0;
 
@@ -175,7 +226,14 @@ int convertPGlyco(ConverterJob& job) {
                       [&shared = std::as_const(job), &col](const std::string& line, long long line_number,
                                                            SpectrumReader& reader) {
                         return convertPGlycoRow(shared, col, line, line_number, reader);
-                      });
+                      },
+                      not_written);
+}
+
+int convertPGlyco(ConverterJob& job) {
+  job.output_path = pglycoOutputPath(job.input_path);
+  MspOutput output(job.output_path);
+  return convertPGlyco(job, output, nullptr);
 }
 
 }  // namespace trascon

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter_job.h"
+#include "msp_output.h"
 
 namespace trascon {
 
@@ -15,6 +16,10 @@ std::string pglycoOutputPath(const std::string& input_path);
 // Returns 0 after naming the first unit code without a translation.
 int readGlycanUnits(ConverterJob& job, const std::string& glycan_header);
 
+// Converts the table into the output (opened by the caller, at job.output_path), listing the rows
+// not written in `not_written` when it is given. 1 when the table was read to its end.
+int convertPGlyco(ConverterJob& job, MspOutput& output, MspOutput* not_written);
+// The same into the output at the table's own library path.
 int convertPGlyco(ConverterJob& job);
 
 }  // namespace trascon

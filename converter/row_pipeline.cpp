@@ -140,11 +140,23 @@ constexpr long long ConversionCounts::*kFateCounts[] = {
     &ConversionCounts::modification_off_residue,
     &ConversionCounts::unknown_modification,
     &ConversionCounts::unusable_name_fields,
+    &ConversionCounts::field_count,
+    &ConversionCounts::glycan_counts,
+    &ConversionCounts::unreadable_spectrum,
 };
-static_assert(std::size(kFateCounts) == static_cast<std::size_t>(RowFate::kUnusableNameFields) + 1);
+static_assert(std::size(kFateCounts) == static_cast<std::size_t>(RowFate::kUnreadableSpectrum) + 1);
+
+// A cell of the list of rows not written: its tabs and line ends would break the list's rows.
+std::string listCell(std::string_view text) {
+  std::string cell(text);
+  for (char& c : cell)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return cell;
+}
 
 // Puts a converted batch out; false when a record could not be written.
-bool putOut(ConverterJob& job, MspOutput& output, RowBatch& batch, std::set<std::string>& notes_said) {
+bool putOut(ConverterJob& job, MspOutput& output, MspOutput* not_written, RowBatch& batch,
+            std::set<std::string>& notes_said) {
   if (batch.failure) std::rethrow_exception(batch.failure);
   for (std::size_t i = 0; i < batch.outcomes.size(); ++i) {
     const RowOutcome& row = batch.outcomes[i];
@@ -156,7 +168,12 @@ bool putOut(ConverterJob& job, MspOutput& output, RowBatch& batch, std::set<std:
     *job.console << row.messages;
     noteUnknownModifications(job, row.unknown, line_number);
     if (auto count = kFateCounts[static_cast<std::size_t>(row.fate)]) ++(job.counts.*count);
-    if (row.fate == RowFate::kWritten && !output.write(row.record)) return false;
+    if (row.fate == RowFate::kWritten) {
+      if (!output.write(row.record)) return false;
+    } else if (not_written != nullptr) {
+      not_written->write(std::to_string(line_number) + "\t" + listCell(row.spectrum) + "\t" +
+                         listCell(fateReason(job, row.fate)) + "\n");
+    }
   }
   return true;
 }
@@ -164,7 +181,7 @@ bool putOut(ConverterJob& job, MspOutput& output, RowBatch& batch, std::set<std:
 }  // namespace
 
 bool convertRows(ConverterJob& job, LineReader& table, MspOutput& output, int threads,
-                 const RowConversion& convert) {
+                 const RowConversion& convert, MspOutput* not_written) {
   BatchPool pool(threads < 1 ? 1 : threads, convert);
   std::set<std::string> notes_said;
   long long line_number = 1;  // the header's
@@ -182,7 +199,7 @@ bool convertRows(ConverterJob& job, LineReader& table, MspOutput& output, int th
       continue;
     }
     std::unique_ptr<RowBatch> oldest = pool.takeOldest();
-    if (!putOut(job, output, *oldest, notes_said)) return false;
+    if (!putOut(job, output, not_written, *oldest, notes_said)) return false;
   }
   return true;
 }

@@ -31,11 +31,15 @@ enum class RowFate {
   kModificationOffResidue,
   kUnknownModification,
   kUnusableNameFields,
+  kFieldCount,        // not as many fields as the header has columns
+  kGlycanCounts,      // a negative glycan count, or more counts than the header names units
+  kUnreadableSpectrum,  // an mzML or mzXML spectrum that could not be read
 };
 
 // What converting one row gives; the writer puts it out.
 struct RowOutcome {
   RowFate fate = RowFate::kNotARow;
+  std::string spectrum;  // the row's spectrum name, for the list of rows not written
   std::string note;      // said once in a run, before the messages of the first row that has it
   std::string messages;  // the row's console lines
   std::string record;    // the MSP record text, when written
@@ -43,9 +47,10 @@ struct RowOutcome {
 };
 
 // A row left out for the reason, with nothing to say about it.
-inline RowOutcome leftOut(RowFate fate) {
+inline RowOutcome leftOut(RowFate fate, const std::string& spectrum) {
   RowOutcome row;
   row.fate = fate;
+  row.spectrum = spectrum;
   return row;
 }
 
@@ -56,9 +61,10 @@ using RowConversion =
 
 // Converts the table's rows after its header with `threads` threads (1: on the calling thread
 // alone) and puts each outcome out in table order on the calling thread: the note, the messages,
-// the counts, the unknown modifications and the record. False when a record could not be written;
-// the rows after it are then not put out.
+// the counts, the unknown modifications and the record, and each row not written as a line of
+// `not_written` (line number, spectrum, reason) when it is given. False when a record could not be
+// written; the rows after it are then not put out.
 bool convertRows(ConverterJob& job, LineReader& table, MspOutput& output, int threads,
-                 const RowConversion& convert);
+                 const RowConversion& convert, MspOutput* not_written = nullptr);
 
 }  // namespace trascon

@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TrasconCommandLine, FaultyKeywordsAreNamedWithTheAcceptedForms) {
   const char* keywords = "the keywords are MSFragger, msfragger, pGlyco, pglyco, score <threshold>, "
-                         "annotation, -t (--threads) <n>, -r <tolerance>, -p n, --mzspeclib <file>, --exit-codes=posix, "
+                         "annotation, -t (--threads) <n>, -o <folder>, --spectra <folder>, -r <tolerance>, -p n, "
+                         "--mzspeclib <file>, --report <file.html>, --report-records <name,...>, --exit-codes=posix, "
                          "-h (--help) and -V (--version), compared exactly, case included.";
   const std::string threads = "needs a number of threads from 1 to 1024, as in -t 4";
   struct Case {
@@ -283,20 +284,26 @@ TEST(TrasconCommandLine, ConversionWithoutRecordsFailsSayingWhyAndNamingTheMgfFi
   } cases[] = {
       {table_header + row, "",
        "so the conversion failed: no row could be converted.\nRecords written: 0 of 1 row, to @psm.msp.\n"
-       "Rows not written: 1\n  1: spectrum not in the MGF files\nMGF files looked for:\n"
+       "Rows not written: 1\n  1: spectrum not in the spectrum files\nSpectrum files looked for:\n"
+       "  @run1_calibrated.mzML: not found\n  @run1.mzML: not found\n"
+       "  @run1_uncalibrated.mzML: not found\n  @run1.mzXML: not found\n"
        "  @run1.mgf: not found\n  @run1_calibrated.mgf: not found\n"},
       {table_header + row, mgf,
        "so the conversion failed: no row could be converted.\nRecords written: 0 of 1 row, to @psm.msp.\n"
-       "Rows not written: 1\n  1: score below the threshold 4.5\nMGF files looked for:\n"
+       "Rows not written: 1\n  1: score below the threshold 4.5\nSpectrum files looked for:\n"
+       "  @run1_calibrated.mzML: not found\n  @run1.mzML: not found\n"
+       "  @run1_uncalibrated.mzML: not found\n  @run1.mzXML: not found\n"
        "  @run1.mgf: not found\n  @run1_calibrated.mgf: 1 spectrum\n"},
       {table_header + testing::tableRow(27, {{0, "run1.7.7.2"}, {2, "PEPK"}, {5, "100"}, {15, "9"}}) + "\n",
        mgf,
        "so the conversion failed: no row could be converted.\nRecords written: 0 of 1 row, to @psm.msp.\n"
-       "Rows not written: 1\n  1: a peptide of no residues or a charge beyond 99\nMGF files looked for:\n"
+       "Rows not written: 1\n  1: a peptide of no residues or a charge that is none\nSpectrum files looked for:\n"
+       "  @run1_calibrated.mzML: not found\n  @run1.mzML: not found\n"
+       "  @run1_uncalibrated.mzML: not found\n  @run1.mzXML: not found\n"
        "  @run1.mgf: not found\n  @run1_calibrated.mgf: 1 spectrum\n"},
       {table_header, "",
        "so the conversion failed: the table has no rows after its header.\n"
-       "No MGF file was looked for, as no row names a raw file.\n"},
+       "No spectrum file was looked for, as no row names a raw file.\n"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -313,6 +320,10 @@ TEST(TrasconCommandLine, ConversionWithoutRecordsFailsSayingWhyAndNamingTheMgfFi
     const std::string text = console.str();
     EXPECT_EQ(text.substr(text.find("No record")), expected);
     EXPECT_FALSE(std::filesystem::exists(dir.file("args")));  // the annotator was not started
+    // Nothing is left for make or a workflow to take as finished.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp.incomplete")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp.rows-not-written.tsv")));
   }
 }
 

@@ -11,8 +11,8 @@ namespace trascon::testing {
 // psm.tsv and the calibrated MGF files of run1, run2 and run3 in the directory (run2 also with a
 // plain .mgf file, whose spectra the calibrated one overrides), with `rows` rows. With score 5:
 // rows without a spectrum, with a spectrum cut short, with score 3, a peptide of no residues, a
-// charge of 100, a modification off its residue or of unknown mass are not written; others have
-// peak lines left out or charge 0 with a mass shift. Every 97th line is empty.
+// charge of 100 or 0 (with a mass shift), a modification off its residue or of unknown mass are
+// not written; others have peak lines left out. Every 97th line is empty.
 void writeMixedMSFraggerTable(const ScratchDir& dir, int rows);
 
 // result.txt and run2_HCDFT.mgf in the directory, with `rows` rows: candidates of rank 2,

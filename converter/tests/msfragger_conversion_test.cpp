@@ -6,6 +6,7 @@
 #include "mgf_index.h"
 #include "msfragger_conversion.h"
 #include "name_tables.h"
+#include "real_data.h"
 #include "test_support.h"
 
 namespace trascon {
@@ -74,7 +75,7 @@ TEST(TrasconMSFragger, CommonModificationsAreNamedAndARowWithAnUnknownMassIsNotW
                 "such rows, add the line 305.0682<TAB>C<TAB><name> to trascon_mods.txt and give Velmora the name "
                 "with its formula in mod_added.txt.\n"
                 "Records written: 11 of 12 rows, to " + job.output_path + ".\n"
-                "Rows not written: 1\n"
+                "Rows not written: 1, listed in " + job.output_path + ".rows-not-written.tsv\n"
                 "  1: a modification that no table maps\n~~~~Finished converting "),
             std::string::npos)
       << console.str();
@@ -146,7 +147,7 @@ TEST(TrasconMSFragger, ThresholdKeepsEqualScoresAndDropsLowerOnes) {
   EXPECT_EQ(msp.find("scan=3 "), std::string::npos);
 }
 
-TEST(TrasconMSFragger, MassShiftUsesTheChargeAndChargeZeroIsReportedOnce) {
+TEST(TrasconMSFragger, MassShiftUsesTheChargeAndRowsWithoutAChargeAreNotWritten) {
   ScratchDir dir;
   dir.write("run1_calibrated.mgf", mgfFor({1, 2, 3}));
   dir.write("psm.tsv", std::string(kOldHeader) + oldRow(1, "9", "2", "Mod1: shift") + oldRow(2, "9", "0", "Mod1") +
@@ -155,10 +156,13 @@ TEST(TrasconMSFragger, MassShiftUsesTheChargeAndChargeZeroIsReportedOnce) {
   ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
   ASSERT_EQ(convert(job), 1);
   const std::string msp = testing::readFile(job.output_path);
-  EXPECT_NE(msp.find("Name: PEPTIDEK/2_0\nComments: Parent=501.2500 "), std::string::npos);
-  EXPECT_NE(msp.find("Name: PEPTIDEK/0_0\nComments: Parent=500.2500 "), std::string::npos);
-  EXPECT_NE(msp.find("Name: PEPTIDEK/x_0\nComments: Parent=500.2500 "), std::string::npos);
-  EXPECT_EQ(console.str(), "Rows with charge 0 get the calculated m/z as Parent=, without the mass shift.\n");
+  EXPECT_EQ(msp.rfind("Name: PEPTIDEK/2_0\nComments: Parent=501.2500 ", 0), 0u);
+  EXPECT_EQ(testing::countRecords(msp), 1);
+  EXPECT_EQ(console.str(),
+            "line 3 (run1.2.2.2): charge \"0\" is not a whole number from -99 to 99 other than 0; the row is not "
+            "written.\n"
+            "line 4 (run1.3.3.2): charge \"x\" is not a whole number from -99 to 99 other than 0; the row is not "
+            "written.\n");
 }
 
 TEST(TrasconMSFragger, ModificationsOffTheirResidueKeepTheRowOutWithALine) {
@@ -181,7 +185,7 @@ TEST(TrasconMSFragger, ModificationsOffTheirResidueKeepTheRowOutWithALine) {
             "line 2 (run1.4.4.2): modification 99C(57.0215) names no residue of PEPTCMK; the row is not written.\n");
 }
 
-TEST(TrasconMSFragger, PeptidesOfNoResiduesAndChargesBeyond99SkipTheRowWithALine) {
+TEST(TrasconMSFragger, PeptidesOfNoResiduesAndChargesThatAreNoneSkipTheRowWithALine) {
   // Written through, such a Name line would make the annotator refuse the whole library.
   struct Case {
     const char* peptide;
@@ -194,8 +198,17 @@ TEST(TrasconMSFragger, PeptidesOfNoResiduesAndChargesBeyond99SkipTheRowWithALine
       {"PEPT1DEK", "2", "peptide \"PEPT1DEK\" holds characters that are no residue"},
       {"PEPTIDEk", "2", "peptide \"PEPTIDEk\" holds characters that are no residue"},
       {"PEP TIDEK", "2", "peptide \"PEP TIDEK\" holds characters that are no residue"},
-      {"PEPTIDEK", "100", "charge \"100\" is outside -99..99"},
-      {"PEPTIDEK", "-100", "charge \"-100\" is outside -99..99"},
+      {"PEPTIDEK", "100", "charge \"100\" is not a whole number from -99 to 99 other than 0"},
+      {"PEPTIDEK", "-100", "charge \"-100\" is not a whole number from -99 to 99 other than 0"},
+      // Read by their leading digits these would pass as 0, 2, 1 or an overflow read as 0.
+      {"PEPTIDEK", "0", "charge \"0\" is not a whole number from -99 to 99 other than 0"},
+      {"PEPTIDEK", "", "charge \"\" is not a whole number from -99 to 99 other than 0"},
+      {"PEPTIDEK", "nan", "charge \"nan\" is not a whole number from -99 to 99 other than 0"},
+      {"PEPTIDEK", "2.5", "charge \"2.5\" is not a whole number from -99 to 99 other than 0"},
+      {"PEPTIDEK", "1e3", "charge \"1e3\" is not a whole number from -99 to 99 other than 0"},
+      {"PEPTIDEK", "-", "charge \"-\" is not a whole number from -99 to 99 other than 0"},
+      {"PEPTIDEK", "99999999999999999999",
+       "charge \"99999999999999999999\" is not a whole number from -99 to 99 other than 0"},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -262,15 +275,23 @@ TEST(TrasconMSFragger, ColumnsAreFoundByNameInNewerTables) {
   EXPECT_EQ(testing::readFile(new_job.output_path), expected);
 }
 
-TEST(TrasconMSFragger, ShortRowsReadMissingColumnsAsEmpty) {
+TEST(TrasconMSFragger, RowsWhoseFieldsAreNotTheHeadersColumnsAreNotWritten) {
+  // A short row would take empty cells for the precursor, a long one (a tab inside a cell) the
+  // cells of the next columns.
   ScratchDir dir;
-  dir.write("run1_calibrated.mgf", mgfFor({4}));
-  dir.write("psm.tsv", std::string(kOldHeader) + "run1.4.4.2\tf\tPEPK\tm\t4\t2\n");
+  dir.write("run1_calibrated.mgf", mgfFor({4, 5, 6}));
+  std::string long_row = oldRow(6, "9");
+  long_row.insert(long_row.find("PEPTIDEK") + 4, "\t");
+  dir.write("psm.tsv", std::string(kOldHeader) + "run1.4.4.2\tf\tPEPK\tm\t4\t2\n" + oldRow(5, "9") + long_row);
   std::ostringstream console;
   ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
   ASSERT_EQ(convert(job), 1);
-  EXPECT_EQ(testing::readFile(job.output_path).rfind("Name: PEPK/2_0\nComments: Parent=0.0000 Calculated_M/Z= ", 0),
-            0u);
+  EXPECT_EQ(testing::countRecords(testing::readFile(job.output_path)), 1);
+  EXPECT_EQ(job.counts.field_count, 2);
+  EXPECT_EQ(console.str(),
+            "line 2 (run1.4.4.2): 6 fields for the header's 27 columns; the row is not written.\n"
+            "line 4 (run1.6.6.2): 28 fields for the header's 27 columns (a tab inside a cell?); the row is not "
+            "written.\n");
 }
 
 TEST(TrasconMSFragger, WrongHeaderLeavesNoOutput) {
@@ -282,7 +303,9 @@ TEST(TrasconMSFragger, WrongHeaderLeavesNoOutput) {
   EXPECT_EQ(convert(job), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp.incomplete")));
-  EXPECT_EQ(console.str(), "");
+  EXPECT_EQ(console.str(), dir.file("psm.tsv") +
+                               ": column 3 of its header is \"Charge\", not Peptide as in an MSFragger table; the "
+                               "conversion stopped.\n");
 }
 
 TEST(TrasconMSFragger, OutputThatCannotBeCreatedOrWrittenFailsTheConversion) {
@@ -292,7 +315,7 @@ TEST(TrasconMSFragger, OutputThatCannotBeCreatedOrWrittenFailsTheConversion) {
   std::ostringstream console;
   ConverterJob job = testing::makeJob(dir.file("psm.tsv"), "msfragger", console);
   EXPECT_EQ(convert(job), 0);
-  EXPECT_EQ(console.str(), dir.file("psm.msp") + " can not be created.\n");
+  EXPECT_EQ(console.str(), dir.file("psm.msp") + " can not be created (" + dir.file("psm.msp") + ": Is a directory).\n");
 
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to make writes fail";
   std::filesystem::remove(dir.file("psm.msp"));

@@ -58,7 +58,7 @@ struct Converted {
 
 Converted convertRows(const std::string& table, double threshold = 0) {
   ScratchDir dir;
-  dir.write("run2_HCDFT.mgf", mgfFor(9));
+  dir.write("run2_HCDFT.mgf", mgfFor(12));
   std::ostringstream console;
   ConverterJob job = testing::makeJob(dir.write("result.txt", table), "pglyco", console);
   job.score_threshold = threshold;
@@ -79,9 +79,7 @@ TEST(TrasconPGlyco, FixtureConvertsToTheExpectedLibrary) {
   EXPECT_EQ(testing::readFile(job.output_path),
             testing::readFile(testing::fixturePath("pglyco/pGlycoDB-GP-FDR-Pro-Quant-Site.expected.msp")));
   EXPECT_EQ(console.str(),
-            "line 5 (run2.1003.1003.2.0.dta) skipped: glycosylation site 2 is not an N of PEPNGTK.\n"
-            "line 6 (run2.1004.1004.2.0.dta): modification 0,Acetyl[AnyN-term] names no residue of MENKSR and "
-            "is left out.\n");
+            "line 5 (run2.1003.1003.2.0.dta) skipped: glycosylation site 2 is not an N of PEPNGTK.\n");
 }
 
 TEST(TrasconPGlyco, GroupsAreOrderedByPositionThenText) {
@@ -94,8 +92,10 @@ TEST(TrasconPGlyco, GroupsAreOrderedByPositionThenText) {
       {Row{{"peptide", "QJGTMK"}, {"mods", "1,Gln->pyro-Glu[Q];5,Oxidation[M]"}, {"glycan", "2 3 1 0"}, {"site", "2"}},
        "QNGTMK/3_3(0,Q,Pyro-glu)(1,N,G:G2H3S)(4,M,Oxidation)"},
       {Row{{"mods", "4,Deamidation[N];4,Deamidation[N];"}}, "ALCNGTK/3_2(3,N,Deamidation)(3,N,G:G4H5F)"},
-      {Row{{"mods", "7,Oxidation;nocomma;"}}, "ALCNGTK/3_2(3,N,G:G4H5F)(6,K,Oxidation)"},
-      {Row{{"glycan", "0 0 0 0 7"}}, "ALCNGTK/3_1(3,N,G:)"},  // counts beyond the unit list add nothing
+      {Row{{"mods", "7,Oxidation;"}}, "ALCNGTK/3_2(3,N,G:G4H5F)(6,K,Oxidation)"},
+      {Row{{"glycan", "0 0 0 0 0"}}, "ALCNGTK/3_1(3,N,G:)"},  // zero counts beyond the unit list add nothing
+      // Position 0 is the N-terminus: on the first residue, as MSFragger's N-terminal modifications.
+      {Row{{"mods", "0,Acetyl[AnyN-term];"}}, "ALCNGTK/3_2(0,A,Acetyl)(3,N,G:G4H5F)"},
   };
   for (const Case& c : cases) {
     Converted out = convertRows(header() + row(c.row));
@@ -107,27 +107,39 @@ TEST(TrasconPGlyco, GroupsAreOrderedByPositionThenText) {
 TEST(TrasconPGlyco, OnlyRankOneRowsAtOrAboveTheThresholdAreConverted) {
   const std::string table = header() + row(Row{{"scan", "1"}, {"score", "5"}}) + row(Row{{"scan", "2"}, {"score", "4.99"}}) +
                             row(Row{{"scan", "3"}, {"score", "50"}, {"rank", "2"}}) + row(Row{{"scan", "4"}, {"rank", "x"}}) +
-                            row(Row{{"scan", "12"}});  // not in the MGF files
+                            row(Row{{"scan", "13"}});  // not in the MGF files
   Converted out = convertRows(table, 5);
   EXPECT_EQ(out.result, 1);
   ASSERT_EQ(out.names.size(), 1u);
   EXPECT_EQ(out.console, "");
 }
 
-TEST(TrasconPGlyco, RowsWithoutAUsableSiteAndModsWithoutResidueOrNameAreLeftOut) {
-  const std::string table = header() + row(Row{{"scan", "1"}, {"site", "x"}}) + row(Row{{"scan", "2"}, {"site", "9"}}) +
-                            row(Row{{"scan", "3"}, {"site", "3"}}) + row(Row{{"scan", "4"}, {"mods", "0,Acetyl;9,Oxidation;2,[C];"}}) +
-                            row(Row{{"scan", "5"}});
+TEST(TrasconPGlyco, RowsWithoutAUsableSiteOrWithModsOrCountsThatCannotBePlacedAreNotWritten) {
+  const std::string table =
+      header() + row(Row{{"scan", "1"}, {"site", "x"}}) + row(Row{{"scan", "2"}, {"site", "9"}}) +
+      row(Row{{"scan", "3"}, {"site", "3"}}) + row(Row{{"scan", "4"}, {"mods", "0,Acetyl;"}}) +
+      row(Row{{"scan", "5"}, {"mods", "9,Oxidation;"}}) + row(Row{{"scan", "6"}, {"mods", "2,[C];"}}) +
+      row(Row{{"scan", "7"}, {"mods", "Oxidation[M];"}}) + row(Row{{"scan", "8"}, {"mods", "2,Oxidation[M];"}}) +
+      row(Row{{"scan", "9"}, {"glycan", "4 -5 0 1"}}) + row(Row{{"scan", "10"}, {"glycan", "4 5 0 1 2"}}) +
+      row(Row{{"scan", "11"}, {"mods", "3,Carbamidomethyl[C];"}});
   Converted out = convertRows(table);
   EXPECT_EQ(out.result, 1);
-  EXPECT_EQ(out.names, (std::vector<std::string>{"ALCNGTK/3_1(3,N,G:G4H5F)", "ALCNGTK/3_1(3,N,G:G4H5F)"}));
+  EXPECT_EQ(out.names, (std::vector<std::string>{"ALCNGTK/3_2(2,C,CAM)(3,N,G:G4H5F)"}));
   EXPECT_EQ(out.console,
             "line 2 (run2.1.1.3.0.dta) skipped: glycosylation site x is not an N of ALCNGTK.\n"
             "line 3 (run2.2.2.3.0.dta) skipped: glycosylation site 9 is not an N of ALCNGTK.\n"
             "line 4 (run2.3.3.3.0.dta) skipped: glycosylation site 3 is not an N of ALCNGTK.\n"
-            "line 5 (run2.4.4.3.0.dta): modification 0,Acetyl names no residue of ALCNGTK and is left out.\n"
-            "line 5 (run2.4.4.3.0.dta): modification 9,Oxidation names no residue of ALCNGTK and is left out.\n"
-            "line 5 (run2.4.4.3.0.dta): modification 2,[C] has no name and is left out.\n");
+            "line 5 (run2.4.4.3.0.dta): modification 0,Acetyl names no residue of ALCNGTK; the row is not written.\n"
+            "line 6 (run2.5.5.3.0.dta): modification 9,Oxidation names no residue of ALCNGTK; the row is not "
+            "written.\n"
+            "line 7 (run2.6.6.3.0.dta): modification 2,[C] has no name; the row is not written.\n"
+            "line 8 (run2.7.7.3.0.dta): modification Oxidation[M] has no position; the row is not written.\n"
+            "line 9 (run2.8.8.3.0.dta): modification 2,Oxidation[M] names M, but residue 2 of ALCNGTK is L; the "
+            "row is not written.\n"
+            "line 10 (run2.9.9.3.0.dta): glycan \"4 -5 0 1\": count \"-5\" is no whole number of 0 or more; the "
+            "row is not written.\n"
+            "line 11 (run2.10.10.3.0.dta): glycan \"4 5 0 1 2\": 5 counts for the header's 4 glycan units; the row "
+            "is not written.\n");
 }
 
 TEST(TrasconPGlyco, HeaderMustNameKnownGlycanUnits) {
@@ -143,7 +155,8 @@ TEST(TrasconPGlyco, HeaderMustNameKnownGlycanUnits) {
 
   Converted wrong = convertRows(header("Composition") + row({}));
   EXPECT_EQ(wrong.result, 0);
-  EXPECT_EQ(wrong.console, "");
+  EXPECT_NE(wrong.console.find("column 13 of its header is \"Composition\", not the Glycan(...) column"),
+            std::string::npos);
 }
 
 TEST(TrasconPGlyco, ColumnsAreFoundByNameWhenIonColumnsMoveThem) {

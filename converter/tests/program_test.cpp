@@ -215,15 +215,17 @@ TEST(TrasconProgram, EveryThreadCountGivesTheSameLibraryConsoleAndStatus) {
        {"pGlycoDB-GP-FDR-Pro-Quant-Site.txt", "pGlyco"}, {"is not an N of PEPNGTK"}},
       {"a generated MSFragger table", [](const ScratchDir& dir) { testing::writeMixedMSFraggerTable(dir, 3000); },
        {"psm.tsv", "MSFragger", "score", "5"},
-       {"Rows with charge 0 get the calculated m/z", "holds characters that are no residue", "is outside -99..99",
-        "names no residue of PEPTCK", "1 peak line left out", "Unknown modification 305.0682 on E",
-        "Unknown modification 12.3456 on P", "Records written: 1089 of 3000 rows",
+       {"charge \"0\" is not a whole number", "holds characters that are no residue",
+        "charge \"100\" is not a whole number from -99 to 99 other than 0", "names no residue of PEPTCK",
+        "1 peak line left out", "Unknown modification 305.0682 on E", "Unknown modification 12.3456 on P",
+        "Records written: 817 of 3000 rows", "  818: a peptide of no residues or a charge that is none\n",
         "  273: spectrum without its END IONS line\n  273: a modification off its residue\n"}},
       {"a generated pGlyco table", [](const ScratchDir& dir) { testing::writeMixedPGlycoTable(dir, 2000); },
        {"result.txt", "pGlyco"},
        {"is not an N of ALCNGTK", "modification 9,Oxidation[M] names no residue", "modification 2,[C] has no name",
         "holds characters that are no residue", "1 peak line left out",
-        "Records written: 888 of 2000 rows", "  223: not the best-ranked candidate of their spectrum\n"}},
+        "Records written: 444 of 2000 rows", "  223: not the best-ranked candidate of their spectrum\n",
+        "  444: a modification off its residue\n"}},
   };
   const std::regex time_stamp("(~~~~(Started|Finished) converting ).*\n");
   for (const Case& c : cases) {

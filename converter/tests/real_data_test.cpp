@@ -160,13 +160,33 @@ TEST(TrasconRealDataMods, FpicsRowsWithAnUnmappedMassAreReportedOnceAndNotWritte
                       "To convert such rows, add the line 317.1198<TAB>Y<TAB><name> to trascon_mods.txt and give "
                       "Velmora the name with its formula in mod_added.txt.\n"
                       "Records written: 4039 of 4127 rows, to " + job.output_path + ".\n"
-                      "Rows not written: 88\n"
-                      "  82: spectrum not in the MGF files\n"
+                      "Rows not written: 88, listed in " + job.output_path + ".rows-not-written.tsv\n"
+                      "  82: spectrum not in the spectrum files\n"
                       "  2: spectrum without its END IONS line\n"
                       "  4: a modification that no table maps\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("Unknown modification", text.find("Unknown modification") + 1), std::string::npos);
+
+  // The list holds exactly the rows the summary counts, each with its line, spectrum and reason.
+  std::istringstream list(testing::readFile(job.output_path + ".rows-not-written.tsv"));
+  std::string line;
+  std::getline(list, line);
+  EXPECT_EQ(line, "line\tspectrum\treason");
+  std::map<std::string, int> by_reason;
+  std::set<long long> lines;
+  while (std::getline(list, line)) {
+    const std::vector<std::string> cells = splitText(line, '\t');
+    ASSERT_EQ(cells.size(), 3u) << line;
+    EXPECT_EQ(cells[1].rfind("2024-02-25-KB-NoFAIMS-MV-004-A2.", 0), 0u) << line;
+    lines.insert(std::stoll(cells[0]));
+    ++by_reason[cells[2]];
+  }
+  EXPECT_EQ(lines.size(), 88u);
+  EXPECT_EQ(by_reason, (std::map<std::string, int>{{"spectrum not in the spectrum files", 82},
+                                                   {"spectrum without its END IONS line", 2},
+                                                   {"a modification that no table maps", 4}}));
+  EXPECT_EQ(lines.count(1093), 1u);  // the first row of the unmapped mass
 }
 
 TEST(TrasconRealDataMods, PGlyco3TablesGiveTheCompanionLibraryNamesAndPeaks) {

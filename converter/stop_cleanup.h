@@ -1,0 +1,16 @@
+// Temporary files that a stop by SIGINT or SIGTERM removes, so that a stopped run leaves nothing
+// half made behind. The handler removes what is registered and ends the process by the signal.
+#pragma once
+
+#include <string>
+
+namespace trascon {
+
+// Installs the handler for SIGINT and SIGTERM (once; later calls do nothing).
+void installStopCleanup();
+// Registers a temporary file to be removed on a stop; false when every slot is taken.
+bool removeOnStop(const std::string& path);
+// Forgets it, once it is renamed into place or removed.
+void forgetOnStop(const std::string& path);
+
+}  // namespace trascon

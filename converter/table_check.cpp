@@ -1,0 +1,110 @@
+#include "table_check.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "line_reader.h"
+#include "text_fields.h"
+
+namespace trascon {
+
+namespace {
+
+// The columns an engine's table cannot do without; a name ending in "(" is a prefix.
+struct EngineColumns {
+  const char* keyword;
+  const char* article;
+  std::vector<std::string_view> names;
+};
+
+const EngineColumns kMSFragger = {"MSFragger", "an", {"Spectrum", "Peptide", "Charge"}};
+const EngineColumns kPGlyco = {"pGlyco", "a", {"GlySpec", "Peptide", "Charge", "Glycan("}};
+
+bool hasColumn(const std::vector<std::string>& header, std::string_view name) {
+  for (const std::string& cell : header)
+    if (name.back() == '(' ? cell.starts_with(name) : cell == name) return true;
+  return false;
+}
+
+std::vector<std::string_view> missingColumns(const std::vector<std::string>& header, const EngineColumns& engine) {
+  std::vector<std::string_view> missing;
+  for (std::string_view name : engine.names)
+    if (!hasColumn(header, name)) missing.push_back(name);
+  return missing;
+}
+
+std::string columnList(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+    if (names[i].back() == '(') text += "...)";
+  }
+  return text;
+}
+
+// What the first line says the file is when it is no table: empty when it may be one.
+std::string notATable(std::string_view first) {
+  if (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);  // a byte-order mark
+  if (first.size() >= 2 && first[0] == '\x1f' && static_cast<unsigned char>(first[1]) == 0x8b)
+    return "is gzip-compressed; give it uncompressed";
+  if (first.find('\0') != std::string_view::npos) return "is a binary file, not a tab-separated result table";
+  const std::size_t text = first.find_first_not_of(" \t");
+  if (text != std::string_view::npos) first.remove_prefix(text);
+  if (first.starts_with("<")) {
+    const char* kind = contains(first, "<mzXML") ? "an mzXML file" : contains(first, "mzML") ? "an mzML file" : nullptr;
+    if (kind == nullptr) return "is an XML file, not a tab-separated result table";
+    return std::string("is ") + kind +
+           " (spectra), not a result table: give the search engine's table, with the spectrum files beside it "
+           "or in the folder that --spectra names";
+  }
+  if (first == "BEGIN IONS" || first.starts_with("MASS=") || first.starts_with("CHARGE=") ||
+      first.starts_with("SEARCH=") || first.starts_with("COM="))
+    return "is an MGF file (spectra), not a result table: give the search engine's table, with the spectrum "
+           "files beside it or in the folder that --spectra names";
+  return {};
+}
+
+}  // namespace
+
+bool checkResultTable(const ConverterJob& job, Engine engine) {
+  std::ostream& console = *job.console;
+  LineReader table(job.input_path);
+  if (!table.isOpen()) {
+    console << job.input_path << " can not be opened (" << std::strerror(errno) << ").\n";
+    return false;
+  }
+  std::string first;
+  if (!table.next(first)) {
+    if (!table.reachedEnd())
+      console << job.input_path << " could not be read; the conversion stopped.\n";
+    else
+      console << job.input_path << " is empty: a result table begins with its header line.\n";
+    return false;
+  }
+  // The first line may be a whole binary file: only its beginning is looked at.
+  if (const std::string what = notATable(std::string_view(first).substr(0, 1 << 16)); !what.empty()) {
+    console << job.input_path << " " << what << ".\n";
+    return false;
+  }
+  const std::vector<std::string> header = splitText(removeChar(first, '"'), '\t');
+  const EngineColumns& wanted = engine == Engine::PGlyco ? kPGlyco : kMSFragger;
+  const EngineColumns& other = engine == Engine::PGlyco ? kMSFragger : kPGlyco;
+  const std::vector<std::string_view> missing = missingColumns(header, wanted);
+  if (missing.empty()) return true;
+  console << job.input_path << ": its header has no column " << columnList(missing) << " (looked for "
+          << columnList(wanted.names) << " of " << wanted.article << " " << wanted.keyword << " table); ";
+  if (missingColumns(header, other).empty())
+    console << "it looks like " << other.article << " " << other.keyword << " table: give the keyword "
+            << other.keyword << ".\n";
+  else if (missing.size() == wanted.names.size())
+    console << "it looks like no table of MSFragger or pGlyco.\n";
+  else
+    console << "the table can not be converted.\n";
+  return false;
+}
+
+}  // namespace trascon
