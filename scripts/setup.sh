@@ -8,8 +8,9 @@ not_installed() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
   done
 }
-# snakemake runs the workflow in workflow/ (its test compares it with one Velmora run).
-needed=(g++ cmake make git libgtest-dev libgmock-dev libisospec++-dev zlib1g-dev snakemake)
+# snakemake runs the workflow in workflow/ (its test compares it with one Velmora run);
+# libpwizlite-dev is the reader of mzML and mzXML spectra that Trascon links.
+needed=(g++ cmake make git libgtest-dev libgmock-dev libisospec++-dev zlib1g-dev snakemake libpwizlite-dev)
 mapfile -t missing < <(not_installed "${needed[@]}")
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then
@@ -30,6 +31,17 @@ if ! command -v chromium >/dev/null 2>&1; then
       echo "Chromium could not be installed; the report test will be skipped." >&2
   else
     echo "Optional: sudo apt-get install chromium (for the report test in a browser)." >&2
+  fi
+fi
+# Optional: OpenMS's tools (Debian topp), whose FileConverter makes mzML and mzXML files from the
+# converter's MGF fixtures for its tests (skipped without it).
+if ! command -v FileConverter >/dev/null 2>&1; then
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    { apt-get update -qq && apt-get install -y -qq topp; } ||
+      echo "OpenMS's topp could not be installed; the mzML conversion tests will be skipped." >&2
+  else
+    echo "Optional: sudo apt-get install topp (for the mzML conversion tests)." >&2
   fi
 fi
 # Optional: clang with libFuzzer's runtime and the symbolizer of its reports, for the fuzz
