@@ -14,9 +14,12 @@ int loadRunTables(AnnotatorContext& ctx) {
 AnnotatorContext& ThreadContexts::of(size_t thread) {
   std::unique_ptr<AnnotatorContext>& worker = contexts_[thread];
   if (!worker) {
-    worker = std::make_unique<AnnotatorContext>();
-    static_cast<RunSettings&>(*worker) = run_;
-    worker->loaded = run_.loaded;
+    // Kept only once whole: a copy cut short by want of memory would be taken up, half made,
+    // by the thread's next piece.
+    auto copy = std::make_unique<AnnotatorContext>();
+    static_cast<RunSettings&>(*copy) = run_;
+    copy->loaded = run_.loaded;
+    worker = std::move(copy);
   }
   return *worker;
 }

@@ -12,6 +12,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -89,63 +90,75 @@ bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work
     }
   };
   std::vector<std::thread> pool;
-  pool.reserve(pool_size);
+  // Stops the pool and waits for its threads: they must not outlive what they work on, nor be
+  // left joinable when an exception leaves the caller's side (that would end the process).
+  auto stopPool = [&] {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    work_ready.notify_all();
+    for (std::thread& t : pool) t.join();
+    pool.clear();
+  };
   // A process short of memory or of threads runs with the threads it could start.
   try {
+    pool.reserve(pool_size);
     for (size_t w = 0; w < pool_size; ++w) pool.emplace_back(serve, w);
   } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
   }
   if (pool.empty()) return alone();
 
   size_t made = 0, handed_on = 0;
   bool more = true, complete = true;
   std::exception_ptr failure;
-  while (true) {
-    while (more && made - handed_on < in_flight) {
-      const size_t slot = made % in_flight;
-      if (!produce(batches[slot])) {
-        more = false;
+  // What produce or consume throws (no memory, say) ends the stream as a failed work does.
+  try {
+    while (true) {
+      while (more && made - handed_on < in_flight) {
+        const size_t slot = made % in_flight;
+        if (!produce(batches[slot])) {
+          more = false;
+          break;
+        }
+        {
+          std::lock_guard lock(mutex);
+          done[slot] = 0;
+          queued.push_back(made);
+        }
+        work_ready.notify_one();
+        ++made;
+      }
+      if (handed_on == made) break;
+      const size_t slot = handed_on % in_flight;
+      waitFor([&] { return done[slot] != 0; });
+      failure = failures[slot];
+      if (failure) break;
+      if (!consume(batches[slot])) {
+        complete = false;
         break;
       }
+      ++handed_on;
+    }
+    if (complete && !failure) {
+      // Freeing what the batches hold takes a while for large ones: the pool does it.
       {
         std::lock_guard lock(mutex);
-        done[slot] = 0;
-        queued.push_back(made);
+        releasing = true;
+        for (size_t slot = 0; slot < in_flight; ++slot) {
+          done[slot] = 0;
+          queued.push_back(slot);
+        }
       }
-      work_ready.notify_one();
-      ++made;
+      work_ready.notify_all();
+      waitFor([&] { return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; }); });
     }
-    if (handed_on == made) break;
-    const size_t slot = handed_on % in_flight;
-    waitFor([&] { return done[slot] != 0; });
-    failure = failures[slot];
-    if (failure) break;
-    if (!consume(batches[slot])) {
-      complete = false;
-      break;
-    }
-    ++handed_on;
-  }
-  if (complete && !failure) {
-    // Freeing what the batches hold takes a while for large ones: the pool does it.
-    {
-      std::lock_guard lock(mutex);
-      releasing = true;
-      for (size_t slot = 0; slot < in_flight; ++slot) {
-        done[slot] = 0;
-        queued.push_back(slot);
-      }
-    }
-    work_ready.notify_all();
-    waitFor([&] { return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; }); });
+  } catch (...) {
+    failure = std::current_exception();
   }
   // Batches still waiting are dropped; those in work are finished first.
-  {
-    std::lock_guard lock(mutex);
-    stopping = true;
-  }
-  work_ready.notify_all();
-  for (std::thread& t : pool) t.join();
+  stopPool();
   if (failure) std::rethrow_exception(failure);
   return complete;
 }

@@ -168,6 +168,8 @@ struct PieceAnnotator {
                              "are complete.\n";
       logFailure(ctx, "");
       s.annotated = 0;
+      // A step cut short may leave the match records half made: the next record starts afresh.
+      m = MatchRecords{};
     }
     s.ok = ctx.ok;
   }

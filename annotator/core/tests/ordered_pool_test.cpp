@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -67,6 +68,39 @@ TEST(OrderedPool, WorkFailureIsThrownInTheCallersThreadAtItsTurn) {
     EXPECT_THROW(run(), std::runtime_error) << workers;
     EXPECT_EQ(consumed, 20) << workers;  // the batches before the failing one, and only they
     next = consumed = 0;
+  }
+}
+
+// An exception on the caller's side (making or handing on a batch, short of memory say) leaves
+// through runInOrder after the pool's threads are stopped and joined; a thread left joinable
+// would end the process instead.
+TEST(OrderedPool, CallerSideFailureStopsAndJoinsThePool) {
+  struct Case {
+    const char* side;
+    int throw_in_produce, throw_in_consume;
+  };
+  for (const Case c : {Case{"produce", 30, -1}, Case{"consume", -1, 5}, Case{"first consume", -1, 0}}) {
+    for (size_t workers : {1, 3, 16}) {
+      int next = 0, consumed = 0;
+      auto run = [&] {
+        runInOrder<Numbered>(
+            workers, workers * 2,
+            [&](Numbered& b) {
+              if (next == c.throw_in_produce) throw std::bad_alloc();
+              b.value = next++;
+              return b.value < 100;
+            },
+            [](Numbered& b, size_t) { b.squared = b.value * b.value; },
+            [&](const Numbered&) {
+              if (consumed == c.throw_in_consume) throw std::bad_alloc();
+              return ++consumed > 0;
+            });
+      };
+      EXPECT_THROW(run(), std::bad_alloc) << c.side << ", " << workers << " workers";
+      if (c.throw_in_consume >= 0) {
+        EXPECT_EQ(consumed, c.throw_in_consume) << c.side;
+      }
+    }
   }
 }
 
