@@ -4,14 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
+#include "annotation/analyte_notation.h"
 #include "annotation/glyco_annotation.h"
 #include "annotation/mzpaf_label.h"
 #include "annotation/plain_annotation.h"
 #include "chemistry/annotator_context.h"
+#include "library/comment_fields.h"
 #include "core/numbers.h"
 #include "ions/glycan_compositions.h"
 #include "library/spectrum_record.h"
@@ -19,42 +24,6 @@
 namespace velmora {
 
 namespace {
-
-// Glycan unit codes of the engine and their ProForma 2.0 monosaccharide names.
-constexpr std::pair<const char*, const char*> kProformaUnits[] = {
-    {"Sg", "NeuGc"}, {"G", "HexNAc"}, {"H", "Hex"}, {"F", "Fuc"}, {"S", "NeuAc"}, {"P", "Pent"}};
-
-// The Unimod names of the engine's modifications that are named otherwise.
-std::string unimodName(std::string_view name) {
-  constexpr std::pair<std::string_view, const char*> kUnimod[] = {
-      {"CAM", "Carbamidomethyl"}, {"TMT", "TMT6plex"}, {"iTRAQ", "iTRAQ4plex"}};
-  for (const auto& [engine, unimod] : kUnimod)
-    if (name == engine) return unimod;
-  return std::string(name);
-}
-
-// "HexNAc4Hex5Fuc1" from the engine's composition text "G4H5F"; empty when a unit has no name.
-std::string proformaGlycan(std::string_view part) {
-  std::string out;
-  while (!part.empty()) {
-    const char* name = nullptr;
-    for (const auto& [code, proforma] : kProformaUnits)
-      if (part.substr(0, std::string_view(code).size()) == code) {
-        name = proforma;
-        part.remove_prefix(std::string_view(code).size());
-        break;
-      }
-    if (!name) return {};
-    int n = 0;
-    while (!part.empty() && part[0] >= '0' && part[0] <= '9') {
-      n = n * 10 + (part[0] - '0');
-      part.remove_prefix(1);
-    }
-    out += name;
-    out += std::to_string(n == 0 ? 1 : n);
-  }
-  return out;
-}
 
 std::string shortest(double v) {
   char buf[64];
@@ -113,79 +82,206 @@ void appendPeakFields(std::string& out, std::string_view line) {
   }
 }
 
+// Texts from the library go into the file with every control character (a line feed in a
+// name would start a line of its own) as a blank.
+void appendClean(std::string& out, std::string_view text) {
+  for (char c : text) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+}
+
+void appendOtherAttribute(std::string& out, int& group, std::string_view key, std::string_view value) {
+  const std::string g = "[" + std::to_string(++group) + "]";
+  out += g + "MS:1003275|other attribute name=";
+  appendClean(out, key);
+  out += "\n" + g + "MS:1003276|other attribute value=";
+  appendClean(out, value);
+  out += '\n';
+}
+
+void warnNotFinite(AnnotatorContext& ctx, const SpectrumRecord& r, const CommentField& f) {
+  std::string text = "! line " + std::to_string(r.comment_line_number) + ": " + std::string(f.key) + "=";
+  appendClean(text, f.value.substr(0, 40));
+  text += " is not a finite number; left out of " + ctx.mzspeclib_path + ".\n";
+  logMessage(ctx, text);
+}
+
+enum class Metadata { kWritten, kNotFinite, kOther };
+
+// A number with a unit term in a group of its own.
+void appendWithUnit(std::string& out, int& group, const char* term, double value, const char* unit) {
+  const std::string g = "[" + std::to_string(++group) + "]";
+  out += g + term + "=" + shortest(value) + "\n" + g + "UO:0000000|unit=" + unit + "\n";
+}
+
+// The instruments of NIST-style "Inst=" values by their mass analysers.
+struct InstrumentRow {
+  std::string_view inst;
+  std::initializer_list<const char*> analysers;
+};
+
+// Writes a known field with its PSI-MS term; kOther when the value does not fit the term.
+Metadata appendMetadata(std::string& out, int& group, CommentKey kind, std::string_view value) {
+  const NumberText n = readNumber(value);
+  if (n.kind == NumberText::Kind::kNotFinite &&
+      (kind == CommentKey::kIrt || kind == CommentKey::kRetentionTime ||
+       kind == CommentKey::kCollisionEnergy || kind == CommentKey::kNormalisedEnergy ||
+       kind == CommentKey::kHcdEnergy))
+    return Metadata::kNotFinite;
+  const bool number = n.kind == NumberText::Kind::kFinite;
+  switch (kind) {
+    case CommentKey::kIrt:
+      if (!number || !n.unit.empty()) return Metadata::kOther;
+      out += "MS:1000896|normalized retention time=" + shortest(n.value) + "\n";
+      return Metadata::kWritten;
+    case CommentKey::kRetentionTime: {
+      const NumberText seconds = retentionSeconds(value);
+      if (seconds.kind != NumberText::Kind::kFinite) return Metadata::kOther;
+      appendWithUnit(out, group, "MS:1000894|retention time", seconds.value, "UO:0000010|second");
+      return Metadata::kWritten;
+    }
+    case CommentKey::kCollisionEnergy:
+    case CommentKey::kHcdEnergy:
+      if (!number || !(n.unit.empty() || n.unit == "eV" || n.unit == "ev")) return Metadata::kOther;
+      if (n.unit.empty())
+        out += "MS:1000045|collision energy=" + shortest(n.value) + "\n";
+      else
+        appendWithUnit(out, group, "MS:1000045|collision energy", n.value, "UO:0000266|electronvolt");
+      if (kind == CommentKey::kHcdEnergy)
+        out += "MS:1000044|dissociation method=MS:1000422|beam-type collision-induced dissociation\n";
+      return Metadata::kWritten;
+    case CommentKey::kNormalisedEnergy:
+      if (!number || !(n.unit.empty() || n.unit == "%")) return Metadata::kOther;
+      out += "MS:1000138|normalized collision energy=" + shortest(n.value) + "\n";
+      return Metadata::kWritten;
+    case CommentKey::kInstrument: {
+      static const InstrumentRow kInstruments[] = {
+          {"it", {"MS:1000264|ion trap"}},
+          {"qtof", {"MS:1000081|quadrupole", "MS:1000084|time-of-flight"}},
+          {"tof", {"MS:1000084|time-of-flight"}},
+          {"orbitrap", {"MS:1000484|orbitrap"}},
+          {"ft", {"MS:1000079|fourier transform ion cyclotron resonance mass spectrometer"}},
+      };
+      for (const InstrumentRow& row : kInstruments)
+        if (row.inst == value) {
+          for (const char* analyser : row.analysers)
+            out += std::string("MS:1000443|mass analyzer type=") + analyser + "\n";
+          return Metadata::kWritten;
+        }
+      return Metadata::kOther;
+    }
+    case CommentKey::kScan: {
+      if (!number || !n.unit.empty() || n.value < 0 || n.value != std::floor(n.value) || n.value > 9e15)
+        return Metadata::kOther;
+      out += "MS:1003057|scan number=" + std::to_string(static_cast<long long>(n.value)) + "\n";
+      return Metadata::kWritten;
+    }
+    case CommentKey::kSourceFile:
+      if (value.empty()) return Metadata::kOther;
+      out += "MS:1003203|constituent spectrum file=";
+      appendClean(out, value);
+      out += '\n';
+      return Metadata::kWritten;
+    default:
+      return Metadata::kOther;
+  }
+}
+
 }  // namespace
 
 void appendMzSpecLibHeader(std::string& out, std::string_view library_name) {
   out += "<mzSpecLib>\nMS:1003186|library format version=1.0\nMS:1003188|library name=";
-  out += library_name;
+  appendClean(out, library_name);
   out += '\n';
 }
 
 std::string proformaIon(const SpectrumRecord& r, const AnnotatorContext& ctx,
                         const PlainScratch* plain) {
-  std::map<int, std::vector<std::string>> marks;
-  if (plain) {
-    for (const ModificationItem& item : plain->ions.mods.items)
-      if (ctx.tables().chemistry.mod(item.name)) marks[item.position].push_back(unimodName(item.name));
-  } else {
-    for (const auto& [pos, names] : r.mod_names_by_pos)
-      for (const auto& [k, name] : names) {
-        (void)k;
-        if (name.rfind("G:", 0) == 0) {
-          const std::string glycan = proformaGlycan(std::string_view(name).substr(2));
-          const std::string* formula = modFormulaOf(r, ctx.tables(), name);
-          if (!glycan.empty())
-            marks[pos].push_back("Glycan:" + glycan);
-          else if (formula)
-            marks[pos].push_back("Formula:" + *formula);
-        } else if (ctx.tables().chemistry.mod(name)) {
-          marks[pos].push_back(unimodName(name));
-        }
-      }
-  }
-  std::string out;
-  for (size_t i = 0; i < r.sequence.size(); ++i) {
-    out += r.sequence[i];
-    if (auto it = marks.find(static_cast<int>(i)); it != marks.end())
-      for (const std::string& m : it->second) out += "[" + m + "]";
-  }
-  out += '/';
-  out += std::to_string(r.charge);
-  return out;
+  return notateAnalyte(r, ctx, plain).proforma + "/" + std::to_string(r.charge);
 }
 
-void appendMzSpecLibRecord(std::string& out, const SpectrumRecord& r, const AnnotatorContext& ctx,
+void appendMzSpecLibRecord(std::string& out, const SpectrumRecord& r, AnnotatorContext& ctx,
                            int64_t key, const PlainScratch* plain, const GlycoScratch* glyco) {
   out += "<Spectrum=" + std::to_string(key) + ">\n";
   appendMzSpecLibBody(out, r, ctx, plain, glyco);
 }
 
-void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, const AnnotatorContext& ctx,
+void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, AnnotatorContext& ctx,
                          const PlainScratch* plain, const GlycoScratch* glyco) {
   std::string_view name = r.header_lines.empty() ? std::string_view() : r.header_lines[0];
   if (name.rfind("Name: ", 0) == 0) name.remove_prefix(6);
   out += "MS:1003061|library spectrum name=";
-  out += name;
+  appendClean(out, name);
   out += '\n';
-  if (r.precursor_mz > 0.0)
+  const std::vector<CommentField> fields =
+      r.comment_line_index > 0
+          ? commentFields(r.header_lines[static_cast<size_t>(r.comment_line_index - 1)])
+          : std::vector<CommentField>{};
+  if (std::isfinite(r.precursor_mz) && r.precursor_mz > 0.0)
     out += "MS:1003208|experimental precursor monoisotopic m/z=" + shortest(r.precursor_mz) + "\n";
+  else if (!std::isfinite(r.precursor_mz))
+    for (const CommentField& f : fields)
+      if (commentKey(f.key) == CommentKey::kPrecursor) warnNotFinite(ctx, r, f);
   out += "MS:1000041|charge state=" + std::to_string(r.charge) + "\n";
   out += "MS:1003059|number of peaks=" + std::to_string(r.peaks.size()) + "\n";
   int group = 0;
-  for (const auto& [k, value] : statisticPairs(r)) {
+  const auto statistics = statisticPairs(r);
+  std::vector<const CommentField*> others;
+  std::vector<ProteinText> proteins;
+  for (const CommentField& f : fields) {
+    const CommentKey kind = commentKey(f.key);
+    if (kind == CommentKey::kPrecursor || kind == CommentKey::kModifications) continue;
+    if (kind == CommentKey::kProtein) {
+      for (const ProteinText& p : proteinsOf(f.value)) proteins.push_back(p);
+      continue;
+    }
+    switch (appendMetadata(out, group, kind, f.value)) {
+      case Metadata::kWritten:
+        break;
+      case Metadata::kNotFinite:
+        warnNotFinite(ctx, r, f);
+        break;
+      case Metadata::kOther: {
+        const bool statistic = f.key == "Theo_mz" ||
+                               std::any_of(statistics.begin(), statistics.end(),
+                                           [&](const auto& pair) { return pair.first == f.key; });
+        if (!statistic) others.push_back(&f);
+        break;
+      }
+    }
+  }
+  for (const auto& [k, value] : statistics) {
     if (const char* term = statisticTerm(k)) {
       out += std::string(term) + "=" + value + "\n";
       continue;
     }
-    const std::string g = "[" + std::to_string(++group) + "]";
-    out += g + "MS:1003275|other attribute name=" + k + "\n";
-    out += g + "MS:1003276|other attribute value=" + value + "\n";
+    appendOtherAttribute(out, group, k, value);
   }
+  for (const CommentField* f : others) appendOtherAttribute(out, group, f->key, f->value);
   out += "<Analyte=1>\nMS:1003270|proforma peptidoform ion notation=" +
          proformaIon(r, ctx, plain) + "\n";
   out += "MS:1000041|charge state=" + std::to_string(r.charge) + "\n";
   out += "MS:1003053|theoretical monoisotopic m/z=";
   appendFixed(out, r.theo_precursor_mz, 4);
+  out += '\n';
+  // Each protein a group of its own: its accession and, where the library gives it, its name.
+  int protein_group = 0;
+  for (const ProteinText& p : proteins) {
+    if (p.name.empty() && proteins.size() == 1) {
+      out += "MS:1000885|protein accession=";
+      appendClean(out, p.accession);
+      out += '\n';
+      continue;
+    }
+    const std::string g = "[" + std::to_string(++protein_group) + "]";
+    out += g + "MS:1000885|protein accession=";
+    appendClean(out, p.accession);
+    out += '\n';
+    if (!p.name.empty()) {
+      out += g + "MS:1000886|protein name=";
+      appendClean(out, p.name);
+      out += '\n';
+    }
+  }
+  out.pop_back();
   out += "\n<Interpretation=1>\nMS:1003163|analyte mixture members=1\n<Peaks>\n";
   const MzpafSettings settings = mzpafSettings(ctx);
   for (size_t i = 0; i < r.peaks.size(); ++i) {

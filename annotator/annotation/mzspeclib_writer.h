@@ -18,11 +18,11 @@ struct SpectrumRecord;
 // The library header: format version and the library's name.
 void appendMzSpecLibHeader(std::string& out, std::string_view library_name);
 // The record's block; the labels come from the scratch of the path that annotated it.
-void appendMzSpecLibRecord(std::string& out, const SpectrumRecord& r, const AnnotatorContext& ctx,
+void appendMzSpecLibRecord(std::string& out, const SpectrumRecord& r, AnnotatorContext& ctx,
                            int64_t key, const PlainScratch* plain, const GlycoScratch* glyco);
 // The block without its first line, which holds the key: the key is the record's place among
 // those written, known only when it is written.
-void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, const AnnotatorContext& ctx,
+void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, AnnotatorContext& ctx,
                          const PlainScratch* plain, const GlycoScratch* glyco);
 // The record's peptide in ProForma 2.0 with its charge: "PEPM[Oxidation]K/2",
 // "N[Glycan:HexNAc4Hex5Fuc1]ST/3".

@@ -15,6 +15,7 @@
 #include "chemistry/formula.h"
 #include "test_support/mzpaf_grammar.h"
 #include "test_support/test_context.h"
+#include "test_support/unimod_xml.h"
 
 namespace velmora {
 namespace {
@@ -93,29 +94,50 @@ struct Analyte {
   int charge = 0;
 };
 
+// A modification of the analyte by its ProForma text: a glycan, a formula, a mass, an INFO tag
+// (no mass), or a Unimod name resolved in Unimod's list.
 double modMass(const AnnotatorContext& ctx, const std::string& mod) {
+  (void)ctx;
   if (mod.rfind("Glycan:", 0) == 0) return glycanMass(mod.substr(7));
   if (mod.rfind("Formula:", 0) == 0) return formulaTextMass(mod.substr(8));
+  if (mod.rfind("INFO:", 0) == 0) return 0.0;
+  if (mod[0] == '+' || mod[0] == '-') return std::stod(mod);
   // A label group of the mzPAF list (TMT6plex): its ion less the proton.
   if (auto ref = referenceIons().find(mod); ref != referenceIons().end()) return ref->second - kProton;
-  auto it = ctx.tables().mod_formulas.find(mod);
-  EXPECT_NE(it, ctx.tables().mod_formulas.end()) << mod;
-  return it == ctx.tables().mod_formulas.end() ? 0.0 : formulaTextMass(it->second);
+  const auto& unimod = testing::unimodXml();
+  auto it = unimod.find(mod);
+  EXPECT_NE(it, unimod.end()) << mod << " is no Unimod name";
+  if (it == unimod.end()) return 0.0;
+  double m = 0.0;
+  for (const auto& [symbol, n] : it->second.composition)
+    m += n * (std::isdigit(static_cast<unsigned char>(symbol[0])) ? formulaTextMass("[" + symbol + "1]") : elementMass(symbol));
+  return m;
 }
 
 Analyte readProforma(const AnnotatorContext& ctx, const std::string& text) {
   Analyte a;
   size_t i = 0;
+  double n_term = 0.0;
+  // N-terminal modifications: "[Acetyl]-PEPTIDE".
+  while (i < text.size() && text[i] == '[') {
+    const size_t close = text.find(']', i);
+    n_term += modMass(ctx, text.substr(i + 1, close - i - 1));
+    i = close + 1;
+  }
+  if (i > 0 && i < text.size() && text[i] == '-') ++i;
   for (; i < text.size() && text[i] != '/'; ++i) {
+    if (text[i] == '-' && i + 1 < text.size() && text[i + 1] == '[') continue;  // "-[Amidated]"
     if (text[i] == '[') {
       const size_t close = text.find(']', i);
-      a.residue.back() += modMass(ctx, text.substr(i + 1, close - i - 1));
+      EXPECT_FALSE(a.residue.empty()) << text;
+      if (!a.residue.empty()) a.residue.back() += modMass(ctx, text.substr(i + 1, close - i - 1));
       i = close;
       continue;
     }
     a.letter.push_back(text[i]);
     a.residue.push_back(formulaTextMass(ctx.tables().residue_formulas.at(std::string(1, text[i]))));
   }
+  if (!a.residue.empty()) a.residue.front() += n_term;
   a.charge = std::stoi(text.substr(i + 1));
   return a;
 }
@@ -224,6 +246,16 @@ constexpr const char* kTmtLibrary =
     "Name: GGK/2\nComment: Mods=1/0,G,TMT Parent=245.66297\nNum peaks: 7\n126.1278\t100\n127.1248\t100\n"
     "147.1128\t100\n230.1704\t100\n301.1695\t100\n337.2036\t100\n400.0\t100\n\n";
 
+// Modification names as MassIVE-KB libraries write them (Pyro_glu on Q, Deamidation, Carbamyl,
+// N-terminal Acetyl), as Trascon writes MSFragger's (CAM, Pyro-glu), and rows of mod_added.txt
+// (named as formulas, a name ProForma could not hold among them).
+constexpr const char* kNamesLibrary =
+    "Name: QNCMKR/2_5(0,Q,Pyro_glu)(1,N,Deamidation)(2,C,Carbamidomethyl)(3,M,Oxidation)(4,K,Carbamyl)\n"
+    "Comment: Parent=400.0\nNum peaks: 2\n175.1190\t100\n300.0\t50\n\n"
+    "Name: AKTESTK/2_2(0,A,Acetyl)(1,K,Carbamyl)\nComment: Parent=400.0\nNum peaks: 2\n147.1128\t100\n300.0\t50\n\n"
+    "Name: QCMK/2_3(0,Q,Pyro-glu)(1,C,CAM)(2,M,Oxidation)\nComment: Parent=400.0\nNum peaks: 2\n147.1128\t100\n300.0\t50\n\n"
+    "Name: ENMKG/1_4(0,E,Pyro_glu)(1,N,Asn->Asp)(2,M,Odd]|name)(4,G,Amide)\nComment: Parent=400.0\nNum peaks: 2\n147.1128\t100\n300.0\t50\n\n";
+
 void PrintTo(const Export& e, std::ostream* os) { *os << e.path << " " << e.args; }
 
 class MzSpecLibExport : public ::testing::TestWithParam<Export> {};
@@ -240,7 +272,7 @@ TEST_P(MzSpecLibExport, ParsesAndComputesEveryAnnotation) {
   if (!fs::exists(references)) GTEST_SKIP() << references << " is not present";
   AnnotatorContext ctx;
   testing::loadShippedDictionaries(ctx);
-  dir.write("mod_added.txt", "Gln->pyro-Glu\tH-3N-1\nGlu->pyro-Glu\tH-2O-1\n");
+  dir.write("mod_added.txt", "Gln->pyro-Glu\tH-3N-1\nGlu->pyro-Glu\tH-2O-1\nAsn->Asp\tH-1N-1O\nOdd]|name\tC2H2\n");
   std::string console;
   ASSERT_EQ(testing::runVelmora(dir.path, "'" + input.string() + "' out.msp --mzspeclib out.txt " +
                                               GetParam().args + " -p n",
@@ -257,6 +289,7 @@ TEST_P(MzSpecLibExport, ParsesAndComputesEveryAnnotation) {
   EXPECT_EQ(line, "MS:1003186|library format version=1.0");
   Counted c;
   Analyte analyte;
+  std::string proforma;
   bool peaks = false;
   size_t stated_peaks = 0, block_peaks = 0;
   while (std::getline(in, line)) {
@@ -270,6 +303,17 @@ TEST_P(MzSpecLibExport, ParsesAndComputesEveryAnnotation) {
       stated_peaks = std::stoul(line.substr(27));
     } else if (line.rfind("MS:1003270|proforma peptidoform ion notation=", 0) == 0) {
       analyte = readProforma(ctx, line.substr(45));
+      proforma = line.substr(45);
+    } else if (line.rfind("MS:1003053|theoretical monoisotopic m/z=", 0) == 0) {
+      // The analyte's composition summed here, independently of the annotator, gives the
+      // precursor m/z the annotator computed for the record.
+      double neutral = formulaTextMass("H2O");
+      for (double m : analyte.residue) neutral += m;
+      const int z = std::abs(analyte.charge);
+      if (z > 0) {
+        EXPECT_NEAR((neutral + (analyte.charge < 0 ? -1 : 1) * z * kProton) / z, std::stod(line.substr(40)), 2e-4)
+            << proforma;
+      }
     } else if (line == "<Peaks>") {
       peaks = true;
     } else if (line.empty()) {
@@ -317,7 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Export{"real/mzspeclib/cho_hcd_head.peaks-only.msp", ""},
                       Export{"companions/glyread/pglyco3-tables.msp", ""},
                       Export{"companions/glyread/pglyco3-tables.msp", "-r 0.4Da"},
-                      Export{"tmt.msp", "", kTmtLibrary}),
+                      Export{"tmt.msp", "", kTmtLibrary},
+                      Export{"names.msp", "", kNamesLibrary}),
     [](const auto& info) {
       std::string name = fs::path(info.param.path).stem().string() +
                          (std::string(info.param.args).empty() ? "" : "_Da");
