@@ -31,6 +31,7 @@ struct WrittenRecord {
   const uint8_t* error_bins = nullptr;
   size_t error_bin_count = 0;
   bool filtered = false;  // written to <output>.filtered.msp
+  int64_t ordinal = 0;    // 0-based place of the record in the library
 };
 
 // The labels come from `plain` or else `glyco`, the scratch of the path that annotated the

@@ -280,13 +280,14 @@ class RecordSink {
     size_t index;
     std::string_view standard;  // its mzSpecLib block
     size_t bins_begin;
+    long long ordinal;
   };
   struct Run {
     size_t text_begin = 0, text_end = 0;
     std::vector<RunRecord> records;
   };
 
-  void told(const AnnotatedPiece& piece, size_t index, size_t bins_begin) {
+  void told(const AnnotatedPiece& piece, size_t index, size_t bins_begin, long long ordinal) {
     if (!on_written_) return;
     const RecordWork& s = piece.records[index];
     WrittenRecord w;
@@ -298,6 +299,7 @@ class RecordSink {
     w.error_bins = piece.error_bins.data() + bins_begin;
     w.error_bin_count = s.bins_end - bins_begin;
     w.filtered = s.filtered;
+    w.ordinal = quality_.number_base - 1 + ordinal;
     on_written_(w);
   }
 
@@ -312,7 +314,7 @@ class RecordSink {
     for (const RunRecord& record : run_.records) {
       if (standard_.isOpen() && !standard_.write(record.standard, ctx_))
         return stop(WriteEnd::kFailed);
-      told(piece, record.index, record.bins_begin);
+      told(piece, record.index, record.bins_begin, record.ordinal);
     }
     run_.records.clear();
     return true;
@@ -343,7 +345,7 @@ class RecordSink {
   }
 
   // A record that failed a filter goes, as annotated, to the filtered file.
-  bool putFiltered(const AnnotatedPiece& piece, size_t index, const Slices& at) {
+  bool putFiltered(const AnnotatedPiece& piece, size_t index, long long ordinal, const Slices& at) {
     const RecordWork& s = piece.records[index];
     if (!flush(piece)) return false;
     const std::string_view text = std::string_view(piece.text).substr(at.text_begin, s.text_end - at.text_begin);
@@ -356,7 +358,7 @@ class RecordSink {
       return stop(WriteEnd::kFailed);
     }
     ++quality_.filtered_records;
-    told(piece, index, at.bins_begin);
+    told(piece, index, at.bins_begin, ordinal);
     return true;
   }
 
@@ -382,10 +384,10 @@ class RecordSink {
     }
     if (!s.ok) ctx_.ok = 0;
     addRow(ordinal, at.stats);
-    if (s.filtered) return putFiltered(piece, index, at);
+    if (s.filtered) return putFiltered(piece, index, ordinal, at);
     if (run_.records.empty()) run_.text_begin = at.text_begin;
     run_.text_end = s.text_end;
-    run_.records.push_back({index, at.standard, at.bins_begin});
+    run_.records.push_back({index, at.standard, at.bins_begin, ordinal});
     return true;
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "report/evidence_table.h"
 #include "report/markup.h"
 #include "report/quality_data.h"
 #include "report/svg_plots.h"
@@ -245,12 +246,13 @@ std::string spectra(const QualityData& d) {
 
 }  // namespace
 
-std::string qualityPage(const QualityData& d, const RunFacts& run) {
+std::string qualityPage(const QualityData& d, const RunFacts& run, const EvidenceTally* evidence) {
   const std::string unit = d.ppm ? "ppm" : "Da";
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Library quality: " +
          escaped(run.input) + "</title><style>" + kStyle + "</style></head><body><h1>Library quality: " +
          escaped(run.input) + "</h1><p>Annotated into " + escaped(run.output) + ".</p>" + summary(d, run) +
-         histograms(d) + massErrors(d, unit) + families(d) + glycopeptides(d) + spectra(d) +
+         hintsSection(run.hints) + histograms(d) + massErrors(d, unit) + families(d) + glycopeptides(d) +
+         (evidence ? evidenceSection(*evidence) : std::string()) + spectra(d) +
          "</body></html>\n";
 }
 

@@ -8,6 +8,7 @@
 
 namespace velmora {
 
+struct EvidenceTally;
 struct QualityData;
 
 // What the page tells of the run beside the records' figures.
@@ -18,8 +19,11 @@ struct RunFacts {
   bool finished = true;
   double seconds = 0.0;
   std::vector<std::pair<std::string, long long>> warnings;  // kind, messages
+  std::vector<std::string> hints;  // the closing hints, "Hint: ..." lines
 };
 
-std::string qualityPage(const QualityData& data, const RunFacts& run);
+// `evidence` (optional): the glycan evidence of the glycopeptide records.
+std::string qualityPage(const QualityData& data, const RunFacts& run,
+                        const EvidenceTally* evidence = nullptr);
 
 }  // namespace velmora

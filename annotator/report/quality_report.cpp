@@ -33,6 +33,7 @@ QualityReport startQualityReport(const std::string& path, const std::vector<std:
 void collectRecord(QualityReport& report, const WrittenRecord& record) {
   viewRecord(record, report.unit, report.view);
   addRecord(report.data, report.view);
+  addEvidence(report.evidence, record.ordinal, report.view.name, record.quality);
   report.view.label_text = nullptr;  // it refers to the record, which goes now
 }
 
@@ -67,8 +68,9 @@ bool writeQualityReport(const QualityReport& report, const AnnotatorContext& ctx
   facts.finished = run.finished;
   facts.seconds = run.seconds;
   facts.warnings = warningsByKind(ctx);
+  facts.hints = run.hints;
   std::ofstream out(report.path, std::ios::binary | std::ios::trunc);
-  out << qualityPage(report.data, facts);
+  out << qualityPage(report.data, facts, &report.evidence);
   out.close();
   if (!out) {
     error = "! report " + report.path + " can not be written.";

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "report/evidence_table.h"
 #include "report/quality_data.h"
 #include "report/record_view.h"
 
@@ -20,6 +21,7 @@ struct QualityReport {
   std::string unit;  // of the labels' deviations: "ppm", or empty for Da
   QualityData data;
   RecordView view;   // reused from record to record
+  EvidenceTally evidence;
 };
 
 QualityReport startQualityReport(const std::string& path, const std::vector<std::string>& names,

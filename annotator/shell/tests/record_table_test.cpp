@@ -238,6 +238,13 @@ TEST(QualityFilters, KeepAndFilteredAreTheAnnotatedRecordsSplitByTheVerdict) {
   for (size_t i = 0; i < t.rows.size(); ++i)
     for (const char* column : {"name", "assigned_intensity", "glycan_evidence"})
       EXPECT_EQ(t.at(i, column), all.at(i, column));
+  // The report lists the record that lacks its NeuAc oxonium ions, by its number in the library.
+  ASSERT_EQ(testing::runVelmora(dir.path, "input.msp all.msp --skip-invalid -p n --report all.html", console), 1);
+  const std::string report = testing::readFile(dir.file("all.html"));
+  EXPECT_NE(report.find("<td class=\"n\">5</td><td>NASQAK/3_1(0,N,G:G4H5S2)</td><td>no-NeuAc-oxonium</td>"),
+            std::string::npos);
+  EXPECT_NE(report.find("id=\"evidence-no-NeuAc-oxonium\">1</td><td class=\"n\" data-value=\"0.5000\">"),
+            std::string::npos);
   // A later run whose filters remove nothing takes the old filtered file away.
   ASSERT_EQ(testing::runVelmora(dir.path, "input.msp kept.msp --skip-invalid -p n --min-assigned 0", console), 1);
   EXPECT_FALSE(fs::exists(dir.file("kept.msp.filtered.msp")));
@@ -282,13 +289,17 @@ TEST(ClosingHints, TheIonTrapLibraryAt20PpmIsToldToTryDaAndTheOrbitrapOneNothing
   testing::TempDir dir("closing-hints");
   std::string console;
   const fs::path bsa = kShared / "real/mzspeclib/bsa_consensus.peaks-only.msp";
-  ASSERT_EQ(testing::runVelmora(dir.path, bsa.string() + " bsa.msp", console), 1);
+  ASSERT_EQ(testing::runVelmora(dir.path, bsa.string() + " bsa.msp --report bsa.html", console), 1);
   const std::string hints = hintsOf(console);
+  // The report shows them too.
+  EXPECT_NE(testing::readFile(dir.file("bsa.html"))
+                .find("<ul id=\"hint-list\"><li>the errors look like a low-resolution library; try -r 0.4Da ("),
+            std::string::npos);
   EXPECT_EQ(hints.rfind("Hint: the errors look like a low-resolution library; try -r 0.4Da (", 0), 0u)
       << console;
   EXPECT_NE(hints.find("725 of 725 records say Inst=it"), std::string::npos) << hints;
-  // The hints close the summary and stand in the log too.
-  EXPECT_EQ(console.substr(console.size() - hints.size()), hints);
+  // The hints close the summary (the report's line comes after it) and stand in the log too.
+  EXPECT_EQ(console.substr(console.size() - hints.size() - 17), hints + "Report: bsa.html\n");
   EXPECT_EQ(hintsOf(testing::readFile(dir.file("bsa.msp.log"))), hints);
   // At 0.4 Da the library is annotated as it should be.
   ASSERT_EQ(testing::runVelmora(dir.path, bsa.string() + " bsa04.msp -r 0.4Da", console), 1);
