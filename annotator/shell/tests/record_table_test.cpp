@@ -298,8 +298,8 @@ TEST(ClosingHints, TheIonTrapLibraryAt20PpmIsToldToTryDaAndTheOrbitrapOneNothing
   EXPECT_EQ(hints.rfind("Hint: the errors look like a low-resolution library; try -r 0.4Da (", 0), 0u)
       << console;
   EXPECT_NE(hints.find("725 of 725 records say Inst=it"), std::string::npos) << hints;
-  // The hints close the summary (the report's line comes after it) and stand in the log too.
-  EXPECT_EQ(console.substr(console.size() - hints.size() - 17), hints + "Report: bsa.html\n");
+  // The hints close the summary and stand in the log too.
+  EXPECT_EQ(console.substr(console.size() - hints.size()), hints);
   EXPECT_EQ(hintsOf(testing::readFile(dir.file("bsa.msp.log"))), hints);
   // At 0.4 Da the library is annotated as it should be.
   ASSERT_EQ(testing::runVelmora(dir.path, bsa.string() + " bsa04.msp -r 0.4Da", console), 1);
