@@ -41,8 +41,9 @@ namespace {
 // Records between two looks at the input file's size and modification time.
 constexpr long long kRecordsBetweenInputLooks = 512;
 // A piece of the library is annotated by one thread at a time: at most this large, so that
-// the threads stay busy to the end; handing a piece over costs about as much as a record.
-constexpr size_t kPieceBytes = size_t{128} << 10;
+// the threads stay busy to the end and the pieces in flight (with their annotated texts) stay
+// small beside the library; handing a piece over costs about as much as a record.
+constexpr size_t kPieceBytes = size_t{64} << 10;
 // Pieces that may be waiting, in work or done but not yet written, per thread: this bounds
 // the memory of the records in flight.
 constexpr size_t kPiecesPerThread = 4;
