@@ -58,7 +58,7 @@ failed=0 count=0
 mask_times() { sed -E 's/(Started|Finished) at [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]{2} [0-9:]{8} [0-9]{4}/\1 at <time>/'; }
 
 # The console as the engine makes it, alike for programs with and without the shell's own
-# texts: the tolerance in the banner and the closing summary are left out (with the line end
+# texts: the tolerance in the banner, the data files' line and the closing summary are left out (with the line end
 # put before the summary when a stage stopped on its title), and the diagnostics are the full
 # log file where there is one (the console cuts a long kind short), else standard error.
 # engine_console DIR ARGS...
@@ -69,7 +69,7 @@ engine_console() {
     [ "$previous" = "-p" ] && [ "$a" = n ] && silent=1
     previous=$a
   done
-  perl -0777 -pe 's/^(Velmora v[^:\n]*: )Tolerance: [^\n]*/$1/m; s/^Summary: .*\z//ms; s/:\n\z/:/' \
+  perl -0777 -pe 's/^(Velmora v[^:\n]*: )Tolerance: [^\n]*/$1/m; s/^Data files: [^\n]*\n//m; s/^Summary: .*\z//ms; s/:\n\z/:/' \
     <"$dir/stdout.raw"
   if [ -f "$dir/output.msp.log" ]; then
     [ $silent -eq 1 ] || cat "$dir/output.msp.log"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -92,9 +93,13 @@ bool elementTableComplete(Diagnostics& diagnostics, const ElementTable& table) {
       return elementError(diagnostics, "the abundances of " + symbol + " add up to " +
                                    std::to_string(sum) + ", not 1");
   }
-  for (const char* symbol : {"Zz", "Zy"}) {
+  // Without them iTRAQ and TMT would weigh nothing and every label ion be wrong.
+  for (const auto& [symbol, group] : {std::pair{"Zz", "iTRAQ"}, std::pair{"Zy", "TMT"}}) {
     const auto it = table.element_isotope_count.find(symbol);
-    if (it != table.element_isotope_count.end() && it->second != 1)
+    if (it == table.element_isotope_count.end())
+      return elementError(diagnostics, std::string("no row for ") + symbol + ", the " + group +
+                                           " label group; the label pseudo-elements Zz and Zy are needed");
+    if (it->second != 1)
       return elementError(diagnostics, std::string("the label pseudo-element ") + symbol +
                                    " has " + std::to_string(it->second) + " rows, not 1");
   }
@@ -103,19 +108,32 @@ bool elementTableComplete(Diagnostics& diagnostics, const ElementTable& table) {
 
 }  // namespace
 
-bool openDataFile(const RunSettings& settings, const std::string& name, std::ifstream& in) {
+std::string openDataFile(const RunSettings& settings, const std::string& name, std::ifstream& in) {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error) / name;
   in.open(name);
-  if (in.is_open()) return true;
-  if (settings.data_directory.empty()) return false;
+  if (in.is_open()) return error ? name : here.string();
+  if (settings.data_directory.empty()) return {};
   in.clear();
-  in.open(settings.data_directory + "/" + name);
-  return in.is_open();
+  const std::string installed = settings.data_directory + "/" + name;
+  in.open(installed);
+  return in.is_open() ? installed : std::string();
+}
+
+std::string dataFileMissing(const RunSettings& settings, const std::string& name) {
+  std::error_code error;
+  const std::string here = std::filesystem::current_path(error).string();
+  std::string text = "! " + name + " cannot open: looked in the working directory";
+  if (!error) text += " (" + here + ")";
+  if (!settings.data_directory.empty()) text += " and in " + settings.data_directory;
+  return text + ".\n";
 }
 
 int loadElementTable(const RunSettings& settings, LoadedTables& tables, Diagnostics& diagnostics) {
   std::ifstream in;
-  if (!openDataFile(settings, "element_mw.txt", in)) {
-    logFailure(diagnostics, "! element_mw.txt cannot open.\n");
+  tables.element_file = openDataFile(settings, "element_mw.txt", in);
+  if (tables.element_file.empty()) {
+    logFailure(diagnostics, dataFileMissing(settings, "element_mw.txt"));
     return 0;
   }
   ElementTable& table = tables.elements;
@@ -170,8 +188,9 @@ int loadDictionaries(const RunSettings& settings, LoadedTables& tables, Diagnost
   fillBuiltinTables(tables);
 
   std::ifstream in;
-  if (!openDataFile(settings, "mod_added.txt", in)) {
-    logFailure(diagnostics, "! mod_added.txt cannot open.\n");
+  tables.mod_file = openDataFile(settings, "mod_added.txt", in);
+  if (tables.mod_file.empty()) {
+    logFailure(diagnostics, dataFileMissing(settings, "mod_added.txt"));
     return 0;
   }
   std::string line;

@@ -32,6 +32,8 @@ struct LoadedTables {
   std::map<std::string, double> itraq_reporters;
   std::map<std::string, double> itraq_reporters_h;
   ElementTable elements;
+  // The data files the tables were read from (absolute paths), as a run names them.
+  std::string element_file, mod_file;
   double table_hydrogen_mass = 0.0;  // row-0 mass of H in the element table
   std::map<int32_t, std::string> glycan_codes;
   int32_t glycan_code_count = 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 
 #include "chemistry/annotator_context.h"
@@ -70,8 +71,25 @@ std::string toleranceText(const AnnotatorContext& ctx) {
   return std::string(buf, end) + (ctx.use_ppm ? " ppm" : " Da");
 }
 
+// "Data files: element_mw.txt and mod_added.txt from the working directory": where the
+// tables of the run came from, the working directory's copies or the installed ones.
+std::string dataFilesLine(const AnnotatorContext& ctx) {
+  const auto from = [&ctx](const std::string& path) {
+    const std::string installed = ctx.data_directory + "/";
+    return !ctx.data_directory.empty() && path.rfind(installed, 0) == 0 ? ctx.data_directory
+                                                                         : "the working directory";
+  };
+  const std::string element_from = from(ctx.tables().element_file),
+                    mod_from = from(ctx.tables().mod_file);
+  if (element_from == mod_from)
+    return "Data files: element_mw.txt and mod_added.txt from " + element_from + "\n";
+  return "Data files: element_mw.txt from " + element_from + ", mod_added.txt from " + mod_from +
+         "\n";
+}
+
 int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console) {
   if (!loadRunTables(ctx)) return 0;
+  if (ctx.verbose) std::fputs(dataFilesLine(ctx).c_str(), stdout);
   LibraryText library;
   LibraryCheck check;
   ThreadContexts contexts(ctx);
@@ -222,7 +240,8 @@ std::string installedDataDirectory() {
   exe.resize(static_cast<size_t>(n));
   const size_t slash = exe.rfind('/');
   if (slash == std::string::npos) return {};
-  return exe.substr(0, slash) + "/../share/velmora";
+  // Named in messages and in the summary file: without the "bin/.." step.
+  return std::filesystem::path(exe.substr(0, slash)).parent_path().string() + "/share/velmora";
 }
 
 int velmoraMain(const std::vector<std::string>& args, const std::string& data_directory) {

@@ -98,8 +98,12 @@ std::string withoutTimes(const std::string& console) {
   static const std::regex stamp("(Started|Finished) at [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]{2} "
                                 "[0-9:]{8} [0-9]{4}");
   static const std::regex elapsed("\nTime: [^\n]*");
-  return std::regex_replace(std::regex_replace(console, stamp, "$1 at <time>"), elapsed,
-                            "\nTime: <elapsed>");
+  // The build tree's data folder, where the program finds the installed data files.
+  static const std::regex installed("from /[^\n,]*/share/velmora");
+  return std::regex_replace(
+      std::regex_replace(std::regex_replace(console, stamp, "$1 at <time>"), elapsed,
+                         "\nTime: <elapsed>"),
+      installed, "from <installed>");
 }
 
 }  // namespace velmora::testing

@@ -42,8 +42,8 @@ int runProgramApart(const std::filesystem::path& dir, const std::string& program
                     const std::string& args, std::string& output, std::string& errors,
                     const std::string& before = "");
 
-// Replaces the time stamps of the Started/Finished lines by "<time>" and the figures of the
-// summary's Time line by "<elapsed>".
+// Replaces the time stamps of the Started/Finished lines by "<time>", the figures of the
+// summary's Time line by "<elapsed>" and the build tree's data folder by "<installed>".
 std::string withoutTimes(const std::string& console);
 
 }  // namespace velmora::testing

@@ -90,7 +90,11 @@ TEST(Dictionaries, MissingModAddedFailsTheLoad) {
   LoadRun run(Files{});
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.ctx.ok, 0);
-  EXPECT_EQ(run.ctx.log, "! mod_added.txt cannot open.\n");
+  // Both places it looked are named.
+  EXPECT_EQ(run.ctx.log.rfind("! mod_added.txt cannot open: looked in the working directory (", 0), 0u)
+      << run.ctx.log;
+  EXPECT_NE(run.ctx.log.find(") and in " + run.ctx.data_directory + ".\n"), std::string::npos)
+      << run.ctx.log;
 }
 
 // The shipped element table with the rows of `symbol` replaced by `rows` (none: left out).
@@ -156,6 +160,12 @@ TEST(Dictionaries, ElementTablesThatGiveWrongMassesFailNamingTheLineOrElement) {
        "! element_mw.txt: the abundances of H add up to 0.990000, not 1.\n"},
       {shippedElementsWith("Zz", "0\t144\tZz\t144.1\t144.1\t0.5\n0\t145\tZz\t145.1\t145.1\t0.5\n"),
        "! element_mw.txt: the label pseudo-element Zz has 2 rows, not 1.\n"},
+      {shippedElementsWith("Zz", ""),
+       "! element_mw.txt: no row for Zz, the iTRAQ label group; the label pseudo-elements Zz and Zy "
+       "are needed.\n"},
+      {shippedElementsWith("Zy", ""),
+       "! element_mw.txt: no row for Zy, the TMT label group; the label pseudo-elements Zz and Zy "
+       "are needed.\n"},
   };
   for (const auto& [table, message] : cases) {
     LoadRun run(Files{{"mod_added.txt", ""}, {"element_mw.txt", table}});
@@ -183,7 +193,9 @@ TEST(Dictionaries, MissingElementTable) {
   std::filesystem::current_path(work.path);
   EXPECT_EQ(loadRunTables(ctx), 0);
   std::filesystem::current_path(old);
-  EXPECT_EQ(ctx.log, "! element_mw.txt cannot open.\n");
+  const std::string here = std::filesystem::canonical(work.path).string();
+  EXPECT_EQ(ctx.log, "! element_mw.txt cannot open: looked in the working directory (" + here +
+                         ") and in " + work.path.string() + ".\n");
 }
 
 }  // namespace
