@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <utility>
 
 namespace velmora {
 
 namespace {
+
+constexpr const char* kCompressedTooLarge = "is gzip-compressed and its text does not fit in memory";
 
 struct Descriptor {
   int fd;
@@ -63,20 +67,39 @@ bool LibraryText::open(const std::string& path) {
     }
   }
   // Pipes, FIFOs, devices and files that cannot be mapped are read whole.
-  char chunk[1 << 16];
+  if (!readWhole(file.fd)) return false;
+  data_ = buffer_.data();
+  size_ = buffer_.size();
+  return decompressIfGzip() && checkEncoding() && readPart();
+}
+
+bool LibraryText::readWhole(int fd) {
+  constexpr size_t kChunk = size_t{1} << 16;
   while (true) {
-    const ssize_t n = ::read(file.fd, chunk, sizeof chunk);
+    if (buffer_.room() < kChunk && !buffer_.reserve(kChunk))
+      return outOfMemory("does not fit in memory", buffer_.size());
+    const ssize_t n = ::read(fd, buffer_.end(), buffer_.room());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       failure_ = "can not be read";
       return false;
     }
-    if (n == 0) break;
-    buffer_.append(chunk, static_cast<size_t>(n));
+    if (n == 0) return true;
+    buffer_.grow(static_cast<size_t>(n));
   }
-  data_ = buffer_.data();
-  size_ = buffer_.size();
-  return decompressIfGzip() && checkEncoding() && readPart();
+}
+
+bool LibraryText::outOfMemory(const char* what, size_t bytes) {
+  failure_text_ = std::string(what) + " (" + std::to_string(bytes >> 20) + " MiB " +
+                  (what == kCompressedTooLarge ? "decompressed" : "read") +
+                  " when no more memory could be had); " +
+                  (what == kCompressedTooLarge
+                       ? "decompress it to a file (gunzip), which is mapped, not copied, or "
+                       : file_ >= 0 ? "" : "give it as a file, which is mapped, not copied, or ") +
+                  "allow the run more memory";
+  failure_ = failure_text_.c_str();
+  buffer_.release();
+  return false;
 }
 
 bool LibraryText::unchanged() const {
@@ -126,36 +149,63 @@ bool LibraryText::readPart() {
 }
 
 bool LibraryText::decompressIfGzip() {
-  if (size_ < 2 || static_cast<unsigned char>(data_[0]) != 0x1f ||
-      static_cast<unsigned char>(data_[1]) != 0x8b)
-    return true;
-  std::string text;
+  const auto gzipMagic = [](const char* p, size_t n) {
+    return n >= 2 && static_cast<unsigned char>(p[0]) == 0x1f &&
+           static_cast<unsigned char>(p[1]) == 0x8b;
+  };
+  if (!gzipMagic(data_, size_)) return true;
+  // The compressed bytes: the mapping, or what was read whole (taken out of the way of the text).
+  GrowingText compressed_read;
+  if (!mapping_) compressed_read.swap(buffer_);
+  const char* in = data_;
+  const size_t in_size = size_;
   z_stream z{};
-  if (inflateInit2(&z, 15 + 16) != Z_OK) return false;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data_));
-  size_t left = size_;
+  if (inflateInit2(&z, 15 + 16) != Z_OK) return outOfMemory(kCompressedTooLarge, 0);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+  size_t left = in_size;
   int status = Z_OK;
-  char chunk[1 << 16];
+  bool trailing = false, no_memory = false;
+  constexpr size_t kChunk = size_t{1} << 16;
   while (true) {
     if (z.avail_in == 0 && left > 0) {
       const uInt take = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
       z.avail_in = take;
       left -= take;
     }
-    z.next_out = reinterpret_cast<Bytef*>(chunk);
-    z.avail_out = sizeof chunk;
+    if (buffer_.room() < kChunk && !buffer_.reserve(kChunk)) {
+      no_memory = true;
+      break;
+    }
+    const size_t room = std::min<size_t>(buffer_.room(), 1u << 30);
+    z.next_out = reinterpret_cast<Bytef*>(buffer_.end());
+    z.avail_out = static_cast<uInt>(room);
     status = inflate(&z, Z_NO_FLUSH);
-    text.append(chunk, sizeof chunk - z.avail_out);
+    buffer_.grow(room - z.avail_out);
     if (status == Z_STREAM_END) {
-      // Concatenated gzip members make one file, as gunzip reads them.
       if (z.avail_in == 0 && left == 0) break;
+      // Concatenated gzip members make one file, as gunzip reads them; anything else after
+      // the last member (zeros that fill a block, say) is no part of the text.
+      const size_t at = in_size - left - z.avail_in;
+      if (!gzipMagic(in + at, in_size - at)) {
+        trailing = true;
+        break;
+      }
       if (inflateReset(&z) != Z_OK) break;
       continue;
     }
     if (status != Z_OK && status != Z_BUF_ERROR) break;
     if (status == Z_BUF_ERROR && z.avail_in == 0 && left == 0) break;  // cut short
   }
+  const size_t trailing_at = in_size - left - z.avail_in;
   inflateEnd(&z);
+  if (no_memory)
+    return outOfMemory(kCompressedTooLarge, buffer_.size());
+  if (trailing) {
+    failure_text_ = "is gzip-compressed but has trailing data after the last member (from byte " +
+                    std::to_string(trailing_at) + " of " + std::to_string(in_size) + ")";
+    failure_ = failure_text_.c_str();
+    return false;
+  }
   if (status != Z_STREAM_END) {
     failure_ = "is gzip-compressed but cannot be decompressed (damaged or cut short)";
     return false;
@@ -164,10 +214,35 @@ bool LibraryText::decompressIfGzip() {
     ::munmap(mapping_, mapping_size_);
     mapping_ = nullptr;
   }
-  buffer_ = std::move(text);
   data_ = buffer_.data();
   size_ = buffer_.size();
   return true;
+}
+
+GrowingText::~GrowingText() { release(); }
+
+void GrowingText::release() {
+  if (data_) ::munmap(data_, capacity_);
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+}
+
+bool GrowingText::reserve(size_t more) {
+  if (capacity_ - size_ >= more) return true;
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const auto rounded = [page](size_t n) { return (n + page - 1) / page * page; };
+  const size_t needed = size_ + more;
+  // Doubling, while it can be had; then in steps of what is needed.
+  for (const size_t want : {std::max({capacity_ * 2, needed, size_t{1} << 20}), needed}) {
+    const size_t bytes = rounded(want);
+    void* p = data_ ? ::mremap(data_, capacity_, bytes, MREMAP_MAYMOVE)
+                    : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) continue;
+    data_ = static_cast<char*>(p);
+    capacity_ = bytes;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace velmora

@@ -2,7 +2,8 @@
 // The whole text of a library, read once for the format check and the annotation: a regular
 // file is mapped into memory (the page cache holds it, no copy is made), anything else is read
 // into a buffer. A gzip-compressed file (known by its first bytes, whatever its name) is
-// decompressed into the buffer. "-" is standard input. A UTF-8 byte-order mark at the start is
+// decompressed into the buffer. The buffer grows in place, so that a text of n bytes takes n
+// bytes of memory; a text that does not fit is refused with a message, never an abort. "-" is standard input. A UTF-8 byte-order mark at the start is
 // left out of the text; UTF-16 text is refused. A part line at the top (a part that
 // velmora-split cut, see part_line.h) is taken off the text and sets where line numbers start.
 
@@ -10,11 +11,39 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "library/line_index.h"
 #include "library/part_line.h"
 
 namespace velmora {
+
+// Text read from a pipe or decompressed: an anonymous mapping that grows in place (mremap),
+// so that n bytes of text take n bytes, not the two or three times n of a copy that doubles.
+class GrowingText {
+ public:
+  GrowingText() = default;
+  GrowingText(const GrowingText&) = delete;
+  GrowingText& operator=(const GrowingText&) = delete;
+  ~GrowingText();
+  // Room for at least `more` bytes at end(); false when the system gives no more memory.
+  bool reserve(size_t more);
+  char* end() { return data_ + size_; }
+  size_t room() const { return capacity_ - size_; }
+  void grow(size_t n) { size_ += n; }
+  const char* data() const { return data_ ? data_ : ""; }
+  size_t size() const { return size_; }
+  void release();
+  void swap(GrowingText& other) {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+ private:
+  char* data_ = nullptr;
+  size_t size_ = 0, capacity_ = 0;
+};
 
 class LibraryText {
  public:
@@ -44,8 +73,9 @@ class LibraryText {
   size_t size_ = 0;
   void* mapping_ = nullptr;
   size_t mapping_size_ = 0;
-  std::string buffer_;
+  GrowingText buffer_;
   const char* failure_ = "can not open";
+  std::string failure_text_;
   int file_ = -1;  // the regular file read, kept open to see whether it changes
   long long file_size_ = 0;
   long long file_mtime_ns_ = 0;
@@ -53,7 +83,9 @@ class LibraryText {
   std::string part_failure_;
   LineIndex lines_;
 
+  bool readWhole(int fd);
   bool decompressIfGzip();
+  bool outOfMemory(const char* what, size_t bytes);
   bool checkEncoding();
   bool readPart();
 };

@@ -200,14 +200,32 @@ TEST(FaultyRecords, GzipRoundTrips) {
                             .c_str()),
             0);
   EXPECT_EQ(readFile(dir.file("out2.msp")), readFile(dir.file("plain.msp")));
-  // A damaged one is named as such.
-  ASSERT_EQ(runVelmora(dir.path, "cut.gz out3.msp --exit-codes=posix", console,
-                       "head -c 40 packed > cut.gz"),
-            1);
-  EXPECT_NE(console.find("cut.gz is gzip-compressed but cannot be decompressed"),
-            std::string::npos)
-      << console;
-  EXPECT_FALSE(fs::exists(dir.file("out3.msp")));
+  // Members one after the other are one text, as gunzip reads them; a damaged file, and bytes
+  // after the last member that begin no member, are named as such and annotate nothing.
+  const struct {
+    const char* make;
+    const char* said;  // nullptr: read as the library
+  } inputs[] = {
+      {"cat packed packed > in.gz && cat lib.msp lib.msp > twice.msp", nullptr},
+      {"head -c 40 packed > in.gz", "in.gz is gzip-compressed but cannot be decompressed (damaged or cut short)"},
+      {"cp packed in.gz && head -c 512 /dev/zero >> in.gz",
+       "in.gz is gzip-compressed but has trailing data after the last member (from byte "},
+      {"cp packed in.gz && echo text >> in.gz", "has trailing data after the last member"},
+  };
+  for (const auto& input : inputs) {
+    fs::remove(dir.file("out3.msp"));
+    const int status =
+        runVelmora(dir.path, "in.gz out3.msp --exit-codes=posix", console, input.make);
+    if (!input.said) {
+      ASSERT_EQ(status, 0) << console;
+      ASSERT_EQ(runVelmora(dir.path, "twice.msp twice_out.msp --exit-codes=posix", console), 0);
+      EXPECT_EQ(readFile(dir.file("out3.msp")), readFile(dir.file("twice_out.msp")));
+      continue;
+    }
+    EXPECT_EQ(status, 1) << input.make;
+    EXPECT_NE(console.find(input.said), std::string::npos) << console;
+    EXPECT_FALSE(fs::exists(dir.file("out3.msp"))) << input.make;
+  }
 }
 
 TEST(FaultyRecords, ListModsGivesEveryNameWithFormulaAndOrigin) {

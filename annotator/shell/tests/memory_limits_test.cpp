@@ -45,5 +45,38 @@ TEST(MemoryLimits, ManyThreadsShortOfMemoryEndWithAMessage) {
   }
 }
 
+// A gzip bomb (300 MiB of zeros in 1.3 MB) and large inputs through a pipe, read whole, under
+// an address-space limit below their size: refused with the size reached, never an abort.
+TEST(MemoryLimits, InputLargerThanTheMemoryIsRefusedWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#endif
+  TempDir dir("memory-input");
+  const std::string limit = "ulimit -v 200000";
+  const struct {
+    const char* command;
+    const char* said;
+  } cases[] = {
+      {"Velmora bomb.gz out.msp -t 1",
+       "! bomb.gz is gzip-compressed and its text does not fit in memory ("},
+      {"cat bomb.gz | Velmora - out.msp -t 1",
+       "! - is gzip-compressed and its text does not fit in memory ("},
+      {"head -c 300M /dev/zero | Velmora - out.msp -t 1",
+       "! - does not fit in memory ("},
+  };
+  std::string out;
+  ASSERT_EQ(testing::runProgram(dir.path, "sh", "-c 'head -c 300M /dev/zero | gzip -1 > bomb.gz'", out), 0);
+  for (const auto& c : cases) {
+    std::string command = c.command;
+    command.replace(command.find("Velmora"), 7, VELMORA_BINARY);
+    // The shell's status is the program's, the last of the pipe.
+    EXPECT_EQ(testing::runProgram(dir.path, "sh", "-c '" + command + "'", out, limit), 0)
+        << c.command << "\n" << out;
+    EXPECT_NE(out.find(c.said), std::string::npos) << c.command << "\n" << out;
+    EXPECT_NE(out.find(" when no more memory could be had); "), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.msp"))) << c.command;
+  }
+}
+
 }  // namespace
 }  // namespace velmora
