@@ -61,12 +61,13 @@ Annotation annotate(const std::string& input, const std::string& output, bool sk
   velmora::LibraryText library;
   velmora::LibraryCheck check;
   if (velmora::checkLibraryFormat(ctx, library, &check)) {
+    velmora::OutputFile out, set_aside;
     std::unique_ptr<velmora::RejectedRecords> rejected;
-    if (skip_invalid)
-      rejected = std::make_unique<velmora::RejectedRecords>(
-          velmora::rejectedPath(ctx.output_path), std::move(check.faulty));
-    result.succeeded =
-        velmora::annotateLibrary(ctx, library, [&](const velmora::WrittenRecord&) {
+    if (skip_invalid && set_aside.open(velmora::rejectedPath(ctx.output_path)))
+      rejected = std::make_unique<velmora::RejectedRecords>(set_aside, std::move(check.faulty));
+    velmora::RecordFiles files{out};
+    result.succeeded = out.open(ctx.output_path) &&
+        velmora::annotateLibrary(ctx, library, files, [&](const velmora::WrittenRecord&) {
           ++result.records_written;
         }, rejected.get()) == 1;
     if (rejected) result.records_set_aside = rejected->count();

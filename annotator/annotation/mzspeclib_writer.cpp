@@ -1,9 +1,5 @@
 #include "annotation/mzspeclib_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -297,63 +293,19 @@ void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, AnnotatorCon
   out += '\n';
 }
 
-MzSpecLibOutput::~MzSpecLibOutput() {
-  if (fd_ < 0) return;
-  // A run that ends early keeps the blocks it made, as the library output keeps its records.
-  (void)put(buffer_);
-  ::close(fd_);
+MzSpecLibBlocks::MzSpecLibBlocks(std::string_view path) {
+  std::string_view stem = path.substr(path.rfind('/') + 1);
+  for (std::string_view ext : {".txt", ".mzSpecLib", ".mzspeclib"})
+    if (stem.size() > ext.size() && stem.ends_with(ext)) stem.remove_suffix(ext.size());
+  name_ = stem;
 }
 
-bool MzSpecLibOutput::open(const std::string& path) {
-  path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) return false;
-  std::string stem = path.substr(path.rfind('/') + 1);
-  for (const char* ext : {".txt", ".mzSpecLib", ".mzspeclib"})
-    if (stem.size() > std::string_view(ext).size() && stem.ends_with(ext))
-      stem.resize(stem.size() - std::string_view(ext).size());
-  buffer_.clear();
-  appendMzSpecLibHeader(buffer_, stem);
-  return true;
-}
-
-bool MzSpecLibOutput::put(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-int MzSpecLibOutput::write(std::string_view body, AnnotatorContext& ctx) {
-  if (fd_ < 0) return 1;
-  buffer_ += "<Spectrum=";
-  buffer_ += std::to_string(++records_);
-  buffer_ += ">\n";
-  buffer_ += body;
-  // Written in large pieces: one write a record would cost more than making the block.
-  constexpr size_t kWriteSize = size_t{1} << 20;
-  if (buffer_.size() < kWriteSize) return 1;
-  const bool written = put(buffer_);
-  buffer_.clear();
-  if (written) return 1;
-  logFailure(ctx, "! " + path_ + " cannot be written (is the disk full?).\n");
-  return 0;
-}
-
-int MzSpecLibOutput::close(AnnotatorContext& ctx) {
-  const bool written = fd_ < 0 || put(buffer_);
-  buffer_.clear();
-  const int fd = fd_;
-  fd_ = -1;
-  if (fd >= 0 && (::close(fd) != 0 || !written)) {
-    logFailure(ctx, "! " + path_ + " cannot be written (is the disk full?).\n");
-    return 0;
-  }
-  return 1;
+void MzSpecLibBlocks::add(std::string_view body, std::string& text) {
+  if (count_ == 0) appendMzSpecLibHeader(text, name_);
+  text += "<Spectrum=";
+  text += std::to_string(++count_);
+  text += ">\n";
+  text += body;
 }
 
 }  // namespace velmora

@@ -29,28 +29,24 @@ void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, AnnotatorCon
 std::string proformaIon(const SpectrumRecord& r, const AnnotatorContext& ctx,
                         const PlainScratch* plain);
 
-// The mzSpecLib file of a run; nothing is opened without a path.
-class MzSpecLibOutput {
+// The blocks of a run's mzSpecLib file: the header before the first, then each record's block
+// under its key, its place among the records written. Made here, written by the run with the
+// records' other outputs.
+class MzSpecLibBlocks {
  public:
-  MzSpecLibOutput() = default;
-  MzSpecLibOutput(const MzSpecLibOutput&) = delete;
-  MzSpecLibOutput& operator=(const MzSpecLibOutput&) = delete;
-  ~MzSpecLibOutput();
-
-  // False when the file cannot be created.
-  bool open(const std::string& path);
-  bool isOpen() const { return fd_ >= 0; }
-  // Writes a record's block made by appendMzSpecLibBody under the next key; 0 (with a message
-  // in the log) when it cannot be written.
-  int write(std::string_view body, AnnotatorContext& ctx);
-  int close(AnnotatorContext& ctx);
+  explicit MzSpecLibBlocks(std::string_view path);
+  // Appends to `text` the block of the next record (its body made by appendMzSpecLibBody),
+  // the header first when no block came before.
+  void add(std::string_view body, std::string& text);
+  // The header alone: the file of a run that wrote no record.
+  void addHeader(std::string& text) const { appendMzSpecLibHeader(text, name_); }
+  // The blocks given so far; back to an earlier count when what was added is not kept.
+  int64_t count() const { return count_; }
+  void cutTo(int64_t count) { count_ = count; }
 
  private:
-  bool put(const std::string& text);
-  int fd_ = -1;
-  int64_t records_ = 0;
-  std::string path_;
-  std::string buffer_;
+  std::string name_;
+  int64_t count_ = 0;
 };
 
 }  // namespace velmora

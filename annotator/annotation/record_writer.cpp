@@ -95,30 +95,4 @@ std::string writtenCommentLine(const SpectrumRecord& r) {
   return out;
 }
 
-bool OutputLibrary::open(const std::string& path) { return file_.open(path); }
-
-int OutputLibrary::write(std::string_view record_text, int64_t name_line_number,
-                         AnnotatorContext& ctx) {
-  return written(file_.append(record_text), name_line_number, ctx);
-}
-
-int OutputLibrary::writeMembers(std::string_view members, int64_t name_line_number,
-                                AnnotatorContext& ctx) {
-  return written(file_.appendMembers(members), name_line_number, ctx);
-}
-
-int OutputLibrary::written(bool ok, int64_t name_line_number, AnnotatorContext& ctx) {
-  if (ok) return 1;
-  logFailure(ctx, "! " + ctx.output_path +
-                      " cannot be written (is the disk full?); the records before line " +
-                      std::to_string(name_line_number) + " are complete.\n");
-  return 0;
-}
-
-int OutputLibrary::close(AnnotatorContext& ctx) {
-  if (file_.commit()) return 1;
-  logFailure(ctx, "! " + ctx.output_path + " cannot be written (is the disk full?).\n");
-  return 0;
-}
-
 }  // namespace velmora

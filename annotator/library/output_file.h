@@ -1,21 +1,17 @@
 #pragma once
-// A file of the run's results, written under a temporary name beside its path
-// ("<path>.incomplete") and moved into place by commit(), so that the path never holds a file
-// that looks finished but is not. A path ending in ".gz" gets gzip-compressed bytes, each
-// appended piece a gzip member of its own (gzip readers read the members as one text), so the
-// file holds whole pieces after a failed write too. An output that exists and is not a regular
-// file (/dev/null, a pipe) is written directly. Not committed, the temporary file is removed
-// with the object. The temporary file is held with an advisory lock (flock) while it is
-// written, so that two runs never write one output.
+// A file of the run's results, written the guarded way (library/guarded_file.h): under its
+// temporary name, moved into place by commit(), removed when not committed. A path ending in
+// ".gz" gets gzip-compressed bytes, each appended piece a gzip member of its own (gzip readers
+// read the members as one text), so the file holds whole pieces after a failed write too.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace velmora {
+#include "library/guarded_file.h"
 
-inline constexpr std::string_view kIncompleteSuffix = ".incomplete";
+namespace velmora {
 
 // Makes gzip members: one object per thread, reused from member to member.
 class GzipMembers {
@@ -39,34 +35,33 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
+  // False with the reason in error() (another run holds it: heldByAnotherRun()).
   bool open(const std::string& path);
   // Writes to a copy of the descriptor, directly (nothing to move into place).
   bool openDescriptor(int fd);
-  bool isOpen() const { return fd_ >= 0; }
-  // After a failed open(): another run holds the lock on the temporary file.
-  bool heldByAnotherRun() const { return held_by_another_; }
+  bool isOpen() const { return file_.isOpen(); }
+  bool heldByAnotherRun() const { return file_.heldByAnotherRun(); }
+  const std::string& path() const { return file_.path(); }
   // Appends one piece whole; when that fails the file is cut back to the pieces before it.
   bool append(std::string_view bytes);
   // Whether the pieces are gzip members (the path ends in ".gz").
   bool compresses() const { return gzip_ != nullptr; }
   // Appends pieces that are gzip members already (made by GzipMembers), as append() does.
   bool appendMembers(std::string_view members);
-  // Closes the file and moves it into place; false when either fails.
+  // Bytes in the file so far, and cutting it back to such a size (false where it cannot be).
+  int64_t size() const { return file_.size(); }
+  bool cutTo(int64_t size) { return file_.cutTo(size); }
+  // Closes the file and moves it into place; false (with the reason in error()) when either
+  // fails.
   bool commit();
   // Closes the file and removes it.
   void discard();
+  // The last failure with its file and the system's reason: "! <file> ...: <reason>.\n".
+  const std::string& error() const { return file_.error(); }
+  const std::string& reason() const { return file_.reason(); }
 
  private:
-  bool appendBytes(std::string_view bytes);
-  void startWriteBack();
-  // The temporary file is handed to the disk in steps of this many bytes.
-  static constexpr int64_t kWriteBackBytes = int64_t{4} << 20;
-  std::string path_;
-  std::string written_path_;  // the temporary file, or the path itself when written directly
-  int fd_ = -1;
-  bool held_by_another_ = false;
-  int64_t written_ = 0;
-  int64_t written_back_ = 0;  // bytes handed to the disk so far
+  GuardedFile file_;
   std::unique_ptr<GzipMembers> gzip_;
   std::string compressed_;
 };

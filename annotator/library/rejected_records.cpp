@@ -1,15 +1,13 @@
 #include "library/rejected_records.h"
 
-#include <unistd.h>
-
 #include "chemistry/annotator_context.h"
 
 namespace velmora {
 
 std::string rejectedPath(const std::string& output_path) { return output_path + ".rejected.msp"; }
 
-RejectedRecords::RejectedRecords(std::string path, std::vector<long long> refused)
-    : path_(std::move(path)), refused_(std::move(refused)) {}
+RejectedRecords::RejectedRecords(OutputFile& file, std::vector<long long> refused)
+    : file_(file), refused_(std::move(refused)) {}
 
 bool RejectedRecords::refused(long long ordinal) {
   while (next_ < refused_.size() && refused_[next_] < ordinal) ++next_;
@@ -17,12 +15,8 @@ bool RejectedRecords::refused(long long ordinal) {
 }
 
 int RejectedRecords::add(std::string_view record, AnnotatorContext& ctx) {
-  if (!file_.isOpen() && !file_.open(path_)) {
-    logFailure(ctx, "!! " + path_ + " can not open.\n");
-    return 0;
-  }
   if (!file_.append(record)) {
-    logFailure(ctx, "! " + path_ + " cannot be written (is the disk full?).\n");
+    logFailure(ctx, file_.error());
     return 0;
   }
   ++count_;
@@ -31,11 +25,12 @@ int RejectedRecords::add(std::string_view record, AnnotatorContext& ctx) {
 
 int RejectedRecords::finish(AnnotatorContext& ctx) {
   if (count_ == 0) {
-    ::unlink(path_.c_str());  // an older run's, which no longer belongs to the output
+    file_.discard();
+    removeEarlierFile(path());
     return 1;
   }
   if (file_.commit()) return 1;
-  logFailure(ctx, "! " + path_ + " cannot be written (is the disk full?).\n");
+  logFailure(ctx, file_.error());
   return 0;
 }
 

@@ -16,8 +16,9 @@ std::string rejectedPath(const std::string& output_path);
 
 class RejectedRecords {
  public:
-  // `refused`: 0-based ordinals of the records the format check refused, in file order.
-  RejectedRecords(std::string path, std::vector<long long> refused);
+  // `file`: <output>.rejected.msp, opened by the caller; `refused`: 0-based ordinals of the
+  // records the format check refused, in file order.
+  RejectedRecords(OutputFile& file, std::vector<long long> refused);
 
   // Whether the format check refused the record of this ordinal; asked in file order.
   bool refused(long long ordinal);
@@ -29,14 +30,13 @@ class RejectedRecords {
 
   const std::vector<long long>& refusedOrdinals() const { return refused_; }
   long long count() const { return count_; }
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return file_.path(); }
 
  private:
-  std::string path_;
+  OutputFile& file_;
   std::vector<long long> refused_;
   size_t next_ = 0;
   long long count_ = 0;
-  OutputFile file_;
 };
 
 }  // namespace velmora

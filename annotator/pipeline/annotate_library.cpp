@@ -213,9 +213,8 @@ enum class WriteEnd { kComplete, kFailed, kStopped, kInputChanged };
 
 // The per-record table and the filtered records of a run, when asked for.
 struct QualityOutputs {
-  OutputFile stats;
-  OutputFile filtered;
-  std::string stats_path, filtered_path;
+  OutputFile* stats = nullptr;  // made by the caller; null: none
+  OutputFile* filtered = nullptr;
   long long number_base = 1;  // the record number of the library's first record in the input
   long long filtered_records = 0;
 };
@@ -224,11 +223,11 @@ struct QualityOutputs {
 // the output files and what the driver is told.
 class RecordSink {
  public:
-  RecordSink(AnnotatorContext& ctx, const LibraryText& library, OutputLibrary& out,
-             MzSpecLibOutput& standard, RejectedRecords* rejected, QualityOutputs& quality,
-             const RecordWritten& on_written)
-      : ctx_(ctx), library_(library), out_(out), standard_(standard), rejected_(rejected),
-        quality_(quality), on_written_(on_written) {}
+  RecordSink(AnnotatorContext& ctx, const LibraryText& library, OutputFile& out,
+             OutputFile* standard_file, MzSpecLibBlocks& standard, RejectedRecords* rejected,
+             QualityOutputs& quality, const RecordWritten& on_written)
+      : ctx_(ctx), library_(library), out_(out), standard_file_(standard_file),
+        standard_(standard), rejected_(rejected), quality_(quality), on_written_(on_written) {}
 
   // False once the run must end (end() says why).
   bool put(const AnnotatedPiece& piece) {
@@ -257,6 +256,8 @@ class RecordSink {
   }
 
   WriteEnd end() const { return end_; }
+  // Records written to the output (and the mzSpecLib file) or the filtered file.
+  long long written() const { return written_; }
 
  private:
   // A record's texts in its piece's texts.
@@ -276,19 +277,48 @@ class RecordSink {
     return false;
   }
 
-  // The records of a piece that go to the output one after the other are written at once.
+  // The records of a piece that go to the outputs one after the other are written at once.
   struct RunRecord {
     size_t index;
     std::string_view standard;  // its mzSpecLib block
     size_t bins_begin;
     long long ordinal;
+    size_t text_begin;
   };
   struct Run {
-    size_t text_begin = 0, text_end = 0;
     std::vector<RunRecord> records;
   };
 
+  // What the outputs hold: their sizes and the mzSpecLib keys given.
+  struct Marks {
+    int64_t out = 0, standard = 0, keys = 0;
+  };
+  Marks marks() const {
+    return {out_.size(), standard_file_ ? standard_file_->size() : 0, standard_.count()};
+  }
+  void cutBack(const Marks& m) {
+    (void)out_.cutTo(m.out);
+    if (standard_file_) (void)standard_file_->cutTo(m.standard);
+    standard_.cutTo(m.keys);
+  }
+
+  // Writes the run's records [from, to) to the output and the mzSpecLib file; the file that
+  // failed, or null.
+  OutputFile* writeRecords(const AnnotatedPiece& piece, size_t from, size_t to) {
+    const size_t begin = run_.records[from].text_begin;
+    const size_t end = piece.records[run_.records[to - 1].index].text_end;
+    const std::string_view text = std::string_view(piece.text).substr(begin, end - begin);
+    if (!(out_.compresses() ? out_.appendMembers(text) : out_.append(text))) return &out_;
+    if (standard_file_) {
+      standard_text_.clear();
+      for (size_t k = from; k < to; ++k) standard_.add(run_.records[k].standard, standard_text_);
+      if (!standard_file_->append(standard_text_)) return standard_file_;
+    }
+    return nullptr;
+  }
+
   void told(const AnnotatedPiece& piece, size_t index, size_t bins_begin, long long ordinal) {
+    ++written_;
     if (!on_written_) return;
     const RecordWork& s = piece.records[index];
     WrittenRecord w;
@@ -306,15 +336,28 @@ class RecordSink {
 
   bool flush(const AnnotatedPiece& piece) {
     if (run_.records.empty()) return true;
-    const RecordWork& first = piece.records[run_.records.front().index];
-    const std::string_view text =
-        std::string_view(piece.text).substr(run_.text_begin, run_.text_end - run_.text_begin);
-    const int64_t line = first.name_line_number;
-    if (!(out_.compresses() ? out_.writeMembers(text, line, ctx_) : out_.write(text, line, ctx_)))
-      return stop(WriteEnd::kFailed);
-    for (const RunRecord& record : run_.records) {
-      if (standard_.isOpen() && !standard_.write(record.standard, ctx_))
+    const size_t n = run_.records.size();
+    const Marks before = marks();
+    if (!writeRecords(piece, 0, n)) {
+      for (const RunRecord& record : run_.records) told(piece, record.index, record.bins_begin, record.ordinal);
+      run_.records.clear();
+      return true;
+    }
+    // Written again one record at a time, so that the output and the mzSpecLib file end after
+    // the same record, the last that both hold, whatever the pieces were.
+    cutBack(before);
+    for (size_t k = 0; k < n; ++k) {
+      const Marks at = marks();
+      const RunRecord& record = run_.records[k];
+      if (OutputFile* failed = writeRecords(piece, k, k + 1)) {
+        cutBack(at);
+        logFailure(ctx_, "! " + failed->path() + " cannot be written (" + failed->reason() +
+                             "); the records before line " +
+                             std::to_string(piece.records[record.index].name_line_number) +
+                             " are complete in every output.\n");
+        run_.records.clear();
         return stop(WriteEnd::kFailed);
+      }
       told(piece, record.index, record.bins_begin, record.ordinal);
     }
     run_.records.clear();
@@ -323,21 +366,21 @@ class RecordSink {
 
   // The rows of the records put out so far, written once per piece.
   bool writeRows() {
-    if (rows_.empty() || !quality_.stats.isOpen()) return true;
-    if (quality_.stats.append(rows_)) return true;
-    logFailure(ctx_, "! " + quality_.stats_path + " cannot be written (is the disk full?).\n");
+    if (rows_.empty() || !quality_.stats) return true;
+    if (quality_.stats->append(rows_)) return true;
+    logFailure(ctx_, quality_.stats->error());
     return stop(WriteEnd::kFailed);
   }
 
   void addRow(long long ordinal, std::string_view row) {
-    if (!quality_.stats.isOpen()) return;
+    if (!quality_.stats) return;
     rows_ += std::to_string(quality_.number_base + ordinal);
     rows_ += '\t';
     rows_ += row;
   }
 
   void addSetAsideRow(long long ordinal, std::string_view record, SetAside why) {
-    if (quality_.stats.isOpen()) appendSetAsideRow(rows_, quality_.number_base + ordinal, record, why);
+    if (quality_.stats) appendSetAsideRow(rows_, quality_.number_base + ordinal, record, why);
   }
 
   bool setAside(const AnnotatedPiece& piece, const RecordWork& s, long long ordinal, SetAside why) {
@@ -350,12 +393,9 @@ class RecordSink {
     const RecordWork& s = piece.records[index];
     if (!flush(piece)) return false;
     const std::string_view text = std::string_view(piece.text).substr(at.text_begin, s.text_end - at.text_begin);
-    if (!quality_.filtered.isOpen() && !quality_.filtered.open(quality_.filtered_path)) {
-      logFailure(ctx_, "!! " + quality_.filtered_path + " can not open.\n");
-      return stop(WriteEnd::kFailed);
-    }
-    if (!quality_.filtered.append(text)) {
-      logFailure(ctx_, "! " + quality_.filtered_path + " cannot be written (is the disk full?).\n");
+    if (!quality_.filtered || !quality_.filtered->append(text)) {
+      logFailure(ctx_, quality_.filtered ? quality_.filtered->error()
+                                         : "! " + ctx_.output_path + " has no filtered file.\n");
       return stop(WriteEnd::kFailed);
     }
     ++quality_.filtered_records;
@@ -386,69 +426,95 @@ class RecordSink {
     if (!s.ok) ctx_.ok = 0;
     addRow(ordinal, at.stats);
     if (s.filtered) return putFiltered(piece, index, ordinal, at);
-    if (run_.records.empty()) run_.text_begin = at.text_begin;
-    run_.text_end = s.text_end;
-    run_.records.push_back({index, at.standard, at.bins_begin, ordinal});
+    run_.records.push_back({index, at.standard, at.bins_begin, ordinal, at.text_begin});
     return true;
   }
 
   AnnotatorContext& ctx_;
   const LibraryText& library_;
-  OutputLibrary& out_;
-  MzSpecLibOutput& standard_;
+  OutputFile& out_;
+  OutputFile* standard_file_;
+  MzSpecLibBlocks& standard_;
   RejectedRecords* rejected_;
   QualityOutputs& quality_;
   const RecordWritten& on_written_;
   WriteEnd end_ = WriteEnd::kComplete;
   Run run_;
   std::string rows_;
+  std::string standard_text_;
   long long ordinal_ = 0;  // of the next record
+  long long written_ = 0;
 };
 
-int discardOutput(AnnotatorContext& ctx, OutputLibrary& out, RejectedRecords* rejected,
-                  QualityOutputs& quality, const std::string& why) {
-  logFailure(ctx, why);
-  out.discard();
+// Every output of the pass, removed: a run that is stopped, whose input changed or that
+// annotated no record leaves nothing that could pass for its output.
+void discardOutputs(RecordFiles& files, RejectedRecords* rejected) {
+  files.library.discard();
+  if (files.mzspeclib) files.mzspeclib->discard();
+  if (files.stats) files.stats->discard();
+  if (files.filtered) files.filtered->discard();
   if (rejected) rejected->discard();
-  quality.stats.discard();
-  quality.filtered.discard();
+  files.discarded = true;
+}
+
+int discardOutput(AnnotatorContext& ctx, RecordFiles& files, RejectedRecords* rejected,
+                  const std::string& why) {
+  logFailure(ctx, why);
+  discardOutputs(files, rejected);
   return 0;
 }
 
-int inputChanged(AnnotatorContext& ctx, OutputLibrary& out, RejectedRecords* rejected,
-                 QualityOutputs& quality) {
-  return discardOutput(ctx, out, rejected, quality,
+int inputChanged(AnnotatorContext& ctx, RecordFiles& files, RejectedRecords* rejected) {
+  return discardOutput(ctx, files, rejected,
                        "! " + ctx.input_path +
                            " changed (size or modification time) while the run read it; no "
                            "output written.\n");
 }
 
-// Opens the per-record table with its header line; false (with a message) when it cannot be.
-bool openQualityOutputs(AnnotatorContext& ctx, const LibraryText& library, QualityOutputs& q) {
-  q.filtered_path = filteredPath(ctx.output_path);
+// The per-record table begins with its header line; false (with a message) when it cannot be
+// written.
+bool startQualityOutputs(AnnotatorContext& ctx, const LibraryText& library, QualityOutputs& q) {
   if (library.part()) q.number_base = library.part()->first_record + 1;
-  if (ctx.stats_path.empty()) return true;
-  q.stats_path = ctx.stats_path;
-  if (q.stats.open(q.stats_path) && q.stats.append(statsHeader(ctx))) return true;
-  logFailure(ctx, "!! " + q.stats_path + " can not open.\n");
+  if (!q.stats || q.stats->append(statsHeader(ctx))) return true;
+  logFailure(ctx, q.stats->error());
   return false;
 }
 
-// Moves the table and the filtered records into place; without a filtered record an older
-// filtered file, which no longer belongs to the output, is removed.
-bool finishQualityOutputs(AnnotatorContext& ctx, QualityOutputs& q) {
-  if (q.stats.isOpen() && !q.stats.commit()) {
-    logFailure(ctx, "! " + q.stats_path + " cannot be written (is the disk full?).\n");
+// Moves the outputs into place, each with the same records; without a filtered record an
+// older filtered file, which no longer belongs to the output, is removed.
+bool commitOutputs(AnnotatorContext& ctx, RecordFiles& files, const MzSpecLibBlocks& standard,
+                   const QualityOutputs& q) {
+  const auto committed = [&](OutputFile& file) {
+    if (file.commit()) return true;
+    logFailure(ctx, file.error());
+    return false;
+  };
+  bool ok = true;
+  if (files.mzspeclib && files.mzspeclib->isOpen()) {
+    if (standard.count() == 0 && files.mzspeclib->size() == 0) {
+      std::string header;
+      standard.addHeader(header);
+      if (!files.mzspeclib->append(header)) {
+        logFailure(ctx, files.mzspeclib->error());
+        ok = false;
+      }
+    }
+    ok = ok && committed(*files.mzspeclib);
+  }
+  if (ok && files.stats && files.stats->isOpen()) ok = committed(*files.stats);
+  if (ok && files.filtered && files.filtered->isOpen()) {
+    if (q.filtered_records > 0) {
+      ok = committed(*files.filtered);
+    } else {
+      files.filtered->discard();
+      removeEarlierFile(files.filtered->path());
+    }
+  }
+  if (!ok) {
+    files.library.discard();
     return false;
   }
-  if (!ctx.filters.any()) return true;
-  if (q.filtered_records == 0) {
-    ::unlink(q.filtered_path.c_str());
-    return true;
-  }
-  if (q.filtered.commit()) return true;
-  logFailure(ctx, "! " + q.filtered_path + " cannot be written (is the disk full?).\n");
-  return false;
+  return committed(files.library);
 }
 
 }  // namespace
@@ -474,26 +540,21 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
   return annotateGlycoRecord(r, ctx, glyco);
 }
 
-int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
+int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFiles& files,
                     const RecordWritten& on_written, RejectedRecords* rejected,
                     bool with_match_records, ThreadContexts* contexts) {
   if (ctx.verbose) std::fputs("Annotate spectra:", stdout);
   std::fflush(stdout);
   ctx.line_number = 0;
-  OutputLibrary out;
-  const bool opened = ctx.library_output_fd >= 0 ? out.openDescriptor(ctx.library_output_fd)
-                                                 : out.open(ctx.output_path);
-  if (!opened)
-    logFailure(ctx, out.heldByAnotherRun()
-                        ? "! " + ctx.output_path + " is being written by another run (it holds " +
-                              ctx.output_path + std::string(kIncompleteSuffix) +
-                              "); this run writes nothing.\n"
-                        : "!! " + ctx.output_path + " can not open.\n");
-  MzSpecLibOutput standard;
-  if (!ctx.mzspeclib_path.empty() && !standard.open(ctx.mzspeclib_path))
-    logFailure(ctx, "!! " + ctx.mzspeclib_path + " can not open.\n");
+  OutputFile& out = files.library;
+  OutputFile* standard_file =
+      files.mzspeclib && files.mzspeclib->isOpen() ? files.mzspeclib : nullptr;
+  MzSpecLibBlocks standard(standard_file ? standard_file->path() : std::string());
   QualityOutputs quality;
-  if (ctx.ok) openQualityOutputs(ctx, library, quality);
+  quality.stats = files.stats && files.stats->isOpen() ? files.stats : nullptr;
+  quality.filtered = files.filtered && files.filtered->isOpen() ? files.filtered : nullptr;
+  if (!out.isOpen()) logFailure(ctx, "! " + ctx.output_path + " is not open for writing.\n");
+  if (ctx.ok) startQualityOutputs(ctx, library, quality);
   if (!ctx.ok) return 0;
 
   const size_t threads = static_cast<size_t>(std::max(1, ctx.threads));
@@ -506,7 +567,7 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
   // The threads need the records' ordinals only to know those the check refused.
   RecordPieces pieces(library.text(), kPieceBytes, refused != nullptr, library.linesBefore(),
                       threads, &library.lineIndex());
-  RecordSink sink(ctx, library, out, standard, rejected, quality, on_written);
+  RecordSink sink(ctx, library, out, standard_file, standard, rejected, quality, on_written);
   try {
     runInOrder<AnnotatedPiece>(
         threads, threads * kPiecesPerThread,
@@ -514,8 +575,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
         [&](AnnotatedPiece& piece, size_t thread) {
           ThreadShare& share = shares[thread];
           if (!share.ctx) share.ctx = &contexts->of(thread);
-          PieceAnnotator{refused, standard.isOpen(), quality.stats.isOpen(), with_match_records,
-                         out.compresses()}(
+          PieceAnnotator{refused, standard_file != nullptr, quality.stats != nullptr,
+                         with_match_records, out.compresses()}(
               piece, share);
         },
         [&](const AnnotatedPiece& piece) {
@@ -530,32 +591,44 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
     logFailure(ctx, "! not enough memory to annotate with " + std::to_string(threads) +
                         " threads; the records before those in work are complete. Fewer "
                         "threads (-t) need less memory.\n");
-    out.close(ctx);
-    standard.close(ctx);
-    finishQualityOutputs(ctx, quality);
+    commitOutputs(ctx, files, standard, quality);
     return 0;
   }
   std::fflush(stdout);
 
   switch (sink.end()) {
     case WriteEnd::kStopped:
-      // A stopped run leaves nothing that could pass for its output.
-      return discardOutput(ctx, out, rejected, quality,
+      return discardOutput(ctx, files, rejected,
                            "! stopped by " + std::string(stopSignalName(stopSignal())) +
                                "; no output written.\n");
     case WriteEnd::kInputChanged:
-      return inputChanged(ctx, out, rejected, quality);
+      return inputChanged(ctx, files, rejected);
     case WriteEnd::kFailed:
     case WriteEnd::kComplete:
       break;
   }
   // Records read from a file that changed under the run may be cut or never checked.
-  if (!library.unchanged()) return inputChanged(ctx, out, rejected, quality);
-  // The records annotated before a failure stay at the output path, their rows in the table.
-  if (!out.close(ctx) || !standard.close(ctx) || !finishQualityOutputs(ctx, quality) ||
-      sink.end() == WriteEnd::kFailed)
+  if (!library.unchanged()) return inputChanged(ctx, files, rejected);
+  if (sink.written() == 0 && sink.end() == WriteEnd::kComplete && rejected &&
+      rejected->count() > 0 && !library.part()) {
+    // Every record set aside: an empty output would pass for an annotated library. (A part of
+    // a split library may hold only such records; the merge judges the whole.)
+    // The records set aside and their rows in the table say why.
+    OutputFile* stats = files.stats;
+    files.stats = nullptr;
+    discardOutputs(files, nullptr);
+    if (stats && stats->isOpen() && !stats->commit()) logFailure(ctx, stats->error());
+    if (!rejected->finish(ctx)) return 0;
+    logFailure(ctx, "! no record of " + ctx.input_path + " was annotated: all " +
+                        std::to_string(rejected->count()) + " were set aside into " +
+                        rejected->path() + "; no output written.\n");
     return 0;
+  }
+  // The records annotated before a failure stay at the output path, their rows in the table,
+  // the records set aside before it in theirs.
+  if (!commitOutputs(ctx, files, standard, quality)) return 0;
   if (rejected && !rejected->finish(ctx)) return 0;
+  if (sink.end() == WriteEnd::kFailed) return 0;
   ctx.line_number = pieces.linesRead();
   if (!ctx.ok) return 0;
   if (ctx.verbose) std::fputs("done\n", stdout);

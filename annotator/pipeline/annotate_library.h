@@ -13,6 +13,7 @@ struct AnnotatorContext;
 struct GlycoScratch;
 struct PlainScratch;
 class LibraryText;
+class OutputFile;
 class RejectedRecords;
 class ThreadContexts;
 struct RecordLines;
@@ -26,12 +27,25 @@ std::string filteredPath(const std::string& output_path);
 // summary and the quality report).
 using RecordWritten = std::function<void(const WrittenRecord&)>;
 
+// The files the annotated records go to, opened by the caller (every file of a run is made
+// before its stages start): the library, and the mzSpecLib file, the per-record table and the
+// filtered records when there are (null or not open: none). The driver moves them into place
+// when the pass ends, with the same records in each, or removes them (`discarded`) when the run
+// was stopped, its input changed or no record was annotated.
+struct RecordFiles {
+  OutputFile& library;
+  OutputFile* mzspeclib = nullptr;
+  OutputFile* stats = nullptr;
+  OutputFile* filtered = nullptr;
+  bool discarded = false;
+};
+
 // With `rejected` (--skip-invalid) the records the check refused and those whose annotation
 // fails are copied there instead of being annotated or stopping the run. The records handed to
 // `on_written` carry their match records only `with_match_records` (they are then kept from
 // the annotation to the writing, which costs memory). `contexts` (optional) holds the threads'
 // contexts that the format check made.
-int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library,
+int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFiles& files,
                     const RecordWritten& on_written = {}, RejectedRecords* rejected = nullptr,
                     bool with_match_records = false, ThreadContexts* contexts = nullptr);
 

@@ -1,9 +1,9 @@
 #include "report/quality_report.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "chemistry/annotator_context.h"
+#include "library/output_file.h"
 #include "report/quality_page.h"
 #include "run_report/diagnostic_groups.h"
 #include "run_report/run_summary.h"
@@ -57,7 +57,7 @@ std::vector<std::pair<std::string, long long>> warningsByKind(const AnnotatorCon
 }
 
 bool writeQualityReport(const QualityReport& report, const AnnotatorContext& ctx,
-                        const RunReport& run, const std::string& tolerance, std::string& error) {
+                        const RunReport& run, const std::string& tolerance, OutputFile& file) {
   RunFacts facts;
   facts.input = ctx.input_path;
   facts.output = ctx.output_path;
@@ -69,14 +69,7 @@ bool writeQualityReport(const QualityReport& report, const AnnotatorContext& ctx
   facts.seconds = run.seconds;
   facts.warnings = warningsByKind(ctx);
   facts.hints = run.hints;
-  std::ofstream out(report.path, std::ios::binary | std::ios::trunc);
-  out << qualityPage(report.data, facts, &report.evidence);
-  out.close();
-  if (!out) {
-    error = "! report " + report.path + " can not be written.";
-    return false;
-  }
-  return true;
+  return file.append(qualityPage(report.data, facts, &report.evidence)) && file.commit();
 }
 
 }  // namespace velmora

@@ -13,6 +13,7 @@
 namespace velmora {
 
 struct AnnotatorContext;
+class OutputFile;
 struct RunReport;
 struct WrittenRecord;
 
@@ -33,8 +34,9 @@ const std::vector<std::string>& recordsNotFound(const QualityReport& report);
 // The log's messages counted by kind, in the order each kind first came.
 std::vector<std::pair<std::string, long long>> warningsByKind(const AnnotatorContext& ctx);
 
-// Writes the page; false (with `error` set) when the file cannot be written.
+// Writes the page into `file` (made with the run's other files) and moves it into place;
+// false (with the reason in file.error()) when that fails.
 bool writeQualityReport(const QualityReport& report, const AnnotatorContext& ctx,
-                        const RunReport& run, const std::string& tolerance, std::string& error);
+                        const RunReport& run, const std::string& tolerance, OutputFile& file);
 
 }  // namespace velmora

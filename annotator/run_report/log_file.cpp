@@ -4,64 +4,62 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-
 #include "chemistry/annotator_context.h"
 
 namespace velmora {
 
-namespace {
+std::string logPath(const std::string& output_path) { return output_path + ".log"; }
 
-bool isRegularFile(const std::string& path) {
+bool hasLogBeside(const std::string& output_path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return output_path != "-" && (::stat(output_path.c_str(), &st) != 0 || S_ISREG(st.st_mode));
 }
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-bool besideRegularOutput(const std::string& output_path) {
-  return !exists(output_path) || isRegularFile(output_path);
-}
-
-}  // namespace
-
-std::string writeLogFile(const std::string& output_path, const std::string& log) {
-  if (!besideRegularOutput(output_path)) return {};
-  const std::string path = output_path + ".log";
+bool writeLogFile(const std::string& output_path, const std::string& log, std::string& path,
+                  std::string& error) {
+  path.clear();
+  if (!hasLogBeside(output_path)) return true;
   if (log.empty()) {
-    if (isRegularFile(path)) ::unlink(path.c_str());
-    return {};
+    removeEarlierFile(logPath(output_path));
+    return true;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << log;
-  out.close();
-  return out ? path : std::string();
+  GuardedFile file;
+  if (!file.create(logPath(output_path)) || !file.write(log) || !file.commit()) {
+    error = file.error();
+    return false;
+  }
+  path = logPath(output_path);
+  return true;
+}
+
+bool LogFile::open(const std::string& output_path) {
+  path_ = logPath(output_path);
+  return file_.create(path_);
 }
 
 LogFile::~LogFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (log_fd_ >= 0) ::close(log_fd_);
 }
 
-void LogFile::open(const std::string& output_path, AnnotatorContext& ctx) {
-  if (!besideRegularOutput(output_path)) return;
-  path_ = output_path + ".log";
-  fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  ctx.log_fd = fd_;
+void LogFile::attach(AnnotatorContext& ctx) {
+  if (log_fd_ < 0) log_fd_ = ::fcntl(file_.descriptor(), F_DUPFD_CLOEXEC, 0);
+  ctx.log_fd = log_fd_;
   ctx.log_spilled = 0;
   ctx.log_spill_failed = false;
 }
 
-std::string LogFile::finish(const std::string& output_path, AnnotatorContext& ctx) {
-  if (fd_ < 0) return writeLogFile(output_path, ctx.log);
+std::string LogFile::finish(AnnotatorContext& ctx) {
+  if (!file_.isOpen()) return {};
   spillLog(ctx);
   const bool whole = !ctx.log_spill_failed && ctx.log.empty();
   if (!whole || ctx.log_spilled == 0) {
-    ::unlink(path_.c_str());
+    // The messages are all in memory (ctx.log) then, or there are none.
+    if (whole) removeEarlierFile(path_);
+    file_.discard();
     return {};
   }
+  // The log was written by offset (spillLog): the file's size is what went there.
+  if (!file_.commit()) return {};
   return path_;
 }
 

@@ -1,22 +1,30 @@
 #pragma once
 // The full diagnostic log beside the output, <output>.log: what the console cuts short, and
 // what a silent run does not show at all, can be read there afterwards. It is written as the
-// log grows, so that a run with many messages does not hold them in memory.
+// log grows, so that a run with many messages does not hold them in memory, under its
+// temporary name (library/guarded_file.h), and moved into place when the run ends.
 
 #include <string>
+
+#include "library/guarded_file.h"
 
 namespace velmora {
 
 struct AnnotatorContext;
 
+std::string logPath(const std::string& output_path);
+// Whether an output has a log beside it: not one that is no regular file (/dev/null, a pipe).
+bool hasLogBeside(const std::string& output_path);
+
 // Writes the log into <output_path>.log when it holds any message and returns that path. A log
 // left there by an earlier run into the same output is removed when there is nothing to write,
 // so that the log beside an output always belongs to it. Nothing is written beside an output
-// that is no regular file (/dev/null, a pipe), and nothing when the file cannot be written:
-// the result is then empty.
-std::string writeLogFile(const std::string& output_path, const std::string& log);
+// that is no regular file: the result is then empty. False (with the reason in `error`) when
+// the file cannot be written.
+bool writeLogFile(const std::string& output_path, const std::string& log, std::string& path,
+                  std::string& error);
 
-// The log file of a run, open from the start of its stages: the context's log is spilled there
+// The log file of a run, made with the run's other files: the context's log is spilled there
 // (spillLog) as it grows.
 class LogFile {
  public:
@@ -25,16 +33,22 @@ class LogFile {
   LogFile& operator=(const LogFile&) = delete;
   ~LogFile();
 
-  // Opens <output_path>.log for the context's log; without it (no regular output, a folder
-  // that cannot be written) the log stays in memory.
-  void open(const std::string& output_path, AnnotatorContext& ctx);
-  // The log's path once all of it is there, as writeLogFile gives it (the rest of the log is
-  // written first); the file is removed when the log is empty or could not be written whole.
-  std::string finish(const std::string& output_path, AnnotatorContext& ctx);
+  // Makes the temporary file of <output_path>.log; false with the reason in error().
+  bool open(const std::string& output_path);
+  bool isOpen() const { return file_.isOpen(); }
+  // The context's log goes to the file from now on.
+  void attach(AnnotatorContext& ctx);
+  // The log's path once all of it is there and in place; the file is removed (and an earlier
+  // run's with it) when the log is empty, and kept out of place when it could not be written
+  // whole: the result is then empty.
+  std::string finish(AnnotatorContext& ctx);
+  const std::string& error() const { return file_.error(); }
 
  private:
   std::string path_;
-  int fd_ = -1;
+  GuardedFile file_;
+  // The context's descriptor of the file: the log is read back through it after finish().
+  int log_fd_ = -1;
 };
 
 }  // namespace velmora

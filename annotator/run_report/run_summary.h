@@ -21,6 +21,7 @@ struct WrittenFile {
 struct RunReport {
   bool stages_started = false;  // the path checks passed and the banner was printed
   bool finished = false;        // every stage succeeded
+  bool outputs_discarded = false;  // stopped, or the input changed: the outputs were removed
   long long records_read = 0;   // as counted by the format check
   long long records_annotated = 0;
   long long records_rejected = 0;  // set aside into rejected_path (--skip-invalid)

@@ -230,7 +230,7 @@ bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
   return error.empty();
 }
 
-bool writeSummaryFile(const AnnotatorContext& ctx, const RunReport& report,
+bool writeSummaryFile(OutputFile& file, const AnnotatorContext& ctx, const RunReport& report,
                       const std::string& tolerance, bool succeeded) {
   RunFigures f;
   f.finished = report.finished && succeeded;
@@ -255,9 +255,7 @@ bool writeSummaryFile(const AnnotatorContext& ctx, const RunReport& report,
   f.stats_path = ctx.stats_path.empty() ? "" : absolutePath(ctx.stats_path);
   f.stats_bytes = ctx.stats_path.empty() ? 0 : fileSize(ctx.stats_path);
   f.filtered_bytes = report.quality.filtered_records > 0 ? fileSize(filteredPath(ctx.output_path)) : 0;
-  OutputFile file;
-  return file.open(summaryPath(ctx.output_path)) && file.append(summaryFileText(f)) &&
-         file.commit();
+  return file.append(summaryFileText(f)) && file.commit();
 }
 
 }  // namespace velmora

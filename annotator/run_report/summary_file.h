@@ -17,6 +17,7 @@
 namespace velmora {
 
 struct AnnotatorContext;
+class OutputFile;
 struct RunReport;
 
 struct RunFigures {
@@ -48,9 +49,10 @@ std::string summaryFileText(const RunFigures& figures);
 // False, with the reason in `error`, when a line is missing, repeated, unknown or malformed.
 bool readSummaryFile(std::string_view text, RunFigures& figures, std::string& error);
 
-// Writes <output>.summary for the run that `report` describes, once its files are written
-// (`succeeded`: the run's status); false when it cannot be written.
-bool writeSummaryFile(const AnnotatorContext& ctx, const RunReport& report,
+// Writes <output>.summary into `file` (made with the run's other files) for the run that
+// `report` describes, once its other files are in place (`succeeded`: the run's status), and
+// moves it into place; false (with the reason in file.error()) when that fails.
+bool writeSummaryFile(OutputFile& file, const AnnotatorContext& ctx, const RunReport& report,
                       const std::string& tolerance, bool succeeded);
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 
 #include "library/library_text.h"
 #include "library/output_file.h"
+#include "library/output_plan.h"
 #include "library/rejected_records.h"
 #include "pipeline/annotate_library.h"
 #include "run_report/run_hints.h"
@@ -69,13 +70,6 @@ long long sizeOf(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size)
                                                                : -1;
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 std::string number(long long n) { return std::to_string(n); }
@@ -229,7 +223,7 @@ void addFigures(RunReport& report, const RunFigures& f) {
 bool joinTables(const std::vector<Part>& parts, const std::string& path, std::string& failure) {
   OutputFile out;
   if (!out.open(path)) {
-    failure = "! " + path + " can not open.\n";
+    failure = out.error();
     return false;
   }
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -241,12 +235,12 @@ bool joinTables(const std::vector<Part>& parts, const std::string& path, std::st
     std::string_view rows = *table;
     if (i > 0) rows.remove_prefix(std::min(rows.find('\n'), rows.size() - 1) + 1);
     if (!out.append(rows)) {
-      failure = "! " + path + " cannot be written (is the disk full?).\n";
+      failure = out.error();
       return false;
     }
   }
   if (out.commit()) return true;
-  failure = "! " + path + " cannot be written (is the disk full?).\n";
+  failure = out.error();
   return false;
 }
 
@@ -260,13 +254,27 @@ void readTolerance(const std::string& text, double& tolerance, bool& ppm) {
 
 int mergeParts(const std::string& output, const std::vector<std::string>& paths,
                MergeResult& result, std::string& failure, const std::string& stats_path) {
+  // No file the merge writes may be one it reads: a part, or a file beside one.
+  OutputPlan plan;
+  for (const std::string& path : paths) {
+    plan.addInput("part", path);
+    plan.addInput("part's summary", summaryPath(path));
+    plan.addInput("part's log", logPath(path));
+    plan.addInput("part's set-aside records", rejectedPath(path));
+    plan.addInput("part's filtered records", filteredPath(path));
+  }
+  plan.addOutput("output", output);
+  plan.addOutput("log", logPath(output));
+  plan.addOutput("file of set-aside records", rejectedPath(output));
+  plan.addOutput("file of filtered records", filteredPath(output));
+  if (!stats_path.empty()) plan.addOutput("table", stats_path);
+  if (const std::optional<FileClash> clash = plan.clash()) {
+    failure = "! " + clash->text() + "; give another path.\n";
+    return 0;
+  }
   std::vector<Part> parts(paths.size());
   long long records = 0;
   for (size_t i = 0; i < paths.size(); ++i) {
-    if (sameFile(output, paths[i])) {
-      failure = "! the output " + output + " is one of the parts; give another path.\n";
-      return 0;
-    }
     if (!readPart(paths[i], static_cast<long long>(i + 1), static_cast<long long>(paths.size()),
                   i == 0 ? nullptr : &parts[0], records, parts[i], failure))
       return 0;
@@ -300,9 +308,7 @@ int mergeParts(const std::string& output, const std::vector<std::string>& paths,
 
   OutputFile out;
   if (!out.open(output)) {
-    failure = out.heldByAnotherRun() ? "! " + output + " is being written by another run (it holds " +
-                                           output + std::string(kIncompleteSuffix) + ").\n"
-                                     : "! " + output + " can not open.\n";
+    failure = out.error();
     return 0;
   }
   if (!appendFiles(out, paths, failure)) return 0;
@@ -311,34 +317,30 @@ int mergeParts(const std::string& output, const std::vector<std::string>& paths,
     OutputFile set_aside;
     if (!set_aside.open(rejected_path) || !appendFiles(set_aside, rejected, failure) ||
         !set_aside.commit()) {
-      if (failure.empty()) failure = "! " + rejected_path + " cannot be written.\n";
+      if (failure.empty()) failure = set_aside.error();
       return 0;
     }
     report.rejected_path = rejected_path;
-  } else if (sizeOf(rejected_path) >= 0) {
-    ::unlink(rejected_path.c_str());  // an older one, which would not belong to the output
+  } else {
+    removeEarlierFile(rejected_path);  // an older one, which would not belong to the output
   }
   const std::string filtered_path = filteredPath(output);
   if (!filtered.empty()) {
     OutputFile kept_out;
     if (!kept_out.open(filtered_path) || !appendFiles(kept_out, filtered, failure) ||
         !kept_out.commit()) {
-      if (failure.empty()) failure = "! " + filtered_path + " cannot be written.\n";
+      if (failure.empty()) failure = kept_out.error();
       return 0;
     }
-  } else if (filters.any() && sizeOf(filtered_path) >= 0) {
-    ::unlink(filtered_path.c_str());  // an older one, which would not belong to the output
+  } else if (filters.any()) {
+    removeEarlierFile(filtered_path);  // an older one, which would not belong to the output
   }
   if (!stats_path.empty() && !joinTables(parts, stats_path, failure)) return 0;
   if (!out.commit()) {
-    failure = "! " + output + " cannot be written (is the disk full?).\n";
+    failure = out.error();
     return 0;
   }
-  result.log_path = writeLogFile(output, log);
-  if (!log.empty() && result.log_path.empty() && sizeOf(output) >= 0) {
-    failure = "! " + output + ".log cannot be written.\n";
-    return 0;
-  }
+  if (!writeLogFile(output, log, result.log_path, failure)) return 0;
   // The hints are no messages.
   result.log_messages = std::count(log.begin(), log.end(), '\n') + (!log.empty() && log.back() != '\n') -
                         static_cast<long long>(report.hints.size());

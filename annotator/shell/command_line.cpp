@@ -46,6 +46,8 @@ const char* helpText() {
          "                      cleavages explained by a b or y ion\n"
          "  --require-glycan-evidence  keep glycopeptide records only when their spectrum shows\n"
          "                      every piece of glycan evidence (oxonium ions, Y ions)\n"
+         "  --force             replace an existing output even when its records carry no\n"
+         "                      annotation (it looks like a library, not an output)\n"
          "  --exit-codes=posix  exit status 0 on success, 1 on failure, 2 on a usage error\n"
          "  --list-mods         every known modification name with its formula and origin\n"
          "  -h, --help          this text\n"
@@ -72,7 +74,7 @@ constexpr std::string_view kPosixStatuses = "--exit-codes=posix";
 constexpr const char* kOptionList =
     "-r <tolerance>, -p n, -t (--threads) <n>, --mzspeclib <file>, --report <file.html>, "
     "--report-records <names>, --skip-invalid, --summary, --stats <file.tsv>, --min-assigned <F>, "
-    "--max-precursor-error <X>, --min-coverage <F>, --require-glycan-evidence, --exit-codes=posix, "
+    "--max-precursor-error <X>, --min-coverage <F>, --require-glycan-evidence, --force, --exit-codes=posix, "
     "--list-mods, -h (--help) and -V (--version)";
 constexpr const char* kToleranceForms =
     "a number of zero or more directly followed by Da or ppm, as in -r 0.4Da or -r 10ppm";
@@ -163,6 +165,10 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
     }
     if (a == "--summary") {
       options.summary = true;
+      continue;
+    }
+    if (a == "--force") {
+      options.force = true;
       continue;
     }
     if (a == "--require-glycan-evidence") {

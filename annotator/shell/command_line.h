@@ -16,6 +16,8 @@ struct ShellOptions {
   std::string report_path;      // --report: the quality report's HTML file; empty: none
   std::vector<std::string> report_records;  // --report-records: names of records to draw
   bool summary = false;         // --summary: the run's figures into <output>.summary
+  // --force: replace an existing output whose records carry no annotation (a library).
+  bool force = false;
 };
 
 // Reads the arguments after the program name. kUsage: too few arguments (the usage texts are

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "chemistry/annotator_context.h"
 #include "chemistry/builtin_tables.h"
@@ -30,6 +31,7 @@
 #include "shell/command_line.h"
 #include "shell/console_streams.h"
 #include "shell/mod_listing.h"
+#include "shell/run_files.h"
 #include "shell/version.h"
 
 namespace velmora {
@@ -45,7 +47,7 @@ bool fileExists(const std::string& path) {
 // device and inode (lib.msp and ./lib.msp, or a link): writing the output would then
 // destroy the input before it is read.
 // The input "-" is standard input, the output "-" standard output (`output_fd`).
-bool sameFile(const std::string& a, const std::string& b, int output_fd) {
+bool inputIsOutput(const std::string& a, const std::string& b, int output_fd) {
   if (a == "-" && b == "-") return false;
   if (a == b) return true;
   struct stat sa {}, sb {};
@@ -87,7 +89,8 @@ std::string dataFilesLine(const AnnotatorContext& ctx) {
          "\n";
 }
 
-int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console) {
+int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console,
+              RunFiles& files) {
   if (!loadRunTables(ctx)) return 0;
   if (ctx.verbose) std::fputs(dataFilesLine(ctx).c_str(), stdout);
   LibraryText library;
@@ -107,13 +110,15 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
       report.records_read - static_cast<long long>(ctx.skip_invalid ? check.faulty.size() : 0);
   std::unique_ptr<RejectedRecords> rejected;
   if (ctx.skip_invalid)
-    rejected = std::make_unique<RejectedRecords>(rejectedPath(ctx.output_path),
-                                                 std::move(check.faulty));
+    rejected = std::make_unique<RejectedRecords>(files.rejected, std::move(check.faulty));
   // The title annotateLibrary prints, which the line begins with.
   ProgressLine progress =
       startProgress("Annotate spectra:", to_annotate,
                     ctx.verbose && console.error_is_terminal, console.output_shares_terminal);
-  const int annotated = annotateLibrary(ctx, library, [&](const WrittenRecord& record) {
+  const auto open = [](OutputFile& file) { return file.isOpen() ? &file : nullptr; };
+  RecordFiles record_files{files.output, open(files.mzspeclib), open(files.stats),
+                           open(files.filtered)};
+  const int annotated = annotateLibrary(ctx, library, record_files, [&](const WrittenRecord& record) {
     addRecord(report, record.tally);
     addRecordQuality(report.quality, record);
     if (report.on_record) report.on_record(record);
@@ -122,6 +127,7 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
     if (report.records_annotated == to_annotate) clearProgress(progress);
   }, rejected.get(), report.on_record != nullptr, &contexts);
   clearProgress(progress);
+  report.outputs_discarded = record_files.discarded;
   if (rejected) {
     report.records_rejected = rejected->count();
     report.rejected_path = rejected->path();
@@ -205,19 +211,21 @@ void printClosing(const AnnotatorContext& ctx, const RunReport& report,
 }  // namespace
 
 int runSequence(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console,
-                LogFile* log_file) {
+                const ShellOptions& options, RunFiles& files) {
   ctx.ok = 1;
   ctx.log.clear();
   ctx.records_cut = 0;
   if (ctx.verbose)
     std::printf("Input: %s\nOutput: %s\n", ctx.input_path.c_str(), ctx.output_path.c_str());
   if (ctx.input_path != "-" && !fileExists(ctx.input_path)) logFailure(ctx, "! input " + ctx.input_path + " not found.\n");
-  if (sameFile(ctx.input_path, ctx.output_path, ctx.library_output_fd))
+  if (inputIsOutput(ctx.input_path, ctx.output_path, ctx.library_output_fd))
     logFailure(ctx, "! Input and output are the same. Please change the output file.\n");
   if (!ctx.ok) return 0;
+  // Every file of the run is made before anything is read, the output's first.
+  if (!makeRunFiles(ctx, options, files)) return 0;
   report.stages_started = true;
   // Written to standard output, the run keeps no log file (its messages are on the console).
-  if (log_file && ctx.library_output_fd < 0) log_file->open(ctx.output_path, ctx);
+  if (files.log.isOpen()) files.log.attach(ctx);
   const auto start = std::chrono::steady_clock::now();
   std::printf("\n%s: Tolerance: %s", bannerName().c_str(), toleranceText(ctx).c_str());
   // A silent run prints nothing after the banner: its line ends here.
@@ -225,7 +233,7 @@ int runSequence(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& 
   else std::fputc('\n', stdout);
   std::fflush(stdout);
   setConstants(ctx);
-  report.finished = runStages(ctx, report, console) != 0;
+  report.finished = runStages(ctx, report, console, files) != 0;
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!report.finished) return 0;
@@ -281,6 +289,13 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
     }
     console = consoleStreams();
   }
+  // No file the run writes may be one it reads or another one it writes; the input given as
+  // the output keeps its own message.
+  if (const std::optional<FileClash> clash = runPlan(ctx, options).clash();
+      clash && !(clash->first.role == "input" && clash->second.role == "output")) {
+    std::fprintf(console.diagnostics, "Velmora: %s; give another path.\n", clash->text().c_str());
+    return exitStatus(RunOutcome::kUsageError, options.posix_statuses);
+  }
   installStopHandlers();
   RunReport report;
   QualityReport quality;
@@ -288,33 +303,38 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
     quality = startQualityReport(options.report_path, options.report_records, ctx);
     report.on_record = [&quality](const WrittenRecord& record) { collectRecord(quality, record); };
   }
-  LogFile log_file;
-  int status = runSequence(ctx, report, console, &log_file);
+  RunFiles files;
+  int status = runSequence(ctx, report, console, options, files);
   if (!options.report_path.empty() && report.stages_started)
     for (const std::string& name : recordsNotFound(quality))
       logMessage(ctx, "! --report-records: no annotated record is named " + name +
                           "; the report draws none for it.\n");
-  const std::string log_path = report.stages_started && ctx.library_output_fd < 0
-                                   ? log_file.finish(ctx.output_path, ctx)
-                                   : "";
+  const std::string log_path = report.stages_started ? files.log.finish(ctx) : "";
   // Files written after the log; their failures are told after its messages.
   std::string late_errors;
   bool report_written = false, summary_written = false;
-  if (!options.report_path.empty() && report.stages_started) {
-    std::string error;
-    report_written = writeQualityReport(quality, ctx, report, toleranceText(ctx), error);
+  // A run that was stopped or whose input changed leaves no report either.
+  if (files.report.isOpen() && report.stages_started && !report.outputs_discarded) {
+    report_written = writeQualityReport(quality, ctx, report, toleranceText(ctx), files.report);
     if (!report_written) {
-      late_errors += error + "\n";
+      late_errors += files.report.error();
       status = 0;
     }
   }
-  if (options.summary) {
-    summary_written = writeSummaryFile(ctx, report, toleranceText(ctx), status != 0);
+  if (files.summary.isOpen()) {
+    summary_written =
+        writeSummaryFile(files.summary, ctx, report, toleranceText(ctx), status != 0);
     if (!summary_written) {
-      late_errors += "! " + summaryPath(ctx.output_path) + " cannot be written.\n";
+      late_errors += files.summary.error();
       status = 0;
     }
   }
+  // A silent run that fails still says why, in one line: the last message of its log.
+  if (!ctx.verbose && !status && late_errors.empty())
+    forEachLogLine(ctx, [&](std::string_view line, int64_t) {
+      if (line.size() > 1) late_errors = line;
+    });
+  if (!late_errors.empty() && late_errors.back() != '\n') late_errors += '\n';
   nameWrittenFiles(ctx, options, report_written, summary_written, report);
   printClosing(ctx, report, console, log_path, late_errors);
   std::fflush(stdout);

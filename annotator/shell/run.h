@@ -8,15 +8,16 @@ namespace velmora {
 
 struct AnnotatorContext;
 struct ConsoleStreams;
-class LogFile;
+struct RunFiles;
 struct RunReport;
+struct ShellOptions;
 
 // Runs the stages on a context whose settings are filled; returns 1 on success, 0 on failure.
 // The report gathers the counts of the closing summary; the progress line is drawn when
-// messages are on and standard error is a terminal. With `log_file`, the log goes there as it
-// grows once the stages start.
+// messages are on and standard error is a terminal. Every file of the run is made into
+// `files` before the stages start; the log goes to its file as it grows.
 int runSequence(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console,
-                LogFile* log_file = nullptr);
+                const ShellOptions& options, RunFiles& files);
 
 // The whole program: arguments (without the program name) to exit status.
 int velmoraMain(const std::vector<std::string>& args, const std::string& data_directory);

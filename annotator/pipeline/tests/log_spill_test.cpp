@@ -8,6 +8,7 @@
 
 #include "annotation/record_tally.h"
 #include "library/library_text.h"
+#include "library/output_file.h"
 #include "pipeline/annotate_library.h"
 #include "run_report/log_file.h"
 #include "test_support/test_context.h"
@@ -30,10 +31,14 @@ TEST(LogSpill, ManyMessagesAreNotHeldInMemory) {
   LibraryText text;
   ASSERT_TRUE(text.open(ctx.input_path));
   LogFile log;
-  log.open(ctx.output_path, ctx);
+  ASSERT_TRUE(log.open(ctx.output_path));
+  log.attach(ctx);
+  OutputFile out;
+  ASSERT_TRUE(out.open(ctx.output_path));
+  RecordFiles files{out};
   size_t most_held = 0;
   long long written = 0;
-  ASSERT_EQ(annotateLibrary(ctx, text, [&](const WrittenRecord&) {
+  ASSERT_EQ(annotateLibrary(ctx, text, files, [&](const WrittenRecord&) {
               most_held = std::max(most_held, ctx.log.size());
               ++written;
             }),
@@ -42,7 +47,7 @@ TEST(LogSpill, ManyMessagesAreNotHeldInMemory) {
   const int64_t whole = logEnd(ctx);
   EXPECT_GT(whole, 6000 * 50);
   EXPECT_LT(static_cast<int64_t>(most_held), whole / 4);
-  ASSERT_EQ(log.finish(ctx.output_path, ctx), ctx.output_path + ".log");
+  ASSERT_EQ(log.finish(ctx), ctx.output_path + ".log");
   EXPECT_EQ(static_cast<int64_t>(testing::readFile(ctx.output_path + ".log").size()), whole);
 }
 

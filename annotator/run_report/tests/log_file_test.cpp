@@ -21,7 +21,8 @@ TEST(LogFile, TheLogGoesToItsFileAsItGrowsAndReadsBackWhole) {
   testing::TempDir dir("log-file");
   AnnotatorContext ctx;
   LogFile file;
-  file.open(dir.file("out.msp").string(), ctx);
+  ASSERT_TRUE(file.open(dir.file("out.msp").string()));
+  file.attach(ctx);
   ASSERT_GE(ctx.log_fd, 0);
   // Enough text that reading it back takes several pieces; a line left open by one spill goes
   // on in memory.
@@ -46,7 +47,7 @@ TEST(LogFile, TheLogGoesToItsFileAsItGrowsAndReadsBackWhole) {
   EXPECT_EQ(joined, all);
   EXPECT_EQ(lines[3000].first, "! an open line\n");
 
-  EXPECT_EQ(file.finish(dir.file("out.msp").string(), ctx), dir.file("out.msp.log").string());
+  EXPECT_EQ(file.finish(ctx), dir.file("out.msp.log").string());
   EXPECT_EQ(testing::readFile(dir.file("out.msp.log")), all);
 }
 
@@ -55,9 +56,10 @@ TEST(LogFile, AnEmptyLogLeavesNoFileAndAnOldOneIsRemoved) {
   dir.write("out.msp.log", "of an earlier run\n");
   AnnotatorContext ctx;
   LogFile file;
-  file.open(dir.file("out.msp").string(), ctx);
+  ASSERT_TRUE(file.open(dir.file("out.msp").string()));
+  file.attach(ctx);
   spillLog(ctx);
-  EXPECT_EQ(file.finish(dir.file("out.msp").string(), ctx), "");
+  EXPECT_EQ(file.finish(ctx), "");
   EXPECT_FALSE(std::filesystem::exists(dir.file("out.msp.log")));
 }
 

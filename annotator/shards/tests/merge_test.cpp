@@ -66,7 +66,10 @@ TEST(Merge, PartsThatDoNotMakeOneRunAreRefused) {
        "! a/whole.msp was not annotated from a part that velmora-split wrote (its input had no "
        "part line).\n"},
       {"the output a part", none, kParts,
-       "! the output a/part-2.msp is one of the parts; give another path.\n"},
+       "! the part a/part-2.msp and the output a/part-2.msp are one file; give another path.\n"},
+      {"the output a part's log", none, kParts,
+       "! the part's log a/part-1.msp.log and the output a/part-1.msp.log are one file; give "
+       "another path.\n"},
       {"summary missing", [](const fs::path& d) { fs::remove(d / "a/part-2.msp.summary"); }, kParts,
        "! a/part-2.msp.summary not found: annotate the part with Velmora --summary.\n"},
       {"summary cut short",
@@ -108,13 +111,20 @@ TEST(Merge, PartsThatDoNotMakeOneRunAreRefused) {
     TempDir dir("merge-refused");
     fs::copy(base.path, dir.path, fs::copy_options::recursive);
     c.change(dir.path);
-    const std::string output = std::string(c.what) == "the output a part" ? "a/part-2.msp" : "out.msp";
+    const std::string what = c.what;
+    const std::string output = what == "the output a part"         ? "a/part-2.msp"
+                               : what == "the output a part's log" ? "a/part-1.msp.log"
+                                                                   : "out.msp";
+    const std::string before = readFile(dir.file(output));
     std::string out;
     EXPECT_EQ(runProgram(dir.path, VELMORA_MERGE_BINARY, output + " " + c.parts, out), kFailureStatus);
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_NE(out.find("velmora-merge: nothing written.\n"), std::string::npos) << out;
     for (const char* name : {"out.msp", "out.msp.incomplete", "out.msp.log", "out.msp.rejected.msp"})
       EXPECT_FALSE(fs::exists(dir.file(name))) << name;
+    if (output != "out.msp") {
+      EXPECT_EQ(readFile(dir.file(output)), before);
+    }
   }
   std::string out;
   EXPECT_EQ(runProgram(base.path, VELMORA_MERGE_BINARY, "out.msp " + kParts, out), 1) << out;

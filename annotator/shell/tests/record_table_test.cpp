@@ -181,8 +181,14 @@ TEST(RecordTable, AgreesWithTheCommentStatisticsOfEveryRealLibraryAtEveryThreadC
       SCOPED_TRACE(where);
       std::string console;
       const std::string args = "\"" + library.string() + "\" out.msp --skip-invalid -p n" + tolerance;
-      ASSERT_EQ(testing::runVelmora(dir.path, args + " -t 1 --stats one.tsv", console), 1) << console;
-      ASSERT_EQ(testing::runVelmora(dir.path, args + " -t 8 --stats eight.tsv", console), 1) << console;
+      // A library whose every record is set aside fails, with its table and no output.
+      fs::remove(dir.file("out.msp"));
+      const int status = testing::runVelmora(dir.path, args + " -t 1 --stats one.tsv", console);
+      const bool none = console.find("was annotated: all") != std::string::npos;
+      ASSERT_EQ(status, none ? 0 : 1) << console;
+      ASSERT_EQ(testing::runVelmora(dir.path, args + " -t 8 --stats eight.tsv", console), status)
+          << console;
+      EXPECT_EQ(none, !fs::exists(dir.file("out.msp")));
       const std::string one = testing::readFile(dir.file("one.tsv"));
       EXPECT_EQ(one, testing::readFile(dir.file("eight.tsv")));
       const Table t = readTable(one);

@@ -79,7 +79,7 @@ TEST(Run, FaultyOptionsAreUsageErrorsOnStandardError) {
        "Velmora: unknown option \"--tolerance\"; the options are -r <tolerance>, -p n, "
        "-t (--threads) <n>, --mzspeclib <file>, --report <file.html>, --report-records <names>, "
        "--skip-invalid, --summary, --stats <file.tsv>, --min-assigned <F>, --max-precursor-error <X>, "
-       "--min-coverage <F>, --require-glycan-evidence, --exit-codes=posix, --list-mods, "
+       "--min-coverage <F>, --require-glycan-evidence, --force, --exit-codes=posix, --list-mods, "
        "-h (--help) and -V (--version).\n"},
       {"-p", "Velmora: option -p needs a value: -p n (silent) or -p y (messages on).\n"},
       {"-t", "Velmora: option -t needs a value: a whole number from 1 to 1024.\n"},
@@ -194,7 +194,10 @@ TEST(Run, UnwritableOutputEndsTheRunWithFailure) {
   std::string out;
   EXPECT_EQ(runVelmora(dir.path, "lib.msp /nonexistent-dir/out.msp -p n", out), 0);
   EXPECT_EQ(runVelmora(dir.path, "lib.msp /nonexistent-dir/out.msp", out), 0);
-  EXPECT_NE(out.find("!! /nonexistent-dir/out.msp can not open.\n"), std::string::npos);
+  EXPECT_NE(out.find("! /nonexistent-dir/out.msp.incomplete, the temporary file of "
+                     "/nonexistent-dir/out.msp, cannot be made: No such file or directory.\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST(Run, FullDiskIsReportedAsFailure) {
@@ -203,7 +206,10 @@ TEST(Run, FullDiskIsReportedAsFailure) {
   dir.write("lib.msp", kLibrary);
   std::string out;
   EXPECT_EQ(runVelmora(dir.path, "lib.msp /dev/full", out), 0);
-  EXPECT_NE(out.find("! /dev/full cannot be written (is the disk full?)"), std::string::npos);
+  EXPECT_NE(out.find("! /dev/full cannot be written (No space left on device); the records "
+                     "before line 1 are complete in every output.\n"),
+            std::string::npos)
+      << out;
 }
 
 TEST(Run, RecordWithoutCommentLineReadsBackAfterAnnotation) {

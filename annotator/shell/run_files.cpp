@@ -1,0 +1,79 @@
+#include "shell/run_files.h"
+
+#include "chemistry/annotator_context.h"
+#include "library/earlier_output.h"
+#include "library/rejected_records.h"
+#include "pipeline/annotate_library.h"
+#include "run_report/summary_file.h"
+#include "shell/command_line.h"
+
+namespace velmora {
+
+OutputPlan runPlan(const AnnotatorContext& ctx, const ShellOptions& options) {
+  OutputPlan plan;
+  plan.addInput("input", ctx.input_path);
+  const std::string& out = ctx.output_path;
+  if (ctx.library_output_fd < 0) plan.addOutput("output", out);
+  if (ctx.library_output_fd < 0 && hasLogBeside(out)) plan.addOutput("log", logPath(out));
+  if (ctx.skip_invalid)
+    plan.addOutput("file of set-aside records", rejectedPath(out));
+  if (options.summary) plan.addOutput("summary file", summaryPath(out));
+  if (!ctx.mzspeclib_path.empty()) plan.addOutput("mzSpecLib file", ctx.mzspeclib_path);
+  if (!ctx.stats_path.empty()) plan.addOutput("table", ctx.stats_path);
+  if (ctx.filters.any()) plan.addOutput("file of filtered records", filteredPath(out));
+  if (!options.report_path.empty()) plan.addOutput("report", options.report_path);
+  return plan;
+}
+
+namespace {
+
+bool made(AnnotatorContext& ctx, bool ok, const std::string& error) {
+  if (!ok) logFailure(ctx, error);
+  return ok;
+}
+
+}  // namespace
+
+bool makeRunFiles(AnnotatorContext& ctx, const ShellOptions& options, RunFiles& files) {
+  const std::string& out = ctx.output_path;
+  if (ctx.library_output_fd >= 0) {
+    if (!made(ctx, files.output.openDescriptor(ctx.library_output_fd), files.output.error()))
+      return false;
+  } else if (!files.output.open(out)) {
+    logFailure(ctx, files.output.heldByAnotherRun()
+                        ? "! " + out + " is being written by another run (it holds " +
+                              temporaryPath(out) + "); this run writes nothing.\n"
+                        : files.output.error());
+    return false;
+  }
+  // Looked at under the lock, so that no other run replaces it meanwhile.
+  if (ctx.library_output_fd < 0 && !options.force && holdsUnannotatedRecords(out)) {
+    logFailure(ctx, "! " + out + " exists and its records carry no annotation: it looks like a "
+                    "library, not an output. Give another output path, or --force to replace "
+                    "it.\n");
+    return false;
+  }
+  if (ctx.library_output_fd < 0 && hasLogBeside(out) &&
+      !made(ctx, files.log.open(out), files.log.error()))
+    return false;
+  if (ctx.skip_invalid &&
+      !made(ctx, files.rejected.open(rejectedPath(out)), files.rejected.error()))
+    return false;
+  if (!ctx.mzspeclib_path.empty() &&
+      !made(ctx, files.mzspeclib.open(ctx.mzspeclib_path), files.mzspeclib.error()))
+    return false;
+  if (!ctx.stats_path.empty() &&
+      !made(ctx, files.stats.open(ctx.stats_path), files.stats.error()))
+    return false;
+  if (ctx.filters.any() &&
+      !made(ctx, files.filtered.open(filteredPath(out)), files.filtered.error()))
+    return false;
+  if (!options.report_path.empty() &&
+      !made(ctx, files.report.open(options.report_path), files.report.error()))
+    return false;
+  if (options.summary && !made(ctx, files.summary.open(summaryPath(out)), files.summary.error()))
+    return false;
+  return true;
+}
+
+}  // namespace velmora
