@@ -99,6 +99,37 @@ bool checkLineLengths(AnnotatorContext& ctx, const RecordLines& record) {
   return true;
 }
 
+// The charge is read from the digits after the "/" (text without digits reads as 0), as
+// libraries have always been read; what that reading drops, and a charge of 0, under which no
+// fragment or precursor ion forms, are told once for the record. The modification text may
+// follow the digits after a "_".
+void warnOfChargeText(AnnotatorContext& ctx, std::string_view name_line, size_t slash,
+                      long long charge, int64_t line_number) {
+  std::string_view text = name_line.substr(slash + 1);
+  text = text.substr(0, text.find('_'));
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  const bool has_digits = i > digits;
+  const std::string_view after = text.substr(i);
+  if (charge != 0 && after.empty()) return;
+  ctx.message_builder << "! line " << line_number << " " << lineExcerpt(name_line)
+                      << ": the charge reads as " << charge;
+  if (charge == 0) {
+    if (text.empty()) ctx.message_builder << " (nothing stands after the /)";
+    else if (!has_digits) ctx.message_builder << " (\"" << lineExcerpt(text) << "\" is no charge)";
+    else if (!after.empty())
+      ctx.message_builder << " (\"" << lineExcerpt(after) << "\" after its digits is left out)";
+    ctx.message_builder << ", so no fragment or precursor ion forms.\n";
+  } else {
+    ctx.message_builder << "; \"" << lineExcerpt(after) << "\" after its digits is left out.\n";
+  }
+  logMessage(ctx, "");
+}
+
 // The Name line: "/" before the charge, residue letters, and the sizes the annotator takes.
 bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record,
                    const MarkedPeptide& marked) {
@@ -145,6 +176,7 @@ bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record,
     report(ctx);
     return false;
   }
+  warnOfChargeText(ctx, name_line, slash, charge, n);
   // Fragments come at every charge up to the precursor's: a long peptide at a high charge
   // would take gigabytes too.
   const long long charges = std::max(1LL, charge < 0 ? -charge : charge);

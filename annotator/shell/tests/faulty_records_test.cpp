@@ -135,6 +135,42 @@ TEST(FaultyRecords, SkipInvalidAnnotatesTheGoodAndSetsAsideTheRest) {
   }
 }
 
+TEST(FaultyRecords, ChargeTextIsReadAsBeforeAndToldOncePerRecord) {
+  // The Name line's charge text, and the warning its record gets (none: read as it stands).
+  const std::pair<const char*, const char*> cases[] = {
+      {"2", nullptr},
+      {"-2", nullptr},
+      {"2_1(0,P,Acetyl)", nullptr},
+      {"2.5", "the charge reads as 2; \".5\" after its digits is left out."},
+      {"2abc_0", "the charge reads as 2; \"abc\" after its digits is left out."},
+      {"0", "the charge reads as 0, so no fragment or precursor ion forms."},
+      {"nan", "the charge reads as 0 (\"nan\" is no charge), so no fragment or precursor ion forms."},
+      {"", "the charge reads as 0 (nothing stands after the /), so no fragment or precursor ion forms."},
+      {"0x", "the charge reads as 0 (\"x\" after its digits is left out), so no fragment or "
+             "precursor ion forms."},
+  };
+  TempDir dir("charge-text");
+  std::string library, expected_log;
+  int line = 1;
+  for (const auto& [charge, warning] : cases) {
+    const std::string name = std::string("Name: PEPTIDEK/") + charge;
+    library += name + "\nComment: Mods=0\nNum peaks: 1\n147.1128 1000\n\n";
+    if (warning) expected_log += "! line " + std::to_string(line) + " " + name + ": " + warning + "\n";
+    line += 5;
+  }
+  dir.write("lib.msp", library);
+  for (const char* threads : {"1", "3"}) {
+    std::string console;
+    EXPECT_EQ(runVelmora(dir.path, std::string("lib.msp out.msp --exit-codes=posix -t ") + threads,
+                         console),
+              0)
+        << console;
+    EXPECT_EQ(readFile(dir.file("out.msp.log")), expected_log) << threads;
+    const std::string annotated = std::to_string(std::size(cases)) + " annotated";
+    EXPECT_NE(console.find(annotated), std::string::npos) << console;
+  }
+}
+
 TEST(FaultyRecords, ConsoleShowsTheFirstFiftyAndTheLogAll) {
   TempDir dir("many");
   std::string text;
