@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 #include "column_map.h"
 #include "line_reader.h"
@@ -80,6 +81,9 @@ struct MgfFileTitles {
   int open_error = 0;   // it is there and could not be opened
   bool read_to_end = false;
   std::vector<std::pair<long long, std::int64_t>> scans;  // scan, position after its title line
+  // Scans titled more than once in the file: how many, and the first with its two lines.
+  long long repeated = 0;
+  long long repeated_scan = 0, repeated_first_line = 0, repeated_line = 0;
 };
 
 MgfFileTitles readTitles(const std::string& path, const std::string& prefix) {
@@ -96,10 +100,22 @@ MgfFileTitles readTitles(const std::string& path, const std::string& prefix) {
   }
   titles.found = true;
   std::string_view line;
+  std::unordered_map<long long, long long> title_lines;  // scan -> line of its first title
+  long long line_number = 0;
   while (reader.next(line)) {
+    ++line_number;
     // The scan number follows a prefix that opens the line; elsewhere it is not a title.
     if (!startsWith(line, prefix)) continue;
-    titles.scans.emplace_back(leadingInteger(line.substr(prefix.size())), reader.position());
+    const long long scan = leadingInteger(line.substr(prefix.size()));
+    titles.scans.emplace_back(scan, reader.position());
+    const auto [first, is_new] = title_lines.try_emplace(scan, line_number);
+    if (is_new || first->second < 0) continue;
+    if (titles.repeated++ == 0) {
+      titles.repeated_scan = scan;
+      titles.repeated_first_line = first->second;
+      titles.repeated_line = line_number;
+    }
+    first->second = -1;  // each scan counted once
   }
   titles.read_to_end = reader.reachedEnd();
   return titles;
@@ -250,6 +266,12 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
       job.scan_position[candidate.raw][scan] = position;
     }
     lookup.spectra = static_cast<long long>(titles[i].scans.size());
+    if (titles[i].repeated > 0)
+      job.spectrum_file_lines.push_back(
+          lookup.path + ": " + std::to_string(titles[i].repeated) +
+          (titles[i].repeated == 1 ? " scan has" : " scans have") + " more than one spectrum (scan " +
+          std::to_string(titles[i].repeated_scan) + " at lines " + std::to_string(titles[i].repeated_first_line) +
+          " and " + std::to_string(titles[i].repeated_line) + " first); the last of each is used.\n");
     if (!account.empty()) account += ", ";
     account += candidate.path + " (" + spectraCount(lookup.spectra) + ")";
     titles[i] = {};
@@ -334,7 +356,7 @@ IndexedSpectrum readIndexedSpectrum(const ConverterJob& job, SpectrumReader& rea
     } else if (line == "END IONS") {
       spectrum.complete = true;
       break;
-    } else if (startsWith(line, "BEGIN IONS")) {
+    } else if (startsWith(line, "BEGIN IONS") || startsWith(line, "TITLE=")) {
       // The block was cut short: the next spectrum begins before this one ended.
       break;
     } else if (!line.empty() && line[0] >= '0' && line[0] <= '9') {
