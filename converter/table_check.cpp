@@ -85,8 +85,16 @@ bool checkResultTable(const ConverterJob& job, Engine engine) {
       console << job.input_path << " is empty: a result table begins with its header line.\n";
     return false;
   }
-  // The first line may be a whole binary file: only its beginning is looked at.
-  if (const std::string what = notATable(std::string_view(first).substr(0, 1 << 16)); !what.empty()) {
+  // The first line may be a whole binary file: only its beginning is looked at. An XML file names
+  // its kind in one of the lines after its declaration.
+  std::string opening = first.substr(0, 1 << 16);
+  if (opening.find_first_not_of(" \t\xEF\xBB\xBF") != std::string::npos &&
+      opening[opening.find_first_not_of(" \t\xEF\xBB\xBF")] == '<') {
+    std::string more;
+    for (int line = 0; line < 8 && opening.size() < (1 << 16) && table.next(more); ++line)
+      opening += " " + more.substr(0, 1 << 12);
+  }
+  if (const std::string what = notATable(opening); !what.empty()) {
     console << job.input_path << " " << what << ".\n";
     return false;
   }

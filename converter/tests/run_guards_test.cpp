@@ -1,0 +1,340 @@
+// The Trascon program where a run can go wrong: a file that is no table, a header without the
+// engine's columns, rows whose cells cannot be taken, places that cannot be written, planted links
+// at its temporary files and a stop by a signal. Each says why and leaves nothing half made.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "real_data.h"
+#include "test_support.h"
+#include "text_fields.h"
+
+namespace trascon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramRun;
+using testing::runProgram;
+using testing::ScratchDir;
+
+ProgramRun runTrasconIn(const ScratchDir& dir, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), TRASCON_EXE);
+  return runProgram(arguments, dir.path().string());
+}
+
+// What a failed run may leave: nothing but what was there before.
+void expectNothingWritten(const ScratchDir& dir, const std::string& msp) {
+  for (const std::string& name : {msp, msp + ".incomplete", msp + ".rows-not-written.tsv",
+                                  msp + ".rows-not-written.tsv.incomplete"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file(name)))) << name;
+}
+
+TEST(TrasconRunGuards, AFileThatIsNoTableOrAHeaderWithoutTheEnginesColumnsIsNamedAndNothingIsWritten) {
+  const std::string psm = testing::readFile(testing::fixturePath("msfragger/psm.tsv"));
+  const std::string pglyco = testing::readFile(testing::fixturePath("pglyco/pGlycoDB-GP-FDR-Pro-Quant-Site.txt"));
+  struct Case {
+    const char* what;
+    std::string table;
+    std::vector<std::string> arguments;  // after the table
+    std::string said;
+  } cases[] = {
+      {"an empty table", "", {"MSFragger"}, "t.tsv is empty: a result table begins with its header line.\n"},
+      {"a binary file", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n", 11), {"MSFragger"},
+       "t.tsv is a binary file, not a tab-separated result table.\n"},
+      {"a gzip file", std::string("\x1f\x8b\x08\0\0\0", 6), {"pGlyco"}, "t.tsv is gzip-compressed; give it uncompressed.\n"},
+      {"an mzML file", testing::readFile(testing::fixturePath("mzml-zlib/run2_calibrated.mzML")), {"MSFragger"},
+       "t.tsv is an mzML file (spectra), not a result table: give the search engine's table, with the spectrum "
+       "files beside it or in the folder that --spectra names.\n"},
+      {"an MGF file", testing::readFile(testing::fixturePath("msfragger/run1.mgf")), {"pGlyco"},
+       "t.tsv is an MGF file (spectra), not a result table"},
+      {"a psm.tsv given as pGlyco, with annotation and an mzSpecLib file",
+       psm, {"pGlyco", "annotation", "--mzspeclib", "lib.mzSpecLib.txt"},
+       "t.tsv: its header has no column GlySpec and Glycan(...) (looked for GlySpec, Peptide, Charge and "
+       "Glycan(...) of a pGlyco table); it looks like an MSFragger table: give the keyword MSFragger.\n"},
+      {"a pGlyco table given as MSFragger", pglyco, {"MSFragger"},
+       "t.tsv: its header has no column Spectrum (looked for Spectrum, Peptide and Charge of an MSFragger table); "
+       "it looks like a pGlyco table: give the keyword pGlyco.\n"},
+      {"a table without Peptide", "Spectrum\tCharge\nrun1.1.1.2\t2\n", {"MSFragger"},
+       "t.tsv: its header has no column Peptide (looked for Spectrum, Peptide and Charge of an MSFragger table); "
+       "the table can not be converted.\n"},
+      {"a table of other columns", "Name\tValue\nx\t1\n", {"MSFragger"},
+       "t.tsv: its header has no column Spectrum, Peptide and Charge (looked for Spectrum, Peptide and Charge of "
+       "an MSFragger table); it looks like no table of MSFragger or pGlyco.\n"},
+      {"a header without rows", psm.substr(0, psm.find('\n') + 1), {"MSFragger"},
+       "No record was written to t.msp, so the conversion failed: the table has no rows after its header.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.write("t.tsv", c.table);
+    std::vector<std::string> arguments = {"t.tsv"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramRun run = runTrasconIn(dir, arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("~~~~Finished"), std::string::npos);
+    expectNothingWritten(dir, "t.msp");
+    EXPECT_FALSE(fs::exists(dir.file("lib.mzSpecLib.txt")));  // Velmora was not started
+  }
+}
+
+// Rows whose cells would be taken from the wrong columns, charges that are none, and pGlyco glycan
+// counts and modifications that cannot be written as the table names them are not written, each
+// with its line, and listed with their line, spectrum and reason.
+TEST(TrasconRunGuards, RowsWithCellsThatCannotBeTakenAreNotWrittenAndListed) {
+  struct Row {
+    std::string cells;   // the MSFragger row's peptide and charge, or the pGlyco row's glycan and mod
+    std::string reason;  // empty: written
+  };
+  ScratchDir dir;
+  // MSFragger: 27 columns as the fixture's header; column 2 the peptide, 5 the charge.
+  const std::string psm = testing::readFile(testing::fixturePath("msfragger/psm.tsv"));
+  std::string table = psm.substr(0, psm.find('\n') + 1), mgf;
+  const std::string charge_reason = "a peptide of no residues or a charge that is none";
+  const std::string fields_reason = "not as many fields as the header has columns";
+  const std::vector<std::pair<std::string, std::string>> msfragger = {
+      {"2", ""}, {"-3", ""}, {"nan", charge_reason}, {"2.5", charge_reason}, {"1e3", charge_reason},
+      {"", charge_reason}, {"0", charge_reason}, {"99999999999999999999", charge_reason}, {"+", charge_reason},
+      {"tab", fields_reason}, {"short", fields_reason}};
+  std::string expected_list = "line\tspectrum\treason\n";
+  for (std::size_t i = 0; i < msfragger.size(); ++i) {
+    const std::string scan = std::to_string(101 + i), title = "run1." + scan + "." + scan + ".2";
+    mgf += "BEGIN IONS\nTITLE=" + title + "\nPEPMASS=400.5\n100.5 10\nEND IONS\n";
+    const auto& [charge, reason] = msfragger[i];
+    std::string row = testing::tableRow(27, {{0, title}, {2, "PEPTIDEK"}, {5, charge}, {12, "400.5"}, {15, "9"}});
+    if (charge == "tab") row = testing::tableRow(27, {{0, title}, {2, "PEP\tTIDEK"}, {5, "2"}, {15, "9"}});
+    if (charge == "short") row = title + "\tf\tPEPTIDEK\tm\t8\t2";
+    table += row + "\n";
+    if (!reason.empty()) expected_list += std::to_string(i + 2) + "\t" + title + "\t" + reason + "\n";
+  }
+  dir.write("psm.tsv", table);
+  dir.write("run1_calibrated.mgf", mgf);
+  const ProgramRun run = runTrasconIn(dir, {"psm.tsv", "MSFragger"});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(testing::countRecords(testing::readFile(dir.file("psm.msp"))), 2);
+  EXPECT_EQ(testing::readFile(dir.file("psm.msp.rows-not-written.tsv")), expected_list);
+  EXPECT_NE(run.out.find("line 4 (run1.103.103.2): charge \"nan\" is not a whole number from -99 to 99 other than "
+                         "0; the row is not written.\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("line 11 (run1.110.110.2): 28 fields for the header's 27 columns (a tab inside a "
+                         "cell?); the row is not written.\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("Rows not written: 9, listed in psm.msp.rows-not-written.tsv\n"), std::string::npos);
+
+  // pGlyco: the fixture's header (units N, H, A, F) and rows of one spectrum each.
+  const std::string pglyco = testing::readFile(testing::fixturePath("pglyco/pGlycoDB-GP-FDR-Pro-Quant-Site.txt"));
+  const std::string header = pglyco.substr(0, pglyco.find('\n') + 1);
+  const int columns = static_cast<int>(splitText(header.substr(0, header.size() - 1), '\t').size());
+  const std::string mod_reason = "a modification off its residue";
+  const std::string count_reason = "glycan counts that are negative or more than the header's units";
+  const std::vector<Row> rows = {
+      {"4 5 0 1|3,Carbamidomethyl[C];", ""},
+      {"4 5 0 1 0|", ""},
+      {"4 -5 0 1|", count_reason},
+      {"4 5 0 1 2|", count_reason},
+      {"4 5 0 1|2,Carbamidomethyl[C];", mod_reason},
+      {"4 5 0 1|Oxidation[M];", mod_reason},
+      {"4 5 0 1|9,Oxidation[M];", mod_reason},
+  };
+  std::string pglyco_table = header, pglyco_mgf;
+  std::string pglyco_list = "line\tspectrum\treason\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string scan = std::to_string(11 + i), title = "run2." + scan + "." + scan + ".3.0.dta";
+    pglyco_mgf += "BEGIN IONS\nTITLE=" + title + "\nPEPMASS=900.5\n204.0867 10.0\nEND IONS\n";
+    const std::string glycan = rows[i].cells.substr(0, rows[i].cells.find('|'));
+    const std::string mods = rows[i].cells.substr(rows[i].cells.find('|') + 1);
+    pglyco_table += testing::tableRow(columns, {{0, title}, {3, scan}, {6, "900.5"}, {7, "3"}, {8, "1"},
+                                                {9, "ALCJGTK"}, {10, mods}, {12, glycan}, {18, "4"}, {19, "20"}}) +
+                    "\n";
+    if (!rows[i].reason.empty()) pglyco_list += std::to_string(i + 2) + "\t" + title + "\t" + rows[i].reason + "\n";
+  }
+  dir.write("result.txt", pglyco_table);
+  dir.write("run2_HCDFT.mgf", pglyco_mgf);
+  const ProgramRun glyco = runTrasconIn(dir, {"result.txt", "pGlyco"});
+  EXPECT_EQ(glyco.status, 1) << glyco.out;
+  EXPECT_EQ(testing::readFile(dir.file("result.msp.rows-not-written.tsv")), pglyco_list);
+  EXPECT_NE(glyco.out.find("line 6 (run2.15.15.3.0.dta): modification 2,Carbamidomethyl[C] names C, but residue 2 "
+                           "of ALCNGTK is L; the row is not written.\n"),
+            std::string::npos)
+      << glyco.out;
+  EXPECT_NE(glyco.out.find("line 7 (run2.16.16.3.0.dta): modification Oxidation[M] has no position; the row is "
+                           "not written.\n"),
+            std::string::npos);
+}
+
+TEST(TrasconRunGuards, RepeatedTitlesAreSaidAndASpectrumWithoutItsEndIsNeverWritten) {
+  ScratchDir dir;
+  auto block = [](int scan, const std::string& peaks, bool end) {
+    const std::string s = std::to_string(scan);
+    return "BEGIN IONS\nTITLE=run1." + s + "." + s + ".2\nPEPMASS=400.5\n" + peaks + (end ? "END IONS\n" : "");
+  };
+  // Scan 1 twice (the later wins), scan 2 cut short by the next BEGIN IONS, scan 3 by a TITLE line
+  // without one, scan 4 by the end of the file.
+  dir.write("run1_calibrated.mgf", block(1, "100 1\n", true) + block(1, "200 2\n", true) + block(2, "300 3\n", false) +
+                                       block(5, "500 5\n", true) + "TITLE=run1.3.3.2\n300 3\n" +
+                                       block(6, "600 6\n", true) + block(4, "400 4\n", false));
+  const std::string psm = testing::readFile(testing::fixturePath("msfragger/psm.tsv"));
+  std::string table = psm.substr(0, psm.find('\n') + 1);
+  for (int scan : {1, 2, 3, 4, 5})
+    table += testing::tableRow(27, {{0, "run1." + std::to_string(scan) + "." + std::to_string(scan) + ".2"},
+                                    {2, "PEPK"}, {5, "2"}, {15, "9"}}) +
+             "\n";
+  dir.write("psm.tsv", table);
+  const ProgramRun run = runTrasconIn(dir, {"psm.tsv", "MSFragger"});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("run1_calibrated.mgf: 1 scan has more than one spectrum (scan 1 at lines 2 and 7 first); "
+                         "the last of each is used.\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("  3: spectrum without its END IONS line\n"), std::string::npos);
+  const std::string msp = testing::readFile(dir.file("psm.msp"));
+  EXPECT_EQ(testing::countRecords(msp), 2);
+  EXPECT_NE(msp.find("Num peaks: 1\n200 2\n"), std::string::npos) << msp;
+}
+
+TEST(TrasconRunGuards, OutputAndSpectraFoldersElsewhere) {
+  ScratchDir tables, spectra, out;
+  fs::copy_file(testing::fixturePath("msfragger/psm.tsv"), tables.path() / "psm.tsv");
+  for (const char* mgf : {"run1.mgf", "run1_calibrated.mgf"})
+    fs::copy_file(testing::fixturePath(std::string("msfragger/") + mgf), spectra.path() / mgf);
+  const ProgramRun run =
+      runTrasconIn(tables, {"psm.tsv", "MSFragger", "-o", out.file(""), "--spectra", spectra.path().string()});
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(testing::readFile(out.file("psm.msp")), testing::readFile(testing::fixturePath("msfragger/psm.expected.msp")));
+  EXPECT_TRUE(fs::exists(out.file("psm.msp.rows-not-written.tsv")));
+  EXPECT_NE(run.out.find("Spectra of run1: " + spectra.file("run1.mgf") + " (2 spectra), "), std::string::npos)
+      << run.out;
+  EXPECT_EQ(std::distance(fs::directory_iterator(tables.path()), fs::directory_iterator()), 1);  // the table alone
+
+  // A place that cannot be written is refused before any row, with the system's reason.
+  const std::string long_name = std::string(247, 'x') + ".tsv";  // its temporary outgrows the name limit
+  fs::copy_file(testing::fixturePath("msfragger/psm.tsv"), tables.path() / long_name);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string said;
+  } cases[] = {
+      {{"psm.tsv", "MSFragger", "-o", "no-such-folder"}, "-o no-such-folder: No such file or directory.\n"},
+      {{"psm.tsv", "MSFragger", "-o", "psm.tsv"}, "-o psm.tsv: Not a directory.\n"},
+      {{"psm.tsv", "MSFragger", "--spectra", "nowhere"}, "--spectra nowhere: No such file or directory.\n"},
+      {{long_name, "MSFragger", "--spectra", spectra.path().string()},
+       std::string(247, 'x') + ".msp can not be created (" + std::string(247, 'x') +
+           ".msp.incomplete: File name too long).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const ProgramRun refused = runTrasconIn(tables, c.arguments);
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_NE(refused.out.find(c.said), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.out.find("Spectra of"), std::string::npos);  // before any row was read
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(tables.path()), fs::directory_iterator()), 2);
+}
+
+TEST(TrasconRunGuards, RealTablesConvertAsBeforeWithTheSpectraAndTheOutputElsewhere) {
+  if (!testing::sharedDataPresent()) GTEST_SKIP() << "real data not present";
+  for (const testing::RealTable& table : testing::realTables()) {
+    SCOPED_TRACE(table.table);
+    ScratchDir beside, tables, out;
+    const std::string linked = testing::linkRealTable(beside, table);
+    const ProgramRun there = runTrasconIn(beside, {linked, table.keyword});
+    ASSERT_EQ(there.status, 1) << there.out;
+    fs::create_symlink(testing::sharedDataPath(std::string("real/") + table.folder + "/" + table.table),
+                       tables.path() / table.table);
+    if (*table.user_mods != '\0') tables.write("trascon_mods.txt", table.user_mods);
+    const ProgramRun run =
+        runTrasconIn(tables, {table.table, table.keyword, "-o", out.path().string(), "--spectra",
+                              testing::sharedDataPath(std::string("companions/") + table.folder)});
+    ASSERT_EQ(run.status, 1) << run.out;
+    const std::string msp = fs::path(table.table).replace_extension(".msp").string();
+    const std::string library = testing::readFile(out.file(msp));
+    EXPECT_EQ(testing::countRecords(library), table.records);
+    EXPECT_TRUE(library == testing::readFile(beside.file(msp))) << "the libraries differ";
+  }
+}
+
+TEST(TrasconRunGuards, PlantedLinksAndSecondNamesAtTheTemporariesAreRefused) {
+  struct Case {
+    const char* what;
+    const char* temporary;
+    const char* kind;  // "link", "hard link" or "fifo"
+    const char* is;
+  } cases[] = {
+      {"a link at the library's temporary", "psm.msp.incomplete", "link", "a symbolic link"},
+      {"a link at the list's temporary", "psm.msp.rows-not-written.tsv.incomplete", "link", "a symbolic link"},
+      {"a second name of another file", "psm.msp.incomplete", "hard link", "a file of several names"},
+      {"a FIFO", "psm.msp.incomplete", "fifo", "not a plain file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.copyFixtures("msfragger");
+    const std::string victim = dir.write("victim.txt", "another user's file\n");
+    const std::string kind = c.kind;
+    if (kind == "link") fs::create_symlink(victim, dir.file(c.temporary));
+    if (kind == "hard link") fs::create_hard_link(victim, dir.file(c.temporary));
+    if (kind == "fifo") ASSERT_EQ(mkfifo(dir.file(c.temporary).c_str(), 0600), 0);
+    const ProgramRun run = runTrasconIn(dir, {"psm.tsv", "MSFragger"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find(std::string(c.temporary) + " is there and is " + c.is +
+                           ", which this run does not write through; remove it. This run writes nothing.\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(testing::readFile(victim), "another user's file\n");
+    EXPECT_FALSE(fs::exists(dir.file("psm.msp")));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(dir.file(c.temporary))));  // left as it was
+  }
+}
+
+// A stop by SIGINT or SIGTERM while the run waits for its table (a FIFO that is held open) removes
+// the temporaries it had made, and the run ends by that signal.
+TEST(TrasconRunGuards, ASignalThatStopsTheRunRemovesItsTemporaries) {
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo(dir.file("psm.tsv").c_str(), 0600), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || chdir(dir.path().c_str()) != 0)
+        _exit(127);
+      // The test's own handlers are not the program's: start it with the default actions.
+      signal(SIGINT, SIG_DFL);
+      signal(SIGTERM, SIG_DFL);
+      execl(TRASCON_EXE, TRASCON_EXE, "psm.tsv", "MSFragger", "-t", "1", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The header passes the table check; the run then makes its temporaries and reads the rows.
+    const int writer = open(dir.file("psm.tsv").c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const std::string psm = testing::readFile(testing::fixturePath("msfragger/psm.tsv"));
+    const std::string header = psm.substr(0, psm.find('\n') + 1);
+    ASSERT_EQ(write(writer, header.data(), header.size()), static_cast<ssize_t>(header.size()));
+    bool made = false;
+    for (int wait = 0; wait < 1000 && !made; ++wait) {
+      made = fs::exists(dir.file("psm.msp.incomplete")) && fs::exists(dir.file("psm.msp.rows-not-written.tsv.incomplete"));
+      if (!made) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(made);
+    kill(child, signal_number);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(writer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_FALSE(fs::exists(dir.file("psm.msp.incomplete")));
+    EXPECT_FALSE(fs::exists(dir.file("psm.msp.rows-not-written.tsv.incomplete")));
+    EXPECT_FALSE(fs::exists(dir.file("psm.msp")));
+  }
+}
+
+}  // namespace
+}  // namespace trascon
