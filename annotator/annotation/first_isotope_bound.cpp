@@ -40,7 +40,7 @@ FirstIsotopeBound::FirstIsotopeBound(const IsotopeCalculator& calc, const Spectr
 
 bool FirstIsotopeBound::mayFind(const SpectrumRecord& r, const AnnotatorContext& ctx,
                                 const Composition& formula, int z, size_t position) const {
-  if (z <= 0 || !(ctx.tolerance >= 0.0) || !std::isfinite(ctx.tolerance)) return true;
+  if (z <= 0 || !(ctx.tolerance.value >= 0.0) || !std::isfinite(ctx.tolerance.value)) return true;
   double low_shift = 0.0, high_shift = 0.0;
   bool any = false;
   const int width = std::min<int>(formula.width, static_cast<int>(kind.size()));
@@ -60,15 +60,15 @@ bool FirstIsotopeBound::mayFind(const SpectrumRecord& r, const AnnotatorContext&
   const double q0 = (compositionMass(formula, ctx.tables().symbols) - z * r.electron_mass_signed) / z;
   const double x = r.peaks[position].peak_mz;
   double d = q0 - x;
-  if (ctx.use_ppm) d = d / q0 * ctx.ppm_scale;
-  if (!(std::fabs(d) <= ctx.tolerance) || !(q0 > 0.0)) return true;
+  if (ctx.tolerance.ppm) d = d / q0 * ctx.tolerance.ppm_scale;
+  if (!(std::fabs(d) <= ctx.tolerance.value) || !(q0 > 0.0)) return true;
 
   // Where a peak inside the first isotope's window can lie, with a margin for rounding.
   constexpr double kMargin = 1e-6;
   const double q_low = q0 + low_shift / z, q_high = q0 + high_shift / z;
-  const double t = ctx.use_ppm ? ctx.tolerance / ctx.ppm_scale : 0.0;
-  const double low = ctx.use_ppm ? q_low * (1.0 - t) - kMargin : q_low - ctx.tolerance - kMargin;
-  const double high = ctx.use_ppm ? q_high * (1.0 + t) + kMargin : q_high + ctx.tolerance + kMargin;
+  const double t = ctx.tolerance.ppm ? ctx.tolerance.value / ctx.tolerance.ppm_scale : 0.0;
+  const double low = ctx.tolerance.ppm ? q_low * (1.0 - t) - kMargin : q_low - ctx.tolerance.value - kMargin;
+  const double high = ctx.tolerance.ppm ? q_high * (1.0 + t) + kMargin : q_high + ctx.tolerance.value + kMargin;
   for (size_t k = position + 1; k < r.peaks.size(); ++k) {
     const double mz = r.peaks[k].peak_mz;
     if (ascending && mz > high) break;

@@ -66,7 +66,7 @@ bool mayFindIsotopePeak(const FirstIsotopeOffset& b, const MzOrder& peaks, const
   if (peaks.mz.empty() || f.empty() || f.hasNegative()) return false;
   if (f.present_mask & b.unbounded) return true;
   if (!(b.low <= b.high)) return false;  // no isotope one unit up
-  const double tolerance = std::fabs(ctx.tolerance);
+  const double tolerance = std::fabs(ctx.tolerance.value);
   if (!(tolerance < 1e300)) return true;
   // The bound assumes the search starts from the monoisotopic entry: the ion's m/z must be
   // that of its formula.
@@ -76,13 +76,12 @@ bool mayFindIsotopePeak(const FirstIsotopeOffset& b, const MzOrder& peaks, const
   if (!(std::fabs(mono_mz - mz) <= 1e-6 * std::fabs(mz) + 1e-9)) return true;
   const double q_low = (mass + b.low - charge * me) / charge;
   const double q_high = (mass + b.high - charge * me) / charge;
-  double lo = ctx.use_ppm ? q_low - std::fabs(q_low) * tolerance / ctx.ppm_scale : q_low - tolerance;
-  double hi = ctx.use_ppm ? q_high + std::fabs(q_high) * tolerance / ctx.ppm_scale : q_high + tolerance;
+  double lo = ctx.tolerance.ppm ? q_low - std::fabs(q_low) * tolerance / ctx.tolerance.ppm_scale : q_low - tolerance;
+  double hi = ctx.tolerance.ppm ? q_high + std::fabs(q_high) * tolerance / ctx.tolerance.ppm_scale : q_high + tolerance;
   const double slack = (hi - lo) * 1e-6 + 1e-6;  // generous: a skipped search must find nothing
   lo -= slack;
   hi += slack;
-  auto first = std::lower_bound(peaks.mz.begin(), peaks.mz.end(), lo);
-  return first != peaks.mz.end() && *first <= hi;
+  return peaks.holds(lo, hi);
 }
 
 namespace {
@@ -130,14 +129,10 @@ struct GlycoMatcher {
   // registered; the others are left out of the walk.
   bool mayLabel(const GlycoIon& ion) const {
     const std::vector<double>& mz = s.by_mz.mz;
-    const double tolerance = std::fabs(ctx.tolerance);
+    const double tolerance = std::fabs(ctx.tolerance.value);
     if (!(tolerance < 1e300) || std::isnan(ion.mz)) return !mz.empty();
-    double half = ctx.use_ppm ? std::fabs(ion.mz) * ctx.tolerance / ctx.ppm_scale : ctx.tolerance;
-    half = half * 1.000001 + 1e-9;
-    if (s.by_mz.mayHold(ion.mz - half, ion.mz + half)) {
-      auto at = mz.begin() + static_cast<std::ptrdiff_t>(s.by_mz.lowerBound(ion.mz - half));
-      if (at != mz.end() && *at <= ion.mz + half) return true;
-    }
+    const Tolerance::Window window = ctx.tolerance.window(ion.mz);
+    if (s.by_mz.holds(window.lo, window.hi)) return true;
     if (r.peaks.empty()) return false;
     const FirstIsotopeOffset& b = s.first_isotope;
     if (!(b.low <= b.high) || ion.charge <= 0) return true;
@@ -146,15 +141,13 @@ struct GlycoMatcher {
     const double near = 1e-6 * std::fabs(ion.mz) + 1e-9;
     double lo = ion.mz - near + b.low / z, hi = ion.mz + near + b.high / z;
     const double reach = std::fabs(ion.mz) + (std::fabs(b.low) + std::fabs(b.high)) / z + near + 1.0;
-    const double width = ctx.use_ppm ? reach * tolerance / ctx.ppm_scale * 1.01 : tolerance * 1.01;
+    const double width = ctx.tolerance.ppm ? reach * tolerance / ctx.tolerance.ppm_scale * 1.01 : tolerance * 1.01;
     lo -= width;
     hi += width;
     const double margin = (hi - lo) * 1e-5 + 1e-3;
     lo -= margin;
     hi += margin;
-    if (!s.by_mz.mayHold(lo, hi)) return false;
-    const auto at = mz.begin() + static_cast<std::ptrdiff_t>(s.by_mz.lowerBound(lo));
-    return at != mz.end() && *at <= hi;
+    return s.by_mz.holds(lo, hi);
   }
 
   void walkOrder() {
@@ -165,10 +158,8 @@ struct GlycoMatcher {
 
   // First position from `scan` on that a walk up to isotope m/z q would not pass over.
   size_t windowStart(size_t scan, double q) const {
-    if (!ascending || !(q > 0.0) || !(std::fabs(ctx.tolerance) < 1e300)) return scan;
-    double half = ctx.use_ppm ? q * std::fabs(ctx.tolerance) / ctx.ppm_scale : std::fabs(ctx.tolerance);
-    half = half * 1.000001 + 1e-9;
-    const double lo = q - half;
+    if (!ascending || !(q > 0.0) || !(std::fabs(ctx.tolerance.value) < 1e300)) return scan;
+    const double lo = ctx.tolerance.window(q).lo;
     auto first = std::lower_bound(r.peaks.begin() + static_cast<std::ptrdiff_t>(std::min(scan, r.peaks.size())),
                                   r.peaks.end(), lo,
                                   [](const Peak& p, double value) { return p.peak_mz < value; });
@@ -331,7 +322,7 @@ struct GlycoMatcher {
   }
 
   void commitAndRecord(const GlycoIon& ion, int code) {
-    if (ctx.use_ppm)
+    if (ctx.tolerance.ppm)
       commitPpm(ion);
     else
       commitDa(ion);
@@ -349,7 +340,7 @@ struct GlycoMatcher {
 
   void matchSlot(int slot) {
     const int code = codeOfSlot(slot);
-    const bool da = !ctx.use_ppm;
+    const bool da = !ctx.tolerance.ppm;
     for (const GlycoIon* it = g.slotBegin(slot); it != g.slotEnd(slot); ++it) {
       const GlycoIon& ion = *it;
       if (!acceptGlycoIon(r, g, ion)) continue;
@@ -427,7 +418,7 @@ struct GlycoMatcher {
     if (open_peaks.empty()) return;
     // Each piece walks the open peaks from the first and stops at the first one above its
     // window; when they are in ascending m/z the walk can start at the window.
-    bool open_ascending = ctx.tolerance >= 0.0 && std::isfinite(ctx.tolerance);
+    bool open_ascending = ctx.tolerance.value >= 0.0 && std::isfinite(ctx.tolerance.value);
     for (size_t k = 1; open_ascending && k < open_peaks.size(); ++k)
       open_ascending = r.peaks[static_cast<size_t>(open_peaks[k - 1])].peak_mz <=
                        r.peaks[static_cast<size_t>(open_peaks[k])].peak_mz;
@@ -438,9 +429,7 @@ struct GlycoMatcher {
       const int64_t y_intensity = y_number ? r.observed_flags.get(Series::kY, 1, y_number) : 0;
       size_t k = 0;
       if (open_ascending && ion.mz > 0.0) {
-        double half = ctx.use_ppm ? ion.mz * ctx.tolerance / ctx.ppm_scale : ctx.tolerance;
-        half = half * 1.000001 + 1e-9;
-        const double low = ion.mz - half;
+        const double low = ctx.tolerance.window(ion.mz).lo;
         k = static_cast<size_t>(std::partition_point(open_peaks.begin(), open_peaks.end(),
                                                      [&](int pos) {
                                                        return r.peaks[static_cast<size_t>(pos)].peak_mz < low;
@@ -451,7 +440,7 @@ struct GlycoMatcher {
         const size_t pos = static_cast<size_t>(open_peaks[k]);
         const Peak& peak = r.peaks[pos];
         const double d = deviation(ctx, peak.peak_mz, ion.mz);
-        if (d > ctx.tolerance) break;
+        if (d > ctx.tolerance.value) break;
         if (!withinTolerance(ctx, d)) continue;
         if (y_intensity != 0 && y_intensity < 2 * peak.peak_intensity) continue;
         GlycoLabel l;

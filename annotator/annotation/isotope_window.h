@@ -23,9 +23,9 @@ inline int referenceIsotope(const AnnotatorContext& ctx, const IsotopeEnvelope& 
   for (int i = 0; i < envelope.isotope_count; ++i) {
     const double q = envelope.isotope_mz[i];
     double d = q - x;
-    if (ctx.use_ppm) d = d / q * ctx.ppm_scale;
-    if (std::fabs(d) <= ctx.tolerance) return i;
-    if (d > ctx.tolerance) return 0;
+    if (ctx.tolerance.ppm) d = d / q * ctx.tolerance.ppm_scale;
+    if (std::fabs(d) <= ctx.tolerance.value) return i;
+    if (d > ctx.tolerance.value) return 0;
   }
   return 0;
 }
@@ -73,7 +73,7 @@ class SearchEnvelope {
 template <class Start, class Visit>
 int walkIsotopePeaks(const std::vector<Peak>& peaks, const AnnotatorContext& ctx,
                      SearchEnvelope& search, int first, size_t scan, Start&& start, Visit&& visit) {
-  const Tolerance tolerance = ctx.window();
+  const Tolerance tolerance = ctx.tolerance;
   int found = 0;
   for (int i = first; search.has(i); ++i) {
     const double q = search.peaks().isotope_mz[i];

@@ -393,7 +393,7 @@ void appendPeak(std::string& out, const Labels& labels, size_t peak, double obse
 }  // namespace
 
 MzpafSettings mzpafSettings(const AnnotatorContext& ctx) {
-  return {&ctx.tables().symbols, ctx.electron_mass, ctx.use_ppm != 0};
+  return {&ctx.tables().symbols, ctx.electron_mass, ctx.tolerance.ppm != 0};
 }
 
 std::string mzpafFormula(const Composition& c, const SymbolRegistry& symbols) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chemistry/annotator_context.h"
@@ -15,12 +16,12 @@ namespace velmora {
 
 // P - T in Da, ((P - T) / T) x 1000000 in ppm.
 inline double deviation(const AnnotatorContext& ctx, double observed, double theoretical) {
-  return ctx.window().deviation(observed, theoretical);
+  return ctx.tolerance.deviation(observed, theoretical);
 }
 
 // A NaN deviation never matches.
 inline bool withinTolerance(const AnnotatorContext& ctx, double d) {
-  return ctx.window().accepts(d);
+  return ctx.tolerance.accepts(d);
 }
 
 // Peak positions by m/z with their m/z values side by side, so a search reads one compact array.
@@ -64,6 +65,19 @@ struct MzOrder {
     }
     return false;
   }
+  // The peaks (in m/z order) whose m/z lies in [lo, hi], as [first, last).
+  std::pair<size_t, size_t> range(double lo, double hi) const {
+    const size_t first = lowerBound(lo);
+    size_t last = first;
+    while (last < mz.size() && mz[last] <= hi) ++last;
+    return {first, last};
+  }
+  // Whether a peak lies in [lo, hi].
+  bool holds(double lo, double hi) const {
+    if (!mayHold(lo, hi)) return false;
+    const size_t first = lowerBound(lo);
+    return first < mz.size() && mz[first] <= hi;
+  }
   // The first peak (in m/z order) whose m/z is not below x.
   size_t lowerBound(double x) const {
     if (bucket_start.empty())
@@ -88,13 +102,10 @@ void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, doub
 template <class Visit>
 void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, double theoretical,
                          Visit&& visit) {
-  const Tolerance tolerance = ctx.window();
+  const Tolerance tolerance = ctx.tolerance;
   if (!tolerance.searchable() || std::isnan(theoretical)) return;
-  const double half = tolerance.searchHalfWidth(theoretical);
-  const double lo = theoretical - half, hi = theoretical + half;
-  const size_t first = order.lowerBound(lo);
-  size_t last = first;
-  while (last < order.mz.size() && order.mz[last] <= hi) ++last;
+  const Tolerance::Window window = tolerance.window(theoretical);
+  const auto [first, last] = order.range(window.lo, window.hi);
   if (last == first) return;
   // Visit in peak order: the window's positions sorted, each with its own m/z.
   struct Hit {

@@ -204,7 +204,7 @@ struct PlainMatcher {
     if (open_peaks.empty()) return;
     // Each piece walks the open peaks from the first and stops at the first one above its
     // window; when they are in ascending m/z the walk can start at the window.
-    bool ascending = ctx.tolerance >= 0.0 && std::isfinite(ctx.tolerance);
+    bool ascending = ctx.tolerance.value >= 0.0 && std::isfinite(ctx.tolerance.value);
     for (size_t k = 1; ascending && k < open_peaks.size(); ++k)
       ascending = r.peaks[static_cast<size_t>(open_peaks[k - 1])].peak_mz <=
                   r.peaks[static_cast<size_t>(open_peaks[k])].peak_mz;
@@ -218,7 +218,7 @@ struct PlainMatcher {
       const int64_t y_intensity = y_number ? r.observed_flags.get(Series::kY, 1, y_number) : 0;
       size_t k = 0;
       if (ascending && ion.mz > 0.0) {
-        const double low = ion.mz - ctx.window().searchHalfWidth(ion.mz);
+        const double low = ctx.tolerance.window(ion.mz).lo;
         k = static_cast<size_t>(std::partition_point(open_peaks.begin(), open_peaks.end(),
                                                      [&](int pos) {
                                                        return r.peaks[static_cast<size_t>(pos)].peak_mz < low;
@@ -229,7 +229,7 @@ struct PlainMatcher {
         const int pos = open_peaks[k];
         const Peak& peak = r.peaks[static_cast<size_t>(pos)];
         const double d = deviation(ctx, peak.peak_mz, ion.mz);
-        if (d > ctx.tolerance) break;
+        if (d > ctx.tolerance.value) break;
         if (!withinTolerance(ctx, d)) continue;
         if (y_intensity != 0 && y_intensity < 2 * peak.peak_intensity) continue;
         s.matches.push_back({i, pos, d});

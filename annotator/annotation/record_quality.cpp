@@ -49,7 +49,7 @@ int8_t isotopeOffset(const SpectrumRecord& r, const AnnotatorContext& ctx) {
   const long n = std::lround((r.precursor_mz - r.theo_precursor_mz) / step);
   if (n < 1 || n > kMaxIsotopeOffset) return -1;
   const double expected = r.theo_precursor_mz + static_cast<double>(n) * step;
-  const Tolerance window = ctx.window();
+  const Tolerance window = ctx.tolerance;
   return window.accepts(window.deviation(r.precursor_mz, expected)) ? static_cast<int8_t>(n) : -1;
 }
 
@@ -145,7 +145,7 @@ RecordQuality measureRecord(const SpectrumRecord& r, const AnnotatorContext& ctx
     const std::string_view comment = r.header_lines[static_cast<size_t>(r.comment_line_index - 1)];
     q.ion_trap = comment.find(" Inst=it") != std::string_view::npos;
   }
-  const double tolerance = ctx.tolerance > 0.0 ? ctx.tolerance : 1.0;
+  const double tolerance = ctx.tolerance.value > 0.0 ? ctx.tolerance.value : 1.0;
   if (plain) {
     const PeakLabels& ls = plain->labels;
     for (size_t peak = 0; peak < ls.head.size(); ++peak)

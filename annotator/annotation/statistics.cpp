@@ -74,8 +74,8 @@ double ratioTo(double value, int64_t max_intensity) {
 
 std::string toleranceKey(const AnnotatorContext& ctx) {
   std::string key;
-  appendFixed(key, ctx.tolerance, ctx.use_ppm ? 0 : 1);
-  key += ctx.use_ppm ? "ppm" : "Da";
+  appendFixed(key, ctx.tolerance.value, ctx.tolerance.ppm ? 0 : 1);
+  key += ctx.tolerance.ppm ? "ppm" : "Da";
   return key;
 }
 
@@ -250,8 +250,8 @@ std::string commentText(const SpectrumRecord& r, const AnnotatorContext& ctx, si
   appendFixed(field(" Theo_mz", false), r.theo_precursor_mz, 4);
   // A record of charge 0 has no precursor ion, so no difference to report.
   if (r.precursor_mz != 0.0 && r.abs_charge != 0) {
-    appendFixed(field(" Theo_mz_diff", false), r.precursor_mz_diff, ctx.use_ppm ? 1 : 2);
-    text += ctx.use_ppm ? "ppm" : "Da";
+    appendFixed(field(" Theo_mz_diff", false), r.precursor_mz_diff, ctx.tolerance.ppm ? 1 : 2);
+    text += ctx.tolerance.ppm ? "ppm" : "Da";
   }
   appendFixed(field(" Unassigned_all_", true), r.unassigned_fraction, 4);
   appendFixed(field(" Unassigned_", true), r.top_unassigned_fraction, 4);

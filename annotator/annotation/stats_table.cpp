@@ -70,7 +70,7 @@ std::string statsHeader(const AnnotatorContext& ctx) {
   for (int i = 0; i < kColumnCount; ++i) {
     out += '\t';
     out += kColumns[i];
-    if (i == 7) out += ctx.use_ppm ? "ppm" : "Da";
+    if (i == 7) out += ctx.tolerance.ppm ? "ppm" : "Da";
   }
   out += '\n';
   return out;
@@ -103,7 +103,7 @@ void appendStatsRow(std::string& out, const SpectrumRecord& r, const AnnotatorCo
   appendFixed(out, r.theo_precursor_mz, 4);
   tab();
   if (q.has_precursor_error) {
-    const int decimals = ctx.use_ppm ? 2 : 4;
+    const int decimals = ctx.tolerance.ppm ? 2 : 4;
     // An error that rounds to zero is written without a sign.
     const double e = std::fabs(q.precursor_error) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : q.precursor_error;
     appendFixed(out, e, decimals);

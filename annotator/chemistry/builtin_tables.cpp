@@ -109,7 +109,7 @@ const SideChainRow kSideChains[] = {
 }  // namespace
 
 void setConstants(RunSettings& ctx) {
-  ctx.ppm_scale = 1000000;
+  ctx.tolerance.ppm_scale = 1000000;
   ctx.isotope_ratio_limit = 10.0;
   ctx.minus_co_plus_h = -26.98709;
   ctx.water_mass = 18.010565;

@@ -27,10 +27,9 @@ struct RunSettings {
   std::string stats_path;
   // The quality filters; records that fail one go to <output>.filtered.msp.
   RecordFilters filters;
-  int32_t ppm_scale = 1000000;
+  // The matching tolerance (-r): its number, ppm or Da, and the windows searches look in.
+  Tolerance tolerance;
   std::string tolerance_unit = "ppm";
-  double tolerance = 20.0;
-  int32_t use_ppm = 1;
   double isotope_ratio_limit = 0.0;
   double minus_co_plus_h = 0.0;
   double water_mass = 0.0;
@@ -43,8 +42,6 @@ struct RunSettings {
   std::string data_directory;
   // Threads that check and annotate records (-t); the output is the same for every count.
   int threads = 1;
-
-  Tolerance window() const { return Tolerance{tolerance, use_ppm != 0, static_cast<double>(ppm_scale)}; }
 };
 
 // The run's status and its diagnostic log (printed once at the end; with a log file, written

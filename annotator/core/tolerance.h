@@ -25,6 +25,14 @@ struct Tolerance {
     const double half = ppm ? std::fabs(theoretical) * value / ppm_scale : value;
     return std::fabs(half) * 1.000001 + 1e-9;
   }
+  // The window [lo, hi] of that half width around T.
+  struct Window {
+    double lo, hi;
+  };
+  Window window(double theoretical) const {
+    const double half = searchHalfWidth(theoretical);
+    return {theoretical - half, theoretical + half};
+  }
   // Whether windows can be formed at all (an infinite or NaN tolerance cannot).
   bool searchable() const { return std::fabs(value) < 1e300; }
 };

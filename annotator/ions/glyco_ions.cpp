@@ -845,7 +845,7 @@ void buildGlycoIons(SpectrumRecord& r, AnnotatorContext& ctx, GlycoIons& g) {
   b.yIons();
   b.primed(true);
   b.primed(false);
-  if (ctx.use_ppm) b.modLosses();
+  if (ctx.tolerance.ppm) b.modLosses();
   b.singleLosses();
   b.doubleLosses();
   for (GlycoName& n : g.names) n.mask = presentMask(g, n);

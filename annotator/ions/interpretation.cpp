@@ -44,13 +44,13 @@ void checkPrecursorMz(SpectrumRecord& r, AnnotatorContext& ctx) {
   if (r.abs_charge == 0) return;  // no precursor ion to compare with
   if (r.precursor_mz == 0.0) return;
   const double d = r.precursor_mz - r.theo_precursor_mz;
-  if (ctx.use_ppm) {
-    r.precursor_mz_diff = d / r.theo_precursor_mz * ctx.ppm_scale;
+  if (ctx.tolerance.ppm) {
+    r.precursor_mz_diff = d / r.theo_precursor_mz * ctx.tolerance.ppm_scale;
     if (std::fabs(r.precursor_mz_diff) > 21.0)
       reportPrecursor(r, ctx, std::fabs(r.precursor_mz_diff), "ppm");
   } else {
     r.precursor_mz_diff = d;
-    if (std::fabs(d) > ctx.tolerance)
+    if (std::fabs(d) > ctx.tolerance.value)
       reportPrecursor(r, ctx, std::floor(std::fabs(d) * 100 + 0.5) / 100, "Da");
   }
 }

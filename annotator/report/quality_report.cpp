@@ -25,8 +25,8 @@ QualityReport startQualityReport(const std::string& path, const std::vector<std:
                                  const AnnotatorContext& ctx) {
   QualityReport r;
   r.path = path;
-  r.unit = ctx.use_ppm ? "ppm" : "";
-  r.data = makeQualityData(ctx.tolerance, ctx.use_ppm != 0, names);
+  r.unit = ctx.tolerance.ppm ? "ppm" : "";
+  r.data = makeQualityData(ctx.tolerance.value, ctx.tolerance.ppm != 0, names);
   return r;
 }
 

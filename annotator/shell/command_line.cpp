@@ -232,16 +232,16 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
       }
       // A value in ppm keeps the unit an earlier -r in Da set; the bound is that of the unit
       // the value is read in. Wider windows match nothing useful and take minutes a record.
-      const bool read_in_da = in_da || !ctx.use_ppm;
+      const bool read_in_da = in_da || !ctx.tolerance.ppm;
       if (number > (read_in_da ? kMaxToleranceDa : kMaxTolerancePpm)) {
         error = "Velmora: -r \"" + value + "\" is wider than the widest tolerance, " +
                 (read_in_da ? "10Da" : "10000ppm") + ": give " + kToleranceForms + ".";
         return CommandLineResult::kBadOption;
       }
-      ctx.tolerance = number;
+      ctx.tolerance.value = number;
       // A value in ppm keeps the unit an earlier -r in Da set, as the tolerance always did.
       if (in_da) {
-        ctx.use_ppm = 0;
+        ctx.tolerance.ppm = false;
         ctx.tolerance_unit.clear();
       }
       continue;

@@ -69,8 +69,8 @@ void printTime(const char* word) {
 // "20 ppm", "0.4 Da": the tolerance the run matches with.
 std::string toleranceText(const AnnotatorContext& ctx) {
   char buf[64];
-  const auto end = std::to_chars(buf, buf + sizeof buf, ctx.tolerance).ptr;
-  return std::string(buf, end) + (ctx.use_ppm ? " ppm" : " Da");
+  const auto end = std::to_chars(buf, buf + sizeof buf, ctx.tolerance.value).ptr;
+  return std::string(buf, end) + (ctx.tolerance.ppm ? " ppm" : " Da");
 }
 
 // "Data files: element_mw.txt and mod_added.txt from the working directory": where the
@@ -136,7 +136,7 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
     if (ctx.filters.any())
       report.filtered_line = filteredLine(report.quality, ctx.filters, filteredPath(ctx.output_path));
     // The hints stand at the end of the summary and in the log.
-    report.hints = runHints(report.quality, ctx.use_ppm != 0, ctx.tolerance);
+    report.hints = runHints(report.quality, ctx.tolerance.ppm != 0, ctx.tolerance.value);
     for (const std::string& hint : report.hints) logMessage(ctx, hint);
   }
   return annotated;

@@ -28,8 +28,8 @@ class GlycoAnnotation : public ::testing::Test {
   }
   void build() { r = testing::glycoRecord(ctx, s.ions, "AVNKTQPSVR", 2, "1/2,N,G:G2H5"); }
   void daMode(double tolerance) {
-    ctx.use_ppm = 0;
-    ctx.tolerance = tolerance;
+    ctx.tolerance.ppm = false;
+    ctx.tolerance.value = tolerance;
     ctx.tolerance_unit = "";
     build();
   }
@@ -95,7 +95,7 @@ TEST_F(GlycoAnnotation, DoublyChargedIonNeedsAnIsotopePeak) {
 TEST_F(GlycoAnnotation, DoublyChargedLossIonIsConfirmedByItsIsotope) {
   // The water-ammonia loss needs Y1-NH3, which needs Y1. At 10 ppm no isotope of a water loss
   // (one water less ammonia is 0.984) falls on an ammonia loss.
-  ctx.tolerance = 10.0;
+  ctx.tolerance.value = 10.0;
   const double y1 = mz("Y1", 1), nh3 = mz("Y1-NH3", 1), t = mz("Y1-H2O-NH3", 2);
   const double i1 = isotope("Y1-H2O-NH3", 2, 1);
   EXPECT_EQ(annotate({{ppm(t, 1), 100}, {ppm(i1, -2), 60}, {nh3, 100}, {y1, 100}}),

@@ -91,8 +91,8 @@ void runTable(const std::vector<RecordRow>& table, Build&& build) {
     AnnotatorContext ctx;
     testing::loadShippedDictionaries(ctx);
     if (row.da > 0) {
-      ctx.use_ppm = 0;
-      ctx.tolerance = row.da;
+      ctx.tolerance.ppm = false;
+      ctx.tolerance.value = row.da;
       ctx.tolerance_unit = "";
     }
     Scratch s;

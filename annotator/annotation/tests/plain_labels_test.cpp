@@ -30,8 +30,8 @@ class PlainLabels : public ::testing::Test {
     r = testing::plainRecord(ctx, s, sequence, charge, mods);
   }
   void useDa(double tolerance) {
-    ctx.use_ppm = 0;
-    ctx.tolerance = tolerance;
+    ctx.tolerance.ppm = false;
+    ctx.tolerance.value = tolerance;
     ctx.tolerance_unit = "";
   }
   Labels annotate(const Peaks& peaks) { return testing::annotatedLabels(r, ctx, s, peaks); }

@@ -28,8 +28,8 @@ struct Unit {
 constexpr Unit kUnits[] = {{"20 ppm", true, 20.0}, {"0.4 Da", false, 0.4}, {"0.02 Da", false, 0.02}};
 
 void setUnit(AnnotatorContext& ctx, const Unit& u) {
-  ctx.use_ppm = u.ppm ? 1 : 0;
-  ctx.tolerance = u.tolerance;
+  ctx.tolerance.ppm = u.ppm ? 1 : 0;
+  ctx.tolerance.value = u.tolerance;
   ctx.tolerance_unit = u.ppm ? "ppm" : "";
 }
 

@@ -283,7 +283,7 @@ TEST_F(GlycoIonsTest, PhosphateLossesOfGlycopeptideIons) {
 }
 
 TEST_F(GlycoIonsTest, ModificationLossesOnlyInPpmMode) {
-  ctx.use_ppm = 0;
+  ctx.tolerance.ppm = false;
   build("AVNKTSPSVR", 2, "2/2,N,G:G2H5/5,S,Phospho");
   expectAbsent({"p-H3PO4", "Y1-H3PO4", "b6-H3PO4"});
   EXPECT_TRUE(hasIon(g, "p-H2O", 2));

@@ -44,8 +44,8 @@ TEST(CommandLine, OptionsSetTheToleranceAndMessages) {
     std::string shown;
     for (const auto& a : c.args) shown += a + " ";
     EXPECT_EQ(readCommandLine(c.args, ctx, options, error), c.result) << shown;
-    EXPECT_DOUBLE_EQ(ctx.tolerance, c.tolerance) << shown;
-    EXPECT_EQ(ctx.use_ppm, c.use_ppm) << shown;
+    EXPECT_DOUBLE_EQ(ctx.tolerance.value, c.tolerance) << shown;
+    EXPECT_EQ(ctx.tolerance.ppm, c.use_ppm) << shown;
     EXPECT_EQ(ctx.tolerance_unit, c.unit) << shown;
     EXPECT_EQ(ctx.verbose, c.verbose) << shown;
     EXPECT_TRUE(error.empty()) << shown;
@@ -114,7 +114,7 @@ TEST(CommandLine, FaultyArgumentsAreNamedWithTheAcceptedForms) {
     EXPECT_NE(error.find(c.named), std::string::npos) << error;
     EXPECT_NE(error.find(c.forms), std::string::npos) << error;
     if (c.options.size() < 4) {
-      EXPECT_DOUBLE_EQ(ctx.tolerance, 20.0) << c.named;
+      EXPECT_DOUBLE_EQ(ctx.tolerance.value, 20.0) << c.named;
     }
   }
 }
