@@ -269,6 +269,10 @@ TEST(QualityFilters, ValuesThatDoNotReadAreUsageErrors) {
       {"--max-precursor-error ''", "--max-precursor-error \"\" is not accepted"},
       {"--min-assigned", "option --min-assigned needs a value"},
       {"--stats", "option --stats needs a value"},
+      // The table and the filtered file are outputs like the others: never over another file.
+      {"--stats input.msp", "the input input.msp and the table input.msp are one file"},
+      {"--stats out.msp.filtered.msp --min-coverage 0.5",
+       "the table out.msp.filtered.msp and the file of filtered records out.msp.filtered.msp are one file"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(args);
