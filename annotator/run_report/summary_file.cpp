@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -31,6 +32,56 @@ std::string absolutePath(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   return ec ? path : absolute.lexically_normal().string();
+}
+
+// A value on one line: backslashes and control characters written out.
+std::string escapedValue(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (u < 0x20 || u == 0x7f) {
+      char buf[5];
+      std::snprintf(buf, sizeof buf, "\\x%02x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool unescapedValue(std::string_view text, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == '\\') {
+      out += '\\';
+      ++i;
+    } else if (i + 3 < text.size() && text[i + 1] == 'x') {
+      unsigned value = 0;
+      const auto [end, ec] = std::from_chars(text.data() + i + 2, text.data() + i + 4, value, 16);
+      if (ec != std::errc() || end != text.data() + i + 4) return false;
+      out += static_cast<char>(value);
+      i += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string provenanceLines(const RunProvenance& p) {
+  const auto line = [](const char* key, const std::string& value) {
+    return std::string(key) + " " + (value.empty() ? std::string("none") : escapedValue(value)) + "\n";
+  };
+  return line("version", p.version) + line("revision", p.revision) + line("command", p.command) +
+         line("started", p.started) + line("input", p.input) + line("output", p.output) +
+         line("element-file", p.element_file) + line("mod-file", p.mod_file) +
+         line("threads", std::to_string(p.threads)) + line("mzspeclib", p.mzspeclib) +
+         line("report", p.report);
 }
 
 long long fileSize(const std::string& path) {
@@ -135,7 +186,8 @@ std::string summaryFileText(const RunFigures& f) {
     return std::string(key) + " " + value + "\n";
   };
   const auto count = [](long long n) { return std::to_string(n); };
-  return std::string(kFirstLine) + "\n" + line("finished", f.finished ? "1" : "0") +
+  return std::string(kFirstLine) + "\n" + provenanceLines(f.provenance) +
+         line("finished", f.finished ? "1" : "0") +
          line("tolerance", f.tolerance) + line("skip-invalid", f.skip_invalid ? "1" : "0") +
          line("part", f.part ? partLineText(*f.part) : "none") +
          line("records-read", count(f.records_read)) +
@@ -174,6 +226,19 @@ bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
       return false;
     }
   }
+  RunProvenance& p = f.provenance;
+  const std::pair<const char*, std::string*> texts[] = {
+      {"version", &p.version},      {"revision", &p.revision},
+      {"command", &p.command},      {"started", &p.started},
+      {"input", &p.input},          {"output", &p.output},
+      {"element-file", &p.element_file}, {"mod-file", &p.mod_file},
+      {"mzspeclib", &p.mzspeclib},  {"report", &p.report}};
+  for (const auto& [key, value] : texts)
+    if (const std::string* t = v.take(key); t && *t != "none" && !unescapedValue(*t, *value))
+      v.wrong(key, *t, "a text with \\\\ and \\xHH escapes");
+  long long threads = 0;
+  v.count("threads", threads);
+  p.threads = static_cast<int>(threads);
   v.flag("finished", f.finished);
   if (const std::string* t = v.take("tolerance")) f.tolerance = *t;
   v.flag("skip-invalid", f.skip_invalid);
@@ -223,7 +288,7 @@ bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
   counts("precursor-warnings", q.precursor_warnings);
   counts("filtered-by", q.filtered_by);
   counts("error-bins", q.error_bins);
-  if (v.error.empty() && v.text.size() != 27) v.error = "it has a line of an unknown key";
+  if (v.error.empty() && v.text.size() != 38) v.error = "it has a line of an unknown key";
   if (v.error.empty() && (f.check_log_begin > f.check_log_end || f.check_log_end > f.log_bytes))
     v.error = "its check-log lines lie outside its log";
   error = v.error;
@@ -231,8 +296,10 @@ bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
 }
 
 bool writeSummaryFile(OutputFile& file, const AnnotatorContext& ctx, const RunReport& report,
-                      const std::string& tolerance, bool succeeded) {
+                      const RunProvenance& provenance, const std::string& tolerance,
+                      bool succeeded) {
   RunFigures f;
+  f.provenance = provenance;
   f.finished = report.finished && succeeded;
   f.tolerance = tolerance;
   f.skip_invalid = ctx.skip_invalid;
@@ -256,6 +323,24 @@ bool writeSummaryFile(OutputFile& file, const AnnotatorContext& ctx, const RunRe
   f.stats_bytes = ctx.stats_path.empty() ? 0 : fileSize(ctx.stats_path);
   f.filtered_bytes = report.quality.filtered_records > 0 ? fileSize(filteredPath(ctx.output_path)) : 0;
   return file.append(summaryFileText(f)) && file.commit();
+}
+
+std::string shellCommand(const std::vector<std::string>& words) {
+  std::string command;
+  for (const std::string& word : words) {
+    if (!command.empty()) command += ' ';
+    const bool plain = !word.empty() && word.find_first_not_of(
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789_./:=,+@%^-") == std::string::npos;
+    if (plain) {
+      command += word;
+      continue;
+    }
+    command += '\'';
+    for (const char c : word) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    command += '\'';
+  }
+  return command;
 }
 
 }  // namespace velmora

@@ -2,12 +2,15 @@
 // The figures of a run in a small text file beside its output, <output>.summary (--summary):
 // what the closing summary counts, the sizes of the files the run left, where the format
 // check's messages stand in its log and the part line of its input. velmora-merge joins the
-// parts of a split library with them and prints their closing summary. One "key value" line
-// each, after the line "velmora-summary 1".
+// parts of a split library with them and prints their closing summary; a workflow or a lab
+// notebook keeps it as the run's provenance: the program's version and revision, the command,
+// the files read and the settings. One "key value" line each, after the line
+// "velmora-summary 1"; control characters and backslashes in a value are written as \xHH and \\.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "annotation/record_tally.h"
 #include "core/record_filters.h"
@@ -20,7 +23,20 @@ struct AnnotatorContext;
 class OutputFile;
 struct RunReport;
 
+// Where a run's results come from.
+struct RunProvenance {
+  std::string version;       // "3.2.6"
+  std::string revision;      // the git revision of the build, empty outside a checkout
+  std::string command;       // the command line, quoted for a POSIX shell
+  std::string started;       // UTC, as 2027-01-02T21:20:03Z
+  std::string input, output;               // absolute paths
+  std::string element_file, mod_file;      // the data files read, absolute
+  int threads = 0;
+  std::string mzspeclib, report;           // absolute paths, empty without the option
+};
+
 struct RunFigures {
+  RunProvenance provenance;
   bool finished = false;
   std::string tolerance;  // as the banner shows it: "20 ppm", "0.4 Da"
   bool skip_invalid = false;
@@ -53,6 +69,10 @@ bool readSummaryFile(std::string_view text, RunFigures& figures, std::string& er
 // `report` describes, once its other files are in place (`succeeded`: the run's status), and
 // moves it into place; false (with the reason in file.error()) when that fails.
 bool writeSummaryFile(OutputFile& file, const AnnotatorContext& ctx, const RunReport& report,
-                      const std::string& tolerance, bool succeeded);
+                      const RunProvenance& provenance, const std::string& tolerance,
+                      bool succeeded);
+
+// The arguments as one command line a POSIX shell reads back: "Velmora 'my lib.msp' out.msp".
+std::string shellCommand(const std::vector<std::string>& words);
 
 }  // namespace velmora

@@ -185,6 +185,38 @@ void nameWrittenFiles(const AnnotatorContext& ctx, const ShellOptions& options, 
   if (summary_written) report.files.push_back({"Summary file", summaryPath(ctx.output_path)});
 }
 
+// A path as the summary file records it: absolute, "-" (a standard stream) as it is.
+std::string recordedPath(const std::string& path) {
+  if (path.empty() || path == "-") return path;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+// Where the run's results come from, as the summary file records it.
+RunProvenance provenanceOf(const AnnotatorContext& ctx, const ShellOptions& options,
+                           const std::vector<std::string>& args, std::time_t started) {
+  RunProvenance p;
+  p.version = versionNumber();
+  p.revision = buildRevision();
+  std::vector<std::string> words{"Velmora"};
+  words.insert(words.end(), args.begin(), args.end());
+  p.command = shellCommand(words);
+  char buf[32];
+  std::tm utc{};
+  gmtime_r(&started, &utc);
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  p.started = buf;
+  p.input = recordedPath(ctx.input_path);
+  p.output = recordedPath(ctx.output_path);
+  p.element_file = ctx.tables().element_file;
+  p.mod_file = ctx.tables().mod_file;
+  p.threads = ctx.threads;
+  p.mzspeclib = recordedPath(ctx.mzspeclib_path);
+  p.report = recordedPath(options.report_path);
+  return p;
+}
+
 // After the run: the diagnostics (cut short by kind when a log file holds them all), the
 // failures of the files written after the log and the closing summary. Only those failures
 // are told with messages off.
@@ -253,6 +285,7 @@ std::string installedDataDirectory() {
 }
 
 int velmoraMain(const std::vector<std::string>& args, const std::string& data_directory) {
+  const std::time_t started = std::time(nullptr);
   AnnotatorContext ctx;
   ctx.data_directory = data_directory;
   ShellOptions options;
@@ -323,7 +356,8 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
   }
   if (files.summary.isOpen()) {
     summary_written =
-        writeSummaryFile(files.summary, ctx, report, toleranceText(ctx), status != 0);
+        writeSummaryFile(files.summary, ctx, report, provenanceOf(ctx, options, args, started),
+                         toleranceText(ctx), status != 0);
     if (!summary_written) {
       late_errors += files.summary.error();
       status = 0;

@@ -12,4 +12,8 @@ std::string versionText() {
   return text;
 }
 
+std::string versionNumber() { return VELMORA_VERSION; }
+
+std::string buildRevision() { return VELMORA_GIT_REVISION; }
+
 }  // namespace velmora

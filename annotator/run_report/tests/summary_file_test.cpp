@@ -10,6 +10,15 @@ namespace {
 
 RunFigures sample() {
   RunFigures f;
+  f.provenance.version = "3.2.6";
+  f.provenance.command = "Velmora 'my lib.msp' out.msp -t 2";
+  f.provenance.started = "2027-01-02T21:20:03Z";
+  // A file name may hold any byte but the slash: it stays on its line and reads back.
+  f.provenance.input = "/data/my lib\n2\\x41\t.msp";
+  f.provenance.output = "/data/out.msp";
+  f.provenance.element_file = "/usr/local/share/velmora/element_mw.txt";
+  f.provenance.mod_file = "/data/mod_added.txt";
+  f.provenance.threads = 2;
   f.finished = true;
   f.tolerance = "0.4 Da";
   f.skip_invalid = true;
@@ -45,6 +54,21 @@ TEST(SummaryFile, FiguresReadBackExactly) {
   EXPECT_EQ(read.seconds, f.seconds);
   ASSERT_TRUE(read.part);
   EXPECT_EQ(partLineText(*read.part), partLineText(*f.part));
+  EXPECT_EQ(read.provenance.input, f.provenance.input);
+  EXPECT_NE(summaryFileText(f).find("\ninput /data/my lib\\x0a2\\\\x41\\x09.msp\n"), std::string::npos)
+      << summaryFileText(f);
+  EXPECT_EQ(read.provenance.revision, "");  // written "none"
+  EXPECT_EQ(read.provenance.threads, 2);
+}
+
+TEST(SummaryFile, ShellCommandReadsBackAsTheWords) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"Velmora", "in.msp", "out.msp", "-r", "0.4Da"}, "Velmora in.msp out.msp -r 0.4Da"},
+      {{"Velmora", "my lib.msp", "o.msp"}, "Velmora 'my lib.msp' o.msp"},
+      {{"Velmora", "it's.msp", ""}, "Velmora 'it'\\''s.msp' ''"},
+      {{"Velmora", "--report-records", "A/2,B/3_1(0,C,CAM)"}, "Velmora --report-records 'A/2,B/3_1(0,C,CAM)'"},
+  };
+  for (const auto& [words, command] : cases) EXPECT_EQ(shellCommand(words), command);
 }
 
 TEST(SummaryFile, WhatIsNotOneWholeSummaryIsRefused) {

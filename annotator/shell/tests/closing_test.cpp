@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "run_report/diagnostic_groups.h"
 #include "test_support/test_context.h"
@@ -76,6 +77,54 @@ TEST(Closing, NamesEveryFileTheRunWrote) {
             1);
   EXPECT_EQ(err, "");
   EXPECT_FALSE(fs::exists(dir.file("output.msp.log")));
+}
+
+// The value of a "key value" line of a summary file.
+std::string summaryValue(const std::string& summary, const std::string& key) {
+  const size_t at = summary.find("\n" + key + " ");
+  if (at == std::string::npos) return "<no " + key + " line>";
+  const size_t begin = at + key.size() + 2;
+  return summary.substr(begin, summary.find('\n', begin) - begin);
+}
+
+TEST(Closing, TheSummaryFileRecordsWhereTheResultsCameFrom) {
+  TempDir dir("closing-provenance");
+  copyGolden(dir, "plain_ppm");
+  dir.write("mod_added.txt", "");
+  const fs::path here = fs::canonical(dir.path);
+  const fs::path installed = fs::path(VELMORA_BINARY).parent_path().parent_path() / "share" / "velmora";
+  std::string out, err;
+  ASSERT_EQ(runVelmoraApart(dir.path, "input.msp output.msp --summary -t 2 -r 10ppm "
+                                      "--mzspeclib 'lib x.txt'",
+                            out, err),
+            1)
+      << err;
+  const std::string summary = readFile(dir.file("output.msp.summary"));
+  const std::pair<const char*, std::string> expected[] = {
+      {"version", "3.2.6"},
+      {"command", "Velmora input.msp output.msp --summary -t 2 -r 10ppm --mzspeclib 'lib x.txt'"},
+      {"input", (here / "input.msp").string()},
+      {"output", (here / "output.msp").string()},
+      {"element-file", (fs::canonical(installed) / "element_mw.txt").string()},
+      {"mod-file", (here / "mod_added.txt").string()},
+      {"threads", "2"},
+      {"mzspeclib", (here / "lib x.txt").string()},
+      {"report", "none"},
+      {"tolerance", "10 ppm"},
+      {"finished", "1"},
+  };
+  for (const auto& [key, value] : expected) EXPECT_EQ(summaryValue(summary, key), value) << key;
+  EXPECT_TRUE(std::regex_match(summaryValue(summary, "started"),
+                               std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z")))
+      << summary;
+  EXPECT_TRUE(std::regex_match(summaryValue(summary, "revision"), std::regex("none|[0-9a-f]{7,40}")));
+
+  // A run the check stops records itself too.
+  dir.write("bad.msp", "Name: PEPTIDEK/2\nComment: Mods=1/3,C,CAM\nNum peaks: 1\n147.1128 1000\n\n");
+  ASSERT_EQ(runVelmoraApart(dir.path, "bad.msp bad_out.msp --summary", out, err), 0);
+  const std::string refused = readFile(dir.file("bad_out.msp.summary"));
+  EXPECT_EQ(summaryValue(refused, "finished"), "0");
+  EXPECT_EQ(summaryValue(refused, "records-annotated"), "0");
 }
 
 TEST(Closing, DiagnosticsGoToStandardErrorAndTheLogFile) {
