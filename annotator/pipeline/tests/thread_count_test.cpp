@@ -21,7 +21,7 @@ constexpr int kThreadCounts[] = {1, 2, 7, 16};
 
 struct RunResult {
   int status = 0;
-  std::string console, output, log, rejected, standard;
+  std::string console, output, log, rejected, standard, stats, filtered;
 };
 
 std::string readIfThere(const fs::path& path) {
@@ -35,7 +35,8 @@ RunResult runWithThreads(const fs::path& dir, const std::string& args, int threa
                                  r.console);
   r.console = testing::withoutTimes(r.console);
   for (auto [name, text] : {std::pair{"out.msp", &r.output}, {"out.msp.log", &r.log},
-                            {"out.msp.rejected.msp", &r.rejected}, {"out.mzlib.txt", &r.standard}}) {
+                            {"out.msp.rejected.msp", &r.rejected}, {"out.mzlib.txt", &r.standard},
+                            {"stats.tsv", &r.stats}, {"out.msp.filtered.msp", &r.filtered}}) {
     *text = readIfThere(dir / name);
     fs::remove(dir / name);
   }
@@ -55,6 +56,8 @@ RunResult expectSameForEveryThreadCount(const fs::path& dir, const std::string& 
     EXPECT_EQ(many.log, one.log);
     EXPECT_EQ(many.rejected, one.rejected);
     EXPECT_EQ(many.standard, one.standard);
+    EXPECT_EQ(many.stats, one.stats);
+    EXPECT_EQ(many.filtered, one.filtered);
   }
   return one;
 }
@@ -131,9 +134,9 @@ TEST(ThreadCount, GeneratedLibrariesWithFaultyRecordsInTheMiddle) {
   const std::vector<Case> cases = {
       {"whole library, ppm", library, "--mzspeclib out.mzlib.txt"},
       {"refused record", withRecordsInTheMiddle(library, refused), ""},
-      {"failing record", withRecordsInTheMiddle(library, failing), ""},
+      {"failing record", withRecordsInTheMiddle(library, failing), "--stats stats.tsv"},
       {"failing record, set aside", withRecordsInTheMiddle(library, failing + refused),
-       "--skip-invalid"},
+       "--skip-invalid --stats stats.tsv --min-coverage 0.9 --min-assigned 0.7 --max-precursor-error 10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,7 +148,10 @@ TEST(ThreadCount, GeneratedLibrariesWithFaultyRecordsInTheMiddle) {
       const std::string before = c.text.substr(0, c.text.find(failing));
       EXPECT_EQ(records(one.output), records(before));
       EXPECT_GT(records(before), 0);
+      // The table has a row for each of them, after its header.
+      EXPECT_EQ(std::count(one.stats.begin(), one.stats.end(), '\n'), records(before) + 1);
     }
+    if (c.args.find("--min-coverage") != std::string::npos) EXPECT_NE(one.filtered, "<absent>");
   }
 }
 
