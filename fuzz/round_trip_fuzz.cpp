@@ -67,7 +67,7 @@ Annotation annotate(const std::string& input, const std::string& output, bool sk
       rejected = std::make_unique<velmora::RejectedRecords>(set_aside, std::move(check.faulty));
     velmora::RecordFiles files{out};
     result.succeeded = out.open(ctx.output_path) &&
-        velmora::annotateLibrary(ctx, library, files, [&](const velmora::WrittenRecord&) {
+        velmora::annotateLibrary(ctx, library, files, [&](const velmora::WrittenRecord&, const velmora::GatheredRecord*) {
           ++result.records_written;
         }, rejected.get()) == 1;
     if (rejected) result.records_set_aside = rejected->count();

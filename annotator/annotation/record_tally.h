@@ -19,8 +19,8 @@ struct RecordTally {
   double assigned_intensity = 0.0;
 };
 
-// What the driver hands on about a record it has written: its counts, and when it was asked
-// for them, the record and the match records of the path it was annotated on (the other null).
+// A record as it is written, in the thread that annotated it: the record, the match records of
+// the path it was annotated on (the other null) and its counts.
 struct WrittenRecord {
   const SpectrumRecord* record = nullptr;
   const PlainScratch* plain = nullptr;

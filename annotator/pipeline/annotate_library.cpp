@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -33,6 +32,7 @@
 #include "library/record_reader.h"
 #include "library/rejected_records.h"
 #include "library/spectrum_record.h"
+#include "report_figures/record_figures.h"
 
 namespace velmora {
 
@@ -55,8 +55,7 @@ struct MatchRecords {
 };
 
 // A record in annotation: its lines, the record and its match records. A thread reuses its own
-// from record to record, so that what it works on stays in its caches; a record whose match
-// records the driver asks for has one of its own until it is written.
+// from record to record, so that what it works on stays in its caches.
 struct RecordState {
   RecordLines lines;
   SpectrumRecord record;
@@ -64,25 +63,18 @@ struct RecordState {
 };
 
 // What the writer needs of a record annotated by a thread: where its texts end in the piece's
-// texts, its status and counts, and its state when it keeps it.
+// texts, its status and counts, and where its report figures are.
 struct RecordWork {
   std::string_view raw;  // the record as in the library, for the rejected records
   int64_t name_line_number = 0;
-  std::unique_ptr<RecordState> kept;
   bool refused = false;  // refused by the format check: set aside, not annotated
   int annotated = 0;
   int ok = 1;
   RecordTally tally;
   RecordQuality quality;
   bool filtered = false;  // failed a quality filter: its text is plain, for the filtered file
+  int32_t figures = -1;  // in the piece's figures, when gathered
   size_t log_end = 0, console_end = 0, text_end = 0, standard_end = 0, stats_end = 0, bins_end = 0;
-
-  const PlainScratch* keptPlain() const {
-    return kept && !kept->record.is_glycopeptide ? &kept->match.plain : nullptr;
-  }
-  const GlycoScratch* keptGlyco() const {
-    return kept && kept->record.is_glycopeptide ? &kept->match.glyco : nullptr;
-  }
 };
 
 struct AnnotatedPiece {
@@ -94,12 +86,14 @@ struct AnnotatedPiece {
   // the record number).
   std::string log, console, text, standard, stats;
   std::vector<uint8_t> error_bins;  // of the records' b and y label deviations
+  PieceFigures figures;  // of the annotated records, for the quality report
 };
 
 // What one thread of the run reads and changes besides its context.
 struct ThreadShare {
   AnnotatorContext* ctx = nullptr;
-  RecordState state;  // for the records that need not keep theirs
+  RecordState state;
+  ThreadFigures figures;
   // A gzip output's records are compressed by the threads, each record a member of its own.
   GzipMembers gzip;
   std::string record_text;
@@ -110,14 +104,8 @@ struct PieceAnnotator {
   const std::vector<long long>* refused;
   bool standard;
   bool stats;  // rows of the per-record table
-  bool keep_match_records;
+  const FigureSettings* figures;  // gathered when the run writes a report
   bool gzip;  // the output's records as gzip members
-
-  RecordState& stateFor(RecordWork& s, ThreadShare& thread) const {
-    if (!keep_match_records) return thread.state;
-    if (!s.kept) s.kept = std::make_unique<RecordState>();
-    return *s.kept;
-  }
 
   void annotate(RecordWork& s, RecordState& state, AnnotatedPiece& piece, ThreadShare& thread) const {
     AnnotatorContext& ctx = *thread.ctx;
@@ -150,6 +138,15 @@ struct PieceAnnotator {
         s.quality.failed = failedFilters(s.quality, ctx.filters);
         s.filtered = s.quality.failed != 0;
         if (stats) appendStatsRow(piece.stats, r, ctx, plain, s.tally, s.quality);
+        if (figures) {
+          s.figures = static_cast<int32_t>(piece.figures.records.size());
+          WrittenRecord w;
+          w.record = &r;
+          w.plain = plain;
+          w.glyco = glyco;
+          w.tally = s.tally;
+          gatherRecord(w, *figures, thread.figures, piece.figures);
+        }
       }
       // A record for the filtered file is written plain, whatever the output is.
       if (s.annotated && gzip && !s.filtered) {
@@ -182,19 +179,21 @@ struct PieceAnnotator {
     piece.standard.clear();
     piece.stats.clear();
     piece.error_bins.clear();
+    clearFigures(piece.figures);
     ctx.log.clear();
     ctx.console_text.clear();
     LibraryScanner scanner(piece.piece.text, piece.piece.lines_before);
     while (true) {
       if (piece.count == piece.records.size()) piece.records.emplace_back();
       RecordWork& s = piece.records[piece.count];
-      RecordState& state = stateFor(s, thread);
+      RecordState& state = thread.state;
       if (!scanner.next(state.lines)) break;
       s.raw = state.lines.raw;
       // Counted by the pieces when there are refused records to know.
       const long long ordinal = piece.piece.first_record + static_cast<long long>(piece.count++);
       s.refused = refused && std::binary_search(refused->begin(), refused->end(), ordinal);
       s.annotated = 0;
+      s.figures = -1;
       if (!s.refused) annotate(s, state, piece, thread);
       s.log_end = ctx.log.size();
       s.console_end = ctx.console_text.size();
@@ -322,16 +321,18 @@ class RecordSink {
     if (!on_written_) return;
     const RecordWork& s = piece.records[index];
     WrittenRecord w;
-    w.record = s.kept ? &s.kept->record : nullptr;
-    w.plain = s.keptPlain();
-    w.glyco = s.keptGlyco();
     w.tally = s.tally;
     w.quality = s.quality;
     w.error_bins = piece.error_bins.data() + bins_begin;
     w.error_bin_count = s.bins_end - bins_begin;
     w.filtered = s.filtered;
     w.ordinal = quality_.number_base - 1 + ordinal;
-    on_written_(w);
+    if (s.figures < 0) {
+      on_written_(w, nullptr);
+    } else {
+      const GatheredRecord figures = gathered(piece.figures, static_cast<size_t>(s.figures));
+      on_written_(w, &figures);
+    }
   }
 
   bool flush(const AnnotatedPiece& piece) {
@@ -542,7 +543,7 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
 
 int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFiles& files,
                     const RecordWritten& on_written, RejectedRecords* rejected,
-                    bool with_match_records, ThreadContexts* contexts) {
+                    const FigureSettings* figures, ThreadContexts* contexts) {
   if (ctx.verbose) std::fputs("Annotate spectra:", stdout);
   std::fflush(stdout);
   ctx.line_number = 0;
@@ -576,7 +577,7 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFil
           ThreadShare& share = shares[thread];
           if (!share.ctx) share.ctx = &contexts->of(thread);
           PieceAnnotator{refused, standard_file != nullptr, quality.stats != nullptr,
-                         with_match_records, out.compresses()}(
+                         figures, out.compresses()}(
               piece, share);
         },
         [&](const AnnotatedPiece& piece) {

@@ -10,6 +10,8 @@
 namespace velmora {
 
 struct AnnotatorContext;
+struct FigureSettings;
+struct GatheredRecord;
 struct GlycoScratch;
 struct PlainScratch;
 class LibraryText;
@@ -24,8 +26,9 @@ struct WrittenRecord;
 std::string filteredPath(const std::string& output_path);
 
 // Told about every record once it is written, in library order (the progress line, the closing
-// summary and the quality report).
-using RecordWritten = std::function<void(const WrittenRecord&)>;
+// summary and the quality report), with the quality report's figures when the run gathers
+// them, which the thread that annotated the record made.
+using RecordWritten = std::function<void(const WrittenRecord&, const GatheredRecord*)>;
 
 // The files the annotated records go to, opened by the caller (every file of a run is made
 // before its stages start): the library, and the mzSpecLib file, the per-record table and the
@@ -41,13 +44,12 @@ struct RecordFiles {
 };
 
 // With `rejected` (--skip-invalid) the records the check refused and those whose annotation
-// fails are copied there instead of being annotated or stopping the run. The records handed to
-// `on_written` carry their match records only `with_match_records` (they are then kept from
-// the annotation to the writing, which costs memory). `contexts` (optional) holds the threads'
-// contexts that the format check made.
+// fails are copied there instead of being annotated or stopping the run. With `figures` the
+// threads gather the quality report's figures of every record they annotate. `contexts`
+// (optional) holds the threads' contexts that the format check made.
 int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFiles& files,
                     const RecordWritten& on_written = {}, RejectedRecords* rejected = nullptr,
-                    bool with_match_records = false, ThreadContexts* contexts = nullptr);
+                    const FigureSettings* figures = nullptr, ThreadContexts* contexts = nullptr);
 
 // Everything between reading a record and writing it: interpretation, ions, matching, labels
 // and statistics. 0 when a step that ends the run failed.

@@ -2,106 +2,29 @@
 
 #include <algorithm>
 
-#include "report/record_view.h"
-
 namespace velmora {
 
 namespace {
 
 constexpr size_t kShareBins = 10000;
-constexpr size_t kErrorBins = 800;
 
-ShownRecord shownRecord(const RecordView& v, int64_t order, double assigned) {
-  ShownRecord s;
-  s.order = order;
-  s.name.assign(v.name);
-  s.peptide.assign(v.peptide);
-  s.charge = v.charge;
-  s.glycopeptide = v.glycopeptide;
-  s.assigned = assigned;
-  s.nterm = v.nterm;
-  s.cterm = v.cterm;
-  std::vector<size_t> order_by_intensity(v.peaks.size());
-  for (size_t i = 0; i < order_by_intensity.size(); ++i) order_by_intensity[i] = i;
-  std::stable_sort(order_by_intensity.begin(), order_by_intensity.end(),
-                   [&](size_t a, size_t b) { return v.peaks[a].intensity > v.peaks[b].intensity; });
-  if (order_by_intensity.size() > kShownPeaks) order_by_intensity.resize(kShownPeaks);
-  size_t named = 0;
-  for (size_t i : order_by_intensity) {
-    const PeakView& p = v.peaks[i];
-    ShownPeak peak{p.mz, p.intensity, ReportFamily::kCount, {}};
-    if (p.label_count > 0) {
-      peak.family = v.labels[p.first_label].family;
-      if (named < kWrittenLabels && v.label_text) {
-        peak.text = v.label_text(i);
-        ++named;
-      }
-      for (uint32_t k = 0; k < p.label_count; ++k) {
-        const LabelView& l = v.labels[p.first_label + k];
-        s.errors.push_back({p.mz, l.deviation, l.family});
-      }
-    }
-    s.peaks.push_back(std::move(peak));
-  }
-  return s;
-}
 
-// Keeps the kShownPerEnd records that come first by `before` (earlier records win ties).
 template <typename Before>
-void select(std::vector<ShownRecord>& kept, const RecordView& v, int64_t order, double assigned,
-            Before before) {
-  if (kept.size() >= kShownPerEnd && !before(assigned, kept.back().assigned)) return;
-  ShownRecord s = shownRecord(v, order, assigned);
-  auto at = std::upper_bound(kept.begin(), kept.end(), s, [&](const ShownRecord& a, const ShownRecord& b) {
-    return before(a.assigned, b.assigned);
-  });
-  kept.insert(at, std::move(s));
-  if (kept.size() > kShownPerEnd) kept.pop_back();
-}
-
-void addFamilies(QualityData& d, const RecordView& v) {
-  std::array<bool, kReportFamilies> in_record{};
-  for (const PeakView& p : v.peaks) {
-    std::array<bool, kReportFamilies> on_peak{};
-    int distinct = 0;
-    for (uint32_t k = 0; k < p.label_count; ++k) {
-      const LabelView& l = v.labels[p.first_label + k];
-      const auto f = static_cast<size_t>(l.family);
-      FamilyTally& t = d.families[f];
-      ++t.labels;
-      addValue(t.errors, l.deviation);
-      if (!on_peak[f]) ++distinct;
-      on_peak[f] = true;
-    }
-    for (size_t f = 0; f < kReportFamilies; ++f) {
-      if (!on_peak[f]) continue;
-      d.families[f].intensity += p.intensity / distinct;
-      in_record[f] = true;
-    }
-  }
-  for (size_t f = 0; f < kReportFamilies; ++f) d.families[f].records += in_record[f];
-}
-
-void addGlycopeptide(QualityData& d, const RecordView& v) {
-  ++d.glyco_records;
-  std::vector<uint32_t> oxonium;
-  std::array<bool, kLadderSteps> step{};
-  for (const LabelView& l : v.labels) {
-    if (l.family == ReportFamily::kOxonium) oxonium.push_back(l.ion);
-    if (l.ladder >= 0 && l.ladder < kLadderSteps) step[static_cast<size_t>(l.ladder)] = true;
-  }
-  std::sort(oxonium.begin(), oxonium.end());
-  const auto distinct = std::unique(oxonium.begin(), oxonium.end()) - oxonium.begin();
-  ++d.oxonium_per_record[static_cast<size_t>(std::min<int64_t>(distinct, kOxoniumBins - 1))];
-  size_t found = 0;
-  for (size_t k = 0; k < step.size(); ++k) {
-    d.ladder_records[k] += step[k];
-    found += step[k];
-  }
-  ++d.ladder_per_record[found];
+void select(std::vector<ShownRecord>& kept, const GatheredRecord& r, int64_t order, Before before) {
+  // A record that may come among the first has its drawing from its thread.
+  if (!r.shown || !comesAmongFirst(kept, r.figures.assigned, before)) return;
+  ShownRecord s = *r.shown;
+  s.order = order;
+  putAmongFirst(kept, std::move(s), before);
 }
 
 }  // namespace
+
+double familyIntensity(const FamilyTally& t) {
+  double sum = 0.0;
+  for (size_t n = 1; n < t.shared.size(); ++n) sum += t.shared[n] / static_cast<double>(n);
+  return sum;
+}
 
 QualityData makeQualityData(double tolerance, bool ppm, const std::vector<std::string>& names) {
   QualityData d;
@@ -115,31 +38,43 @@ QualityData makeQualityData(double tolerance, bool ppm, const std::vector<std::s
   return d;
 }
 
-void addRecord(QualityData& d, const RecordView& v) {
+void joinRecord(QualityData& d, const GatheredRecord& r) {
+  const RecordFigures& f = r.figures;
   const int64_t order = d.records++;
-  int64_t counted = 0;
-  for (const PeakView& p : v.peaks) {
-    ++d.peaks;
-    d.intensity += p.intensity;
-    counted += p.counted;
-    if (p.label_count > 0) {
-      ++d.assigned_peaks;
-      d.assigned_intensity += p.intensity;
-    }
+  d.peaks += f.peaks;
+  d.assigned_peaks += f.assigned_peaks;
+  d.intensity += f.intensity;
+  d.assigned_intensity += f.assigned_intensity;
+  addValue(d.intensity_share, f.assigned);
+  if (f.counted_peaks > 0) addValue(d.peak_share, f.peak_share);
+  ++d.top_unassigned[f.top_unassigned];
+  for (const ErrorBin& e : r.errors) {
+    FamilyTally& t = d.families[static_cast<size_t>(e.family)];
+    ++t.labels;
+    addToBin(t.errors, e.bin, e.outside);
   }
-  const double assigned = 1.0 - v.unassigned_fraction;
-  addValue(d.intensity_share, assigned);
-  if (counted > 0)
-    addValue(d.peak_share, static_cast<double>(counted - v.unassigned_count) / static_cast<double>(counted));
-  ++d.top_unassigned[static_cast<size_t>(std::clamp(v.top_unassigned_count, 0, kTopUnassignedBins - 1))];
-  addFamilies(d, v);
-  if (v.glycopeptide) addGlycopeptide(d, v);
-  select(d.worst, v, order, assigned, [](double a, double b) { return a < b; });
-  select(d.best, v, order, assigned, [](double a, double b) { return a > b; });
-  const auto wanted = std::find(d.wanted.begin(), d.wanted.end(), v.name);
-  if (wanted != d.wanted.end()) {
-    d.named.push_back(shownRecord(v, order, assigned));
-    d.wanted.erase(wanted);
+  for (const FamilyShare& s : r.shares) d.families[static_cast<size_t>(s.family)].shared[s.sharers] += s.intensity;
+  for (size_t family = 0; family < kReportFamilies; ++family) d.families[family].records += (f.families >> family) & 1u;
+  if (f.glycopeptide) {
+    ++d.glyco_records;
+    ++d.oxonium_per_record[f.oxonium];
+    size_t found = 0;
+    for (size_t k = 0; k < d.ladder_records.size(); ++k) {
+      const bool step = (f.ladder >> k) & 1u;
+      d.ladder_records[k] += step;
+      found += step;
+    }
+    ++d.ladder_per_record[found];
+  }
+  select(d.lowest, r, order, lowerShare);
+  select(d.highest, r, order, higherShare);
+  if (r.shown) {
+    const auto wanted = std::find(d.wanted.begin(), d.wanted.end(), r.shown->name);
+    if (wanted != d.wanted.end()) {
+      d.named.push_back(*r.shown);
+      d.named.back().order = order;
+      d.wanted.erase(wanted);
+    }
   }
 }
 

@@ -1,55 +1,29 @@
 #pragma once
-// What the quality report gathers while the records are annotated: counts, histograms and a
+// What the quality report gathers while the records are written: counts, histograms and a
 // fixed-size selection of records to draw, so that its memory does not grow with the library.
+// Each record's figures come from the thread that annotated it and are joined in library order.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "report/histogram.h"
-#include "report/ion_family.h"
+#include "report_figures/histogram.h"
+#include "report_figures/ion_family.h"
+#include "report_figures/record_figures.h"
 
 namespace velmora {
 
-struct RecordView;
-
-inline constexpr size_t kShownPerEnd = 10;      // worst and best records drawn
-inline constexpr size_t kShownPeaks = 1000;     // strongest peaks kept of a drawn record
-inline constexpr size_t kWrittenLabels = 10;    // strongest labelled peaks named in a drawing
-inline constexpr int kTopUnassignedBins = 21;   // 0 .. 20 (and more, with tied intensities)
-inline constexpr int kOxoniumBins = 31;         // 0 .. 30 and more distinct oxonium ions
-inline constexpr int kLadderSteps = 10;         // Y0 .. Y9
-
 struct FamilyTally {
-  int64_t records = 0;     // records with at least one label of the family
+  int64_t records = 0;  // records with at least one label of the family
   int64_t labels = 0;
-  double intensity = 0.0;  // assigned intensity, a peak's shared among its families
-  Histogram errors;        // deviations over the tolerance window
+  // The intensity of the peaks the family shares with n - 1 other families, by n.
+  std::array<double, kMostSharers + 1> shared{};
+  Histogram errors;     // deviations over the tolerance window
 };
 
-struct ShownPeak {
-  double mz = 0.0, intensity = 0.0;
-  ReportFamily family = ReportFamily::kCount;  // of its first label; kCount: unassigned
-  std::string text;  // the written labels, for the strongest labelled peaks only
-};
-
-struct ShownError {
-  double mz = 0.0, deviation = 0.0;
-  ReportFamily family = ReportFamily::kB;
-};
-
-// A record chosen for a spectrum drawing.
-struct ShownRecord {
-  int64_t order = 0;  // 0-based place in the library
-  std::string name, peptide;
-  int charge = 0;
-  bool glycopeptide = false;
-  double assigned = 0.0;  // share of the counted intensity assigned (1 - Unassigned_all)
-  std::vector<ShownPeak> peaks;
-  std::vector<ShownError> errors;
-  std::vector<uint8_t> nterm, cterm;
-};
+// The assigned intensity of a family, a peak's shared equally among its families.
+double familyIntensity(const FamilyTally& t);
 
 struct QualityData {
   double tolerance = 20.0;
@@ -64,12 +38,13 @@ struct QualityData {
   std::array<int64_t, kOxoniumBins> oxonium_per_record{};    // glycopeptide records
   std::array<int64_t, kLadderSteps> ladder_records{};         // glycopeptide records with Yk
   std::array<int64_t, kLadderSteps + 1> ladder_per_record{};  // steps of Y0 .. Y9 found
-  std::vector<ShownRecord> worst, best, named;  // worst: ascending share, best: descending
-  std::vector<std::string> wanted;              // names asked for, not yet met
+  std::vector<ShownRecord> lowest, highest;  // ascending, descending share
+  std::vector<ShownRecord> named;
+  std::vector<std::string> wanted;           // names asked for, not yet met
 };
 
 QualityData makeQualityData(double tolerance, bool ppm, const std::vector<std::string>& names);
-// Adds one written record.
-void addRecord(QualityData& data, const RecordView& record);
+// Joins the figures of the next written record.
+void joinRecord(QualityData& data, const GatheredRecord& record);
 
 }  // namespace velmora

@@ -152,12 +152,13 @@ std::string families(const QualityData& d) {
     const FamilyTally& t = d.families[f];
     if (t.labels == 0) continue;
     const auto name = familyName(static_cast<ReportFamily>(f));
+    const double intensity = familyIntensity(t);
     s += "<tr data-family=\"" + escaped(name) + "\"><th><span class=\"swatch\" style=\"background:" +
          std::string(familyColour(static_cast<ReportFamily>(f))) + "\"></span>" + escaped(name) + "</th>" +
          cell("found-" + slug(name), std::to_string(t.records), std::to_string(t.records)) +
          cell("labels-" + slug(name), std::to_string(t.labels)) +
-         cell("intensity-" + slug(name), percentText(t.intensity, d.assigned_intensity),
-              number("%.4f", d.assigned_intensity > 0 ? t.intensity / d.assigned_intensity : 0)) +
+         cell("intensity-" + slug(name), percentText(intensity, d.assigned_intensity),
+              number("%.4f", d.assigned_intensity > 0 ? intensity / d.assigned_intensity : 0)) +
          "</tr>";
   }
   return s + "</table><p>A peak labelled by several families shares its intensity equally among them.</p></section>";
@@ -222,8 +223,8 @@ std::string spectra(const QualityData& d) {
       entry.second += entry.second.empty() ? why : std::string(", ") + why;
     }
   };
-  add(d.worst, "among the worst");
-  add(d.best, "among the best");
+  add(d.lowest, "among the worst");
+  add(d.highest, "among the best");
   add(d.named, "asked for");
   std::string s = "<section id=\"spectra\"><h2>Annotated spectra</h2><p>The " + std::to_string(kShownPerEnd) +
                   " records with the lowest and the " + std::to_string(kShownPerEnd) +

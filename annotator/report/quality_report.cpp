@@ -1,7 +1,9 @@
 #include "report/quality_report.h"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "annotation/record_tally.h"
 #include "chemistry/annotator_context.h"
 #include "library/output_file.h"
 #include "report/quality_page.h"
@@ -25,26 +27,25 @@ QualityReport startQualityReport(const std::string& path, const std::vector<std:
                                  const AnnotatorContext& ctx) {
   QualityReport r;
   r.path = path;
-  r.unit = ctx.tolerance.ppm ? "ppm" : "";
+  r.settings = makeFigureSettings(ctx.tolerance.value, ctx.tolerance.ppm != 0, names);
   r.data = makeQualityData(ctx.tolerance.value, ctx.tolerance.ppm != 0, names);
   return r;
 }
 
-void collectRecord(QualityReport& report, const WrittenRecord& record) {
-  viewRecord(record, report.unit, report.view);
-  addRecord(report.data, report.view);
-  addEvidence(report.evidence, record.ordinal, report.view.name, record.quality);
-  report.view.label_text = nullptr;  // it refers to the record, which goes now
+void collectRecord(QualityReport& report, const WrittenRecord& record, const GatheredRecord& figures) {
+  joinRecord(report.data, figures);
+  addEvidence(report.evidence, record.ordinal, figures.name, record.quality);
 }
 
 std::vector<std::pair<std::string, long long>> warningsByKind(const AnnotatorContext& ctx) {
   std::vector<std::pair<std::string, long long>> kinds;
+  std::unordered_map<std::string, size_t> at;  // kind -> its place in `kinds`
   forEachLogLine(ctx, [&](std::string_view line, int64_t) {
-    const std::string kind = diagnosticKind(line);
+    std::string kind = diagnosticKind(line);
     if (kind.empty()) return;
-    auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == kind; });
-    if (it != kinds.end()) ++it->second;
-    else kinds.emplace_back(kind, 1);
+    const auto [it, is_new] = at.try_emplace(kind, kinds.size());
+    if (is_new) kinds.emplace_back(std::move(kind), 0);
+    ++kinds[it->second].second;
   });
   if (kinds.size() > kListedKinds) {
     long long rest = 0;

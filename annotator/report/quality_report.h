@@ -8,7 +8,7 @@
 
 #include "report/evidence_table.h"
 #include "report/quality_data.h"
-#include "report/record_view.h"
+#include "report_figures/record_figures.h"
 
 namespace velmora {
 
@@ -19,15 +19,15 @@ struct WrittenRecord;
 
 struct QualityReport {
   std::string path;
-  std::string unit;  // of the labels' deviations: "ppm", or empty for Da
+  FigureSettings settings;  // what the annotating threads gather by
   QualityData data;
-  RecordView view;   // reused from record to record
   EvidenceTally evidence;
 };
 
 QualityReport startQualityReport(const std::string& path, const std::vector<std::string>& names,
                                  const AnnotatorContext& ctx);
-void collectRecord(QualityReport& report, const WrittenRecord& record);
+// The figures of the next record written.
+void collectRecord(QualityReport& report, const WrittenRecord& record, const GatheredRecord& figures);
 // The names asked for with --report-records that no annotated record had.
 const std::vector<std::string>& recordsNotFound(const QualityReport& report);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/ion_family.h"
+#include "report_figures/ion_family.h"
 #include "report/markup.h"
 #include "report/quality_data.h"
 

@@ -12,6 +12,9 @@
 
 namespace velmora {
 
+struct FigureSettings;
+struct GatheredRecord;
+
 // A file the run wrote besides its output and log, as the closing summary names it.
 struct WrittenFile {
   std::string label;  // "mzSpecLib", "Report", ...
@@ -37,7 +40,9 @@ struct RunReport {
   RunQuality quality;                 // over the annotated records
   std::string filtered_line;          // "Filtered: ..." when the run had quality filters
   std::vector<std::string> hints;     // the closing hints, "Hint: ..." lines
-  std::function<void(const WrittenRecord&)> on_record;  // the quality report's, when asked for
+  // The quality report's, when asked for: what the threads gather, and where it goes.
+  const FigureSettings* figures = nullptr;
+  std::function<void(const WrittenRecord&, const GatheredRecord&)> on_record;
   std::vector<WrittenFile> files;  // named after the output and the log, in this order
 };
 

@@ -118,14 +118,14 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
   const auto open = [](OutputFile& file) { return file.isOpen() ? &file : nullptr; };
   RecordFiles record_files{files.output, open(files.mzspeclib), open(files.stats),
                            open(files.filtered)};
-  const int annotated = annotateLibrary(ctx, library, record_files, [&](const WrittenRecord& record) {
+  const int annotated = annotateLibrary(ctx, library, record_files, [&](const WrittenRecord& record, const GatheredRecord* figures) {
     addRecord(report, record.tally);
     addRecordQuality(report.quality, record);
-    if (report.on_record) report.on_record(record);
+    if (figures && report.on_record) report.on_record(record, *figures);
     advanceProgress(progress, report.records_annotated);
     // Removed before the stage prints its "done".
     if (report.records_annotated == to_annotate) clearProgress(progress);
-  }, rejected.get(), report.on_record != nullptr, &contexts);
+  }, rejected.get(), report.figures, &contexts);
   clearProgress(progress);
   report.outputs_discarded = record_files.discarded;
   if (rejected) {
@@ -334,7 +334,10 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
   QualityReport quality;
   if (!options.report_path.empty()) {
     quality = startQualityReport(options.report_path, options.report_records, ctx);
-    report.on_record = [&quality](const WrittenRecord& record) { collectRecord(quality, record); };
+    report.figures = &quality.settings;
+    report.on_record = [&quality](const WrittenRecord& record, const GatheredRecord& figures) {
+      collectRecord(quality, record, figures);
+    };
   }
   RunFiles files;
   int status = runSequence(ctx, report, console, options, files);

@@ -38,7 +38,7 @@ TEST(LogSpill, ManyMessagesAreNotHeldInMemory) {
   RecordFiles files{out};
   size_t most_held = 0;
   long long written = 0;
-  ASSERT_EQ(annotateLibrary(ctx, text, files, [&](const WrittenRecord&) {
+  ASSERT_EQ(annotateLibrary(ctx, text, files, [&](const WrittenRecord&, const GatheredRecord*) {
               most_held = std::max(most_held, ctx.log.size());
               ++written;
             }),

@@ -1,12 +1,14 @@
 // Whole runs of the real binary with 1, 2, 7 and 16 threads: the output library, the rejected
-// records, the log, the console and the exit status are the same byte for byte, on the golden
-// libraries, a real library and generated ones, with faulty records in the middle as well.
+// records, the log, the quality report, the console and the exit status are the same byte for
+// byte, on the golden libraries, a real library and generated ones, with faulty records in the
+// middle as well.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,7 +23,7 @@ constexpr int kThreadCounts[] = {1, 2, 7, 16};
 
 struct RunResult {
   int status = 0;
-  std::string console, output, log, rejected, standard, stats, filtered;
+  std::string console, output, log, rejected, standard, stats, filtered, report;
 };
 
 std::string readIfThere(const fs::path& path) {
@@ -36,10 +38,14 @@ RunResult runWithThreads(const fs::path& dir, const std::string& args, int threa
   r.console = testing::withoutTimes(r.console);
   for (auto [name, text] : {std::pair{"out.msp", &r.output}, {"out.msp.log", &r.log},
                             {"out.msp.rejected.msp", &r.rejected}, {"out.mzlib.txt", &r.standard},
-                            {"stats.tsv", &r.stats}, {"out.msp.filtered.msp", &r.filtered}}) {
+                            {"stats.tsv", &r.stats}, {"out.msp.filtered.msp", &r.filtered},
+                            {"out.html", &r.report}}) {
     *text = readIfThere(dir / name);
     fs::remove(dir / name);
   }
+  // The report's one figure that differs from run to run.
+  static const std::regex run_time("<td id=\"run-time\">[^<]*");
+  r.report = std::regex_replace(r.report, run_time, "<td id=\"run-time\">");
   return r;
 }
 
@@ -58,6 +64,7 @@ RunResult expectSameForEveryThreadCount(const fs::path& dir, const std::string& 
     EXPECT_EQ(many.standard, one.standard);
     EXPECT_EQ(many.stats, one.stats);
     EXPECT_EQ(many.filtered, one.filtered);
+    EXPECT_EQ(many.report, one.report);
   }
   return one;
 }
@@ -132,11 +139,12 @@ TEST(ThreadCount, GeneratedLibrariesWithFaultyRecordsInTheMiddle) {
     std::string args;
   };
   const std::vector<Case> cases = {
-      {"whole library, ppm", library, "--mzspeclib out.mzlib.txt"},
-      {"refused record", withRecordsInTheMiddle(library, refused), ""},
-      {"failing record", withRecordsInTheMiddle(library, failing), "--stats stats.tsv"},
+      {"whole library, ppm", library, "--mzspeclib out.mzlib.txt --report out.html"},
+      {"refused record", withRecordsInTheMiddle(library, refused), "--report out.html"},
+      {"failing record", withRecordsInTheMiddle(library, failing), "--stats stats.tsv --report out.html"},
       {"failing record, set aside", withRecordsInTheMiddle(library, failing + refused),
-       "--skip-invalid --stats stats.tsv --min-coverage 0.9 --min-assigned 0.7 --max-precursor-error 10"},
+       "--skip-invalid --stats stats.tsv --min-coverage 0.9 --min-assigned 0.7 --max-precursor-error 10 "
+       "--report out.html"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "report/histogram.h"
+#include "report_figures/histogram.h"
 #include "report/markup.h"
 #include "report/quality_data.h"
 #include "report/quality_page.h"
-#include "report/record_view.h"
+#include "report_figures/record_figures.h"
+#include "report_figures/record_view.h"
 #include "report/svg_plots.h"
 
 namespace velmora {
@@ -53,17 +54,33 @@ RecordView view(const char* name, double unassigned, std::vector<PeakView> peaks
   return v;
 }
 
+// Figures gathered by one thread and joined at once, as a run on one thread makes them.
+struct OneThread {
+  OneThread(double tolerance, bool ppm, const std::vector<std::string>& names)
+      : settings(makeFigureSettings(tolerance, ppm, names)), data(makeQualityData(tolerance, ppm, names)) {}
+  void add(const RecordView& v) {
+    clearFigures(piece);
+    gatherView(v, settings, thread, piece);
+    joinRecord(data, gathered(piece, 0));
+  }
+  FigureSettings settings;
+  ThreadFigures thread;
+  PieceFigures piece;
+  QualityData data;
+};
+
 TEST(ReportCollector, CountsFamiliesSharesIntensityAndKeepsTheSelection) {
-  QualityData d = makeQualityData(20, true, {"C/2", "missing/1"});
+  OneThread run(20, true, {"C/2", "missing/1"});
+  QualityData& d = run.data;
   // A peak labelled b and y gives half of its intensity to each.
-  addRecord(d, view("A/2", 0.5, {{100, 10, 0, 2, true}, {200, 10, 2, 0, true}},
-                    {{ReportFamily::kB, 0, -1, 1, 1.0}, {ReportFamily::kY, 0, -1, 2, 3.0}}));
-  addRecord(d, view("B/2", 0.0, {{100, 30, 0, 1, true}}, {{ReportFamily::kY, 0, -1, 2, -2.0}}));
-  addRecord(d, view("C/2", 0.25,
-                    {{300, 40, 0, 2, true}, {400, 0, 2, 1, false}},
-                    {{ReportFamily::kOxonium, 0, -1, 7, 0.0}, {ReportFamily::kOxonium, 1, -1, 7, 0.0},
-                     {ReportFamily::kYIon, 0, 1, 9, 0.0}},
-                    true));
+  run.add(view("A/2", 0.5, {{100, 10, 0, 2, true}, {200, 10, 2, 0, true}},
+               {{ReportFamily::kB, 0, -1, 1, 1.0}, {ReportFamily::kY, 0, -1, 2, 3.0}}));
+  run.add(view("B/2", 0.0, {{100, 30, 0, 1, true}}, {{ReportFamily::kY, 0, -1, 2, -2.0}}));
+  run.add(view("C/2", 0.25,
+               {{300, 40, 0, 2, true}, {400, 0, 2, 1, false}},
+               {{ReportFamily::kOxonium, 0, -1, 7, 0.0}, {ReportFamily::kOxonium, 1, -1, 7, 0.0},
+                {ReportFamily::kYIon, 0, 1, 9, 0.0}},
+               true));
   EXPECT_EQ(d.records, 3);
   EXPECT_EQ(d.peaks, 5);
   EXPECT_EQ(d.assigned_peaks, 4);
@@ -72,8 +89,8 @@ TEST(ReportCollector, CountsFamiliesSharesIntensityAndKeepsTheSelection) {
   const auto& y = d.families[static_cast<size_t>(ReportFamily::kY)];
   EXPECT_EQ(b.records, 1);
   EXPECT_EQ(y.records, 2);
-  EXPECT_DOUBLE_EQ(b.intensity, 5);
-  EXPECT_DOUBLE_EQ(y.intensity, 35);
+  EXPECT_DOUBLE_EQ(familyIntensity(b), 5);
+  EXPECT_DOUBLE_EQ(familyIntensity(y), 35);
   EXPECT_EQ(y.labels, 2);
   EXPECT_NEAR(quantile(y.errors, 0.5), -2.0, 0.05);
   // Two labels of one oxonium ion are one ion found; Y1 is a ladder step.
@@ -84,32 +101,97 @@ TEST(ReportCollector, CountsFamiliesSharesIntensityAndKeepsTheSelection) {
   EXPECT_NEAR(quantile(d.intensity_share, 0.5), 0.75, 1e-4);
   // Record C: one counted peak, assigned.
   EXPECT_EQ(d.peak_share.total, 3);
-  ASSERT_EQ(d.worst.size(), 3u);
-  EXPECT_EQ(d.worst[0].name, "A/2");
-  EXPECT_EQ(d.best[0].name, "B/2");
+  ASSERT_EQ(d.lowest.size(), 3u);
+  EXPECT_EQ(d.lowest[0].name, "A/2");
+  EXPECT_EQ(d.highest[0].name, "B/2");
   ASSERT_EQ(d.named.size(), 1u);
   EXPECT_EQ(d.named[0].peaks[0].text, "<y0>");
   EXPECT_EQ(d.wanted, std::vector<std::string>{"missing/1"});
 }
 
 TEST(ReportCollector, KeepsTenWorstAndTenBest) {
-  QualityData d = makeQualityData(0.4, false, {});
+  OneThread run(0.4, false, {});
+  const QualityData& d = run.data;
   for (int i = 0; i < 50; ++i) {
     const std::string name = "R" + std::to_string(i);
-    addRecord(d, view(name.c_str(), (i * 37 % 50) / 50.0, {}, {}));
+    run.add(view(name.c_str(), (i * 37 % 50) / 50.0, {}, {}));
   }
-  ASSERT_EQ(d.worst.size(), kShownPerEnd);
-  ASSERT_EQ(d.best.size(), kShownPerEnd);
+  ASSERT_EQ(d.lowest.size(), kShownPerEnd);
+  ASSERT_EQ(d.highest.size(), kShownPerEnd);
   for (size_t i = 0; i < kShownPerEnd; ++i) {
-    EXPECT_NEAR(d.worst[i].assigned, 1.0 - (49 - static_cast<double>(i)) / 50.0, 1e-12);
-    EXPECT_NEAR(d.best[i].assigned, 1.0 - static_cast<double>(i) / 50.0, 1e-12);
+    EXPECT_NEAR(d.lowest[i].assigned, 1.0 - (49 - static_cast<double>(i)) / 50.0, 1e-12);
+    EXPECT_NEAR(d.highest[i].assigned, 1.0 - static_cast<double>(i) / 50.0, 1e-12);
+  }
+}
+
+// The threads of a run each take the next piece of records as they come free, gather its
+// figures alone, and the pieces are joined in library order up to where the run stopped: the
+// records drawn are those of one thread joining every written record, ties going to the
+// earlier record.
+TEST(ReportCollector, ThreadsAndPiecesDrawTheSameRecordsAsOneThread) {
+  const int kRecords = 400;
+  std::vector<std::string> names;
+  std::vector<double> unassigned;
+  uint32_t seed = 7;
+  for (int i = 0; i < kRecords; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    names.push_back("R" + std::to_string(i) + "/2");
+    unassigned.push_back(static_cast<double>((seed >> 16) % 23) / 22.0);  // many ties
+  }
+  const struct {
+    size_t threads, piece;
+    int written;  // records written before the run stopped
+  } cases[] = {{1, 7, kRecords}, {3, 5, kRecords}, {4, 1, kRecords}, {8, 13, kRecords},
+               {3, 9, 250}, {5, 4, 61}, {2, 50, 3}};
+  for (const auto& c : cases) {
+    // The reference: every written record ranked by its share, the earlier first on a tie.
+    std::vector<int> order(static_cast<size_t>(c.written));
+    for (int i = 0; i < c.written; ++i) order[static_cast<size_t>(i)] = i;
+    const auto firstOf = [&](auto before) {
+      std::vector<int> ranked = order;
+      std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) {
+        return before(1 - unassigned[static_cast<size_t>(a)], 1 - unassigned[static_cast<size_t>(b)]);
+      });
+      ranked.resize(std::min(ranked.size(), kShownPerEnd));
+      return ranked;
+    };
+    const std::vector<int> lowest = firstOf(std::less<double>());
+    const std::vector<int> highest = firstOf(std::greater<double>());
+
+    const FigureSettings settings = makeFigureSettings(20, true, {"R5/2", "R399/2"});
+    QualityData d = makeQualityData(20, true, {"R5/2", "R399/2"});
+    std::vector<ThreadFigures> threads(c.threads);
+    std::vector<PieceFigures> pieces;
+    // Piece k goes to thread k % threads: each thread's pieces come in library order.
+    for (int first = 0, k = 0; first < kRecords; first += static_cast<int>(c.piece), ++k) {
+      PieceFigures& piece = pieces.emplace_back();
+      for (int i = first; i < std::min(kRecords, first + static_cast<int>(c.piece)); ++i)
+        gatherView(view(names[static_cast<size_t>(i)].c_str(), unassigned[static_cast<size_t>(i)], {}, {}),
+                   settings, threads[static_cast<size_t>(k) % c.threads], piece);
+    }
+    int joined = 0;
+    for (const PieceFigures& piece : pieces)
+      for (size_t i = 0; i < piece.records.size() && joined < c.written; ++i, ++joined)
+        joinRecord(d, gathered(piece, i));
+    const auto namesOf = [](const std::vector<ShownRecord>& shown) {
+      std::vector<int> out;
+      for (const ShownRecord& r : shown) out.push_back(std::stoi(r.name.substr(1)));
+      return out;
+    };
+    const std::string what = std::to_string(c.threads) + " threads, pieces of " +
+                             std::to_string(c.piece) + ", " + std::to_string(c.written) + " written";
+    EXPECT_EQ(namesOf(d.lowest), lowest) << what;
+    EXPECT_EQ(namesOf(d.highest), highest) << what;
+    for (const ShownRecord& r : d.lowest) EXPECT_EQ(r.order, std::stoi(r.name.substr(1))) << what;
+    EXPECT_EQ(namesOf(d.named).size(), c.written > 399 ? 2u : c.written > 5 ? 1u : 0u) << what;
   }
 }
 
 TEST(ReportPage, SelfContainedWithEveryLibraryTextEscaped) {
-  QualityData d = makeQualityData(20, true, {"<i>x</i>"});
-  addRecord(d, view("<script>alert(1)</script>/2", 0.1, {{150, 5, 0, 1, true}},
-                    {{ReportFamily::kB, 0, -1, 0, 0.5}}));
+  OneThread one(20, true, {"<i>x</i>"});
+  const QualityData& d = one.data;
+  one.add(view("<script>alert(1)</script>/2", 0.1, {{150, 5, 0, 1, true}},
+               {{ReportFamily::kB, 0, -1, 0, 0.5}}));
   RunFacts run;
   run.input = "lib<1>.msp";
   run.warnings = {{"precursor & <mz>", 3}};

@@ -1,4 +1,4 @@
-#include "report/histogram.h"
+#include "report_figures/histogram.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,22 +10,20 @@ Histogram makeHistogram(double low, double high, size_t bins) {
   h.low = low;
   h.high = high > low ? high : low + 1.0;
   h.counts.assign(bins ? bins : 1, 0);
+  h.width = (h.high - h.low) / static_cast<double>(h.counts.size());
   return h;
 }
 
-void addValue(Histogram& h, double value) {
-  const double width = (h.high - h.low) / static_cast<double>(h.counts.size());
-  double at = std::floor((value - h.low) / width);
-  if (!(at >= 0)) {  // below, or not a number
-    at = 0;
-    ++h.outside;
-  } else if (at >= static_cast<double>(h.counts.size())) {
-    // The upper end belongs to the last bin.
-    if (value > h.high) ++h.outside;
-    at = static_cast<double>(h.counts.size() - 1);
-  }
-  ++h.counts[static_cast<size_t>(at)];
+void addToBin(Histogram& h, size_t bin, bool outside) {
+  ++h.counts[bin];
   ++h.total;
+  h.outside += outside;
+}
+
+void addValue(Histogram& h, double value) {
+  bool outside = false;
+  const size_t bin = binOf(h, value, outside);
+  addToBin(h, bin, outside);
 }
 
 double quantile(const Histogram& h, double q) {

@@ -1,4 +1,4 @@
-#include "report/ion_family.h"
+#include "report_figures/ion_family.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "report/record_view.h"
+#include "report_figures/record_view.h"
 
 #include "annotation/glyco_annotation.h"
 #include "annotation/plain_annotation.h"
@@ -103,34 +103,64 @@ void markFragments(const std::vector<LabelSummary>& summaries, int length, Recor
 
 }  // namespace
 
-void viewRecord(const WrittenRecord& w, std::string_view unit, RecordView& view) {
-  const SpectrumRecord& r = *w.record;
+std::string_view recordName(const SpectrumRecord& r) {
   std::string_view name = r.header_lines.empty() ? std::string_view() : r.header_lines[0];
   if (name.substr(0, 6) == "Name: ") name.remove_prefix(6);
   while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.remove_suffix(1);
-  view.name = name;
+  return name;
+}
+
+void viewHeader(const WrittenRecord& w, RecordView& view) {
+  const SpectrumRecord& r = *w.record;
+  view.name = recordName(r);
   view.peptide = r.sequence;
   view.charge = r.charge;
   view.glycopeptide = r.is_glycopeptide != 0;
   view.peaks.clear();
   view.labels.clear();
-  const std::vector<LabelSummary>* summaries =
-      w.plain ? &w.plain->summaries : w.glyco ? &w.glyco->summaries : nullptr;
-  for (size_t i = 0; i < r.peaks.size(); ++i) {
-    PeakView p;
-    p.mz = r.peaks[i].peak_mz;
-    p.intensity = static_cast<double>(r.peaks[i].peak_intensity - 1);
-    p.first_label = static_cast<uint32_t>(view.labels.size());
-    addLabels(w, i, view.labels);
-    p.label_count = static_cast<uint32_t>(view.labels.size()) - p.first_label;
-    if (summaries && i < summaries->size()) p.counted = (*summaries)[i].counted;
-    view.peaks.push_back(p);
-  }
   view.unassigned_fraction = r.unassigned_fraction;
   view.unassigned_count = r.unassigned_count;
   view.top_unassigned_count = r.top_unassigned_count;
   view.top_peaks = r.top_count;
+  view.nterm.clear();
+  view.cterm.clear();
+  view.label_text = nullptr;
+}
+
+void viewLabels(const WrittenRecord& w, size_t peak, std::vector<LabelView>& labels) {
+  addLabels(w, peak, labels);
+}
+
+int64_t countedPeaks(const WrittenRecord& w) {
+  const std::vector<LabelSummary>* summaries =
+      w.plain ? &w.plain->summaries : w.glyco ? &w.glyco->summaries : nullptr;
+  if (!summaries) return static_cast<int64_t>(w.record->peaks.size());
+  int64_t n = 0;
+  for (size_t i = 0; i < w.record->peaks.size(); ++i) n += i < summaries->size() ? (*summaries)[i].counted : 1;
+  return n;
+}
+
+PeakView viewPeak(const WrittenRecord& w, size_t peak, std::vector<LabelView>& labels) {
+  const SpectrumRecord& r = *w.record;
+  PeakView p;
+  p.mz = r.peaks[peak].peak_mz;
+  p.intensity = static_cast<double>(r.peaks[peak].peak_intensity - 1);
+  p.first_label = static_cast<uint32_t>(labels.size());
+  addLabels(w, peak, labels);
+  p.label_count = static_cast<uint32_t>(labels.size()) - p.first_label;
+  const std::vector<LabelSummary>* summaries =
+      w.plain ? &w.plain->summaries : w.glyco ? &w.glyco->summaries : nullptr;
+  if (summaries && peak < summaries->size()) p.counted = (*summaries)[peak].counted;
+  return p;
+}
+
+void viewRecord(const WrittenRecord& w, std::string_view unit, RecordView& view) {
+  viewHeader(w, view);
+  const SpectrumRecord& r = *w.record;
+  for (size_t i = 0; i < r.peaks.size(); ++i) view.peaks.push_back(viewPeak(w, i, view.labels));
   static const std::vector<LabelSummary> kNone;
+  const std::vector<LabelSummary>* summaries =
+      w.plain ? &w.plain->summaries : w.glyco ? &w.glyco->summaries : nullptr;
   markFragments(summaries ? *summaries : kNone, r.length, view);
   view.label_text = [&w, unit](size_t peak) {
     std::string text;

@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "report/ion_family.h"
+#include "report_figures/ion_family.h"
 
 namespace velmora {
 
+struct SpectrumRecord;
 struct WrittenRecord;
 
 struct LabelView {
@@ -47,8 +48,18 @@ struct RecordView {
   std::function<std::string(size_t peak)> label_text;
 };
 
+// The Name line's value.
+std::string_view recordName(const SpectrumRecord& record);
 // Fills `view` (reused from record to record) from a written record that carries its record
 // and match records; `unit` is the run's ("ppm" or empty for Da).
 void viewRecord(const WrittenRecord& written, std::string_view unit, RecordView& view);
+// The same a piece at a time: the record's fields without its peaks, and one peak with its
+// labels appended to `labels` (the peak's first_label is where they begin).
+void viewHeader(const WrittenRecord& written, RecordView& view);
+PeakView viewPeak(const WrittenRecord& written, size_t peak, std::vector<LabelView>& labels);
+// Only the labels of one peak (appended to `labels`), and the peaks that take part in the
+// unassigned statistics.
+void viewLabels(const WrittenRecord& written, size_t peak, std::vector<LabelView>& labels);
+int64_t countedPeaks(const WrittenRecord& written);
 
 }  // namespace velmora
