@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "annotation/first_isotope_bound.h"
+#include "annotation/isotope_prefilter.h"
 #include "annotation/isotope_window.h"
 #include "annotation/reporter_labels.h"
 #include "chemistry/annotator_context.h"
@@ -22,67 +22,6 @@ using glyco_code::codeOfSlot;
 
 
 }  // namespace
-
-FirstIsotopeOffset firstIsotopeOffset(const AnnotatorContext& ctx) {
-  double low = std::numeric_limits<double>::infinity();
-  double high = -std::numeric_limits<double>::infinity();
-  uint64_t unsafe = 0;
-  const ElementTable& table = ctx.tables().elements;
-  for (const auto& [symbol, masses] : table.element_isotope_mass) {
-    auto id = ctx.tables().symbols.ids.find(symbol);
-    if (id == ctx.tables().symbols.ids.end() || id->second < 0 || id->second >= 64) continue;
-    const uint64_t bit = uint64_t{1} << id->second;
-    auto row0 = masses.find(0);
-    auto numbers = table.element_mass_number.find(symbol);
-    auto abundances = table.element_isotope_abundance.find(symbol);
-    if (row0 == masses.end() || abundances == table.element_isotope_abundance.end()) {
-      unsafe |= bit;
-      continue;
-    }
-    auto number = [&](int row) {
-      if (numbers == table.element_mass_number.end()) return 0;
-      auto n = numbers->second.find(row);
-      return n == numbers->second.end() ? 0 : n->second;
-    };
-    const int a0 = number(0);
-    for (const auto& [row, mass] : masses) {
-      if (row == 0) continue;
-      auto p = abundances->second.find(row);
-      if (p == abundances->second.end() || !(p->second > 0.0)) continue;
-      const int a = number(row);
-      const long offset = a > 0 && a0 > 0 ? a - a0 : std::lround(mass - row0->second);
-      if (offset <= 0) unsafe |= bit;
-      if (offset != 1) continue;
-      low = std::min(low, mass - row0->second);
-      high = std::max(high, mass - row0->second);
-    }
-  }
-  return {low, high, unsafe, true};
-}
-
-bool mayFindIsotopePeak(const FirstIsotopeOffset& b, const MzOrder& peaks, const AnnotatorContext& ctx,
-                        double electron_mass_signed, const Composition& f, int charge, double mz) {
-  if (charge <= 0) return true;
-  if (peaks.mz.empty() || f.empty() || f.hasNegative()) return false;
-  if (f.present_mask & b.unbounded) return true;
-  if (!(b.low <= b.high)) return false;  // no isotope one unit up
-  const double tolerance = std::fabs(ctx.tolerance.value);
-  if (!(tolerance < 1e300)) return true;
-  // The bound assumes the search starts from the monoisotopic entry: the ion's m/z must be
-  // that of its formula.
-  const double mass = compositionMass(f, ctx.tables().symbols);
-  const double me = electron_mass_signed;
-  const double mono_mz = (mass - charge * me) / charge;
-  if (!(std::fabs(mono_mz - mz) <= 1e-6 * std::fabs(mz) + 1e-9)) return true;
-  const double q_low = (mass + b.low - charge * me) / charge;
-  const double q_high = (mass + b.high - charge * me) / charge;
-  double lo = ctx.tolerance.ppm ? q_low - std::fabs(q_low) * tolerance / ctx.tolerance.ppm_scale : q_low - tolerance;
-  double hi = ctx.tolerance.ppm ? q_high + std::fabs(q_high) * tolerance / ctx.tolerance.ppm_scale : q_high + tolerance;
-  const double slack = (hi - lo) * 1e-6 + 1e-6;  // generous: a skipped search must find nothing
-  lo -= slack;
-  hi += slack;
-  return peaks.holds(lo, hi);
-}
 
 namespace {
 
@@ -118,15 +57,12 @@ struct GlycoMatcher {
       const double mz = r.peaks[i].peak_mz;
       ascending = !std::isnan(mz) && (i == 0 || mz >= r.peaks[i - 1].peak_mz);
     }
-    if (!s.first_isotope.ready) s.first_isotope = firstIsotopeOffset(ctx);
   }
 
-  // Whether a peak may lie within tolerance of the ion's m/z (a generous window; the matcher's
-  // test decides), or near where its first isotope can be: in a window wider than the one
-  // mayFindIsotopePeak works out from the formula (its monoisotopic m/z is the ion's to within
-  // 1e-6 relative, else that check searches anyway). An ion holding an element without bound
-  // may always find isotope peaks. Only such ions can label a peak or change what is
-  // registered; the others are left out of the walk.
+  // Whether a peak may lie within tolerance of the ion's m/z (the search window; the matcher's
+  // test decides), or of where its first isotope can be, over the elements the ion holds at any
+  // charge. Only such ions can label a peak or change what is registered; the others are left
+  // out of the walk.
   bool mayLabel(const GlycoIon& ion) const {
     const std::vector<double>& mz = s.by_mz.mz;
     const double tolerance = std::fabs(ctx.tolerance.value);
@@ -134,20 +70,11 @@ struct GlycoMatcher {
     const Tolerance::Window window = ctx.tolerance.window(ion.mz);
     if (s.by_mz.holds(window.lo, window.hi)) return true;
     if (r.peaks.empty()) return false;
-    const FirstIsotopeOffset& b = s.first_isotope;
-    if (!(b.low <= b.high) || ion.charge <= 0) return true;
-    if (g.names[ion.name].mask & b.unbounded) return true;
-    const double z = ion.charge;
+    // The ion's m/z and its formula's are made of the same masses in another order: they
+    // agree to far better than 1e-6 relative.
     const double near = 1e-6 * std::fabs(ion.mz) + 1e-9;
-    double lo = ion.mz - near + b.low / z, hi = ion.mz + near + b.high / z;
-    const double reach = std::fabs(ion.mz) + (std::fabs(b.low) + std::fabs(b.high)) / z + near + 1.0;
-    const double width = ctx.tolerance.ppm ? reach * tolerance / ctx.tolerance.ppm_scale * 1.01 : tolerance * 1.01;
-    lo -= width;
-    hi += width;
-    const double margin = (hi - lo) * 1e-5 + 1e-3;
-    lo -= margin;
-    hi += margin;
-    return s.by_mz.holds(lo, hi);
+    return mayFindFirstIsotope(s.by_mz, ctx.tolerance, ctx.tables().first_isotope.ofSymbols(g.names[ion.name].mask),
+                               ion.mz, near, ion.charge);
   }
 
   void walkOrder() {
@@ -377,8 +304,7 @@ struct GlycoMatcher {
       if (r.peaks.empty()) continue;
       mono = false;
       if (!have_formula) formula = g.formula(ion.name, z);
-      if (s.prefilters &&
-          !mayFindIsotopePeak(s.first_isotope, s.by_mz, ctx, r.electron_mass_signed, formula, z, ion.mz))
+      if (s.prefilters && !mayFindIsotopePeak(s.by_mz, ctx, r.electron_mass_signed, formula, z, ion.mz))
         continue;
       if (isotopeSearch(ion, 0, ion.mz)) commitAndRecord(ion, code);
     }
@@ -483,7 +409,6 @@ struct GlycoMatcher {
   // isotope after the other. A precursor label without charge part is searched at the record's
   // charge.
   void labelIsotopePeaks() {
-    const FirstIsotopeBound bound(ctx.tables().isotope_calculator, r);
     IsotopeEnvelope& envelope = s.envelope;
     linkSharedNames();
     Composition f;
@@ -511,7 +436,8 @@ struct GlycoMatcher {
           f = s.internal.formula(base.plain.ion, 1);
         }
         if (f.hasNegative()) continue;
-        if (s.prefilters && !bound.mayFind(r, ctx, f, z, position)) continue;
+        if (s.prefilters && !mayFindIsotopePeak(s.by_mz, ctx, r.electron_mass_signed, f, z, r.peaks[position].peak_mz))
+          continue;
         SearchEnvelope search(ctx.tables().isotope_calculator, f, z, r.electron_mass_signed, envelope);
         if (search.empty()) continue;
         const Peak& labelled = r.peaks[position];

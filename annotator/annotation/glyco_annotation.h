@@ -35,26 +35,6 @@ struct GlycoLabel {
 
 using GlycoLabels = LabelLists<GlycoLabel>;
 
-// Bounds of the mass offset of an ion's first isotope peak over the element table, and the
-// symbols whose isotopes the bounds do not cover. The first isotope peak of an ion is one atom
-// one mass unit heavier (13C, 15N, 2H, 17O, 33S ...), so its mean mass lies between the
-// lightest and the heaviest such step. That holds while row 0 is an element's only isotope at
-// its mass number and none is lighter; other elements are marked, and ions holding them are
-// always searched.
-struct FirstIsotopeOffset {
-  double low = 0.0, high = 0.0;
-  uint64_t unbounded = 0;
-  bool ready = false;
-};
-
-// The first-isotope offsets of the loaded element table.
-FirstIsotopeOffset firstIsotopeOffset(const AnnotatorContext& ctx);
-// False when no peak can lie in the window of the first isotope of an ion of this formula,
-// charge and m/z, so that an isotope search would find nothing.
-bool mayFindIsotopePeak(const FirstIsotopeOffset& bound, const MzOrder& peaks,
-                        const AnnotatorContext& ctx, double electron_mass_signed,
-                        const Composition& formula, int charge, double mz);
-
 // A label the matcher proposes for the ion in hand: a peak, the isotope and the deviation;
 // `group` is the candidate monoisotopic peak an isotope label belongs to.
 struct Candidate {
@@ -72,7 +52,6 @@ struct GlycoScratch {
   std::vector<LabelSummary> summaries;
   IsotopeEnvelope envelope;
   MzOrder by_mz;
-  FirstIsotopeOffset first_isotope;
   std::vector<uint8_t> isotope_labelled;           // by ion of GlycoIons::ions
   std::vector<uint8_t> internal_isotope_labelled;  // by internal fragment
   std::vector<std::pair<double, int>> matches;     // scratch: (deviation, position)

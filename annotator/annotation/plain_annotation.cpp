@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "annotation/first_isotope_bound.h"
+#include "annotation/isotope_prefilter.h"
 #include "annotation/isotope_window.h"
 #include "annotation/peak_match.h"
 #include "annotation/reporter_labels.h"
@@ -242,7 +242,6 @@ struct PlainMatcher {
   // The isotope peaks of every labelled ion: searched upwards from its peak, one isotope after
   // the other, each needing an intensity that agrees with the envelope.
   void labelIsotopePeaks() {
-    const FirstIsotopeBound bound(ctx.tables().isotope_calculator, r);
     IsotopeEnvelope& envelope = s.envelope;
     for (size_t position = 0; position < r.peaks.size(); ++position) {
       // Labels go only to later peaks, so this peak's list stays as it is while it is read.
@@ -259,7 +258,9 @@ struct PlainMatcher {
         kind.charge = static_cast<int16_t>(z);
         const Composition formula = s.ions.formula(kind, z);
         if (formula.hasNegative()) continue;  // no such ion at that charge
-        if (s.prefilters && !bound.mayFind(r, ctx, formula, z, position)) continue;
+        if (s.prefilters &&
+            !mayFindIsotopePeak(s.by_mz, ctx, r.electron_mass_signed, formula, z, r.peaks[position].peak_mz))
+          continue;
         SearchEnvelope search(ctx.tables().isotope_calculator, formula, z, r.electron_mass_signed, envelope);
         if (search.empty()) continue;
         const Peak& labelled = r.peaks[position];

@@ -178,6 +178,7 @@ int loadElementTable(const RunSettings& settings, LoadedTables& tables, Diagnost
     tables.table_hydrogen_mass = it->second[0];
   buildSymbolRegistry(table, tables.symbols);
   prepareIsotopeCalculator(table, tables.symbols, tables.isotope_calculator);
+  tables.first_isotope = firstIsotopeShifts(tables.isotope_calculator);
   tables.hydrogen_symbol = internSymbol(tables.symbols, "H");
   return 1;
 }

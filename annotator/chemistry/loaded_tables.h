@@ -10,6 +10,7 @@
 #include "chemistry/chemistry.h"
 #include "chemistry/composition.h"
 #include "chemistry/element_table.h"
+#include "chemistry/first_isotope_shifts.h"
 #include "chemistry/glyco_chemistry.h"
 #include "chemistry/isotope_envelope.h"
 
@@ -46,6 +47,7 @@ struct LoadedTables {
   SymbolRegistry symbols;
   std::unordered_map<std::string, Composition> composition_cache;
   IsotopeCalculator isotope_calculator;
+  FirstIsotopeShifts first_isotope;  // of the calculator's elements, for the isotope pre-filter
   int hydrogen_symbol = -1;  // registry id of "H", for the charge hydrogens
 
   // Every table as compositions, made once the dictionaries are loaded.

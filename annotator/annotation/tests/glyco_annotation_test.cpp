@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "annotation/isotope_prefilter.h"
 #include "annotation/isotope_window.h"
 #include "chemistry/formula.h"
 #include "test_support/glyco_record.h"
@@ -191,10 +192,12 @@ TEST_F(GlycoAnnotation, ReferenceIsotopeIsTheEntryTheMzStandsFor) {
 }
 
 TEST_F(GlycoAnnotation, PeaklessIsotopeWindowNeedsNoSearch) {
-  const FirstIsotopeOffset bound = firstIsotopeOffset(ctx);
-  // The bound over the element table's isotopes (15N lightest, 2H heaviest one unit up).
-  EXPECT_NEAR(bound.low, 15.00010889888 - 14.00307400443, 1e-12);
-  EXPECT_NEAR(bound.high, 2.01410177812 - 1.00782503223, 1e-12);
+  // The shifts over the element table's isotopes (15N lightest, 2H heaviest one unit up); iron
+  // leaves them unbounded.
+  const ShiftRange all = ctx.tables().first_isotope.ofSymbols(~uint64_t{0});
+  EXPECT_NEAR(all.low, 15.00010889888 - 14.00307400443, 1e-9);
+  EXPECT_NEAR(all.high, 2.01410177812 - 1.00782503223, 1e-9);
+  EXPECT_FALSE(all.bounded);
   const uint32_t y1 = static_cast<uint32_t>(testing::nameNamed(s.ions, "Y1"));
   const Composition f = s.ions.formula(y1, 2);
   const double t = mz("Y1", 2), i1 = isotope("Y1", 2, 1);
@@ -202,18 +205,19 @@ TEST_F(GlycoAnnotation, PeaklessIsotopeWindowNeedsNoSearch) {
   MzOrder peaks;
   peaks.pos = {0, 1};
   peaks.mz = {100.0, i1 + 0.05};
-  EXPECT_FALSE(mayFindIsotopePeak(bound, peaks, ctx, me, f, 2, t));
+  EXPECT_FALSE(mayFindIsotopePeak(peaks, ctx, me, f, 2, t));
   peaks.mz[1] = ppm(i1, 15);
-  EXPECT_TRUE(mayFindIsotopePeak(bound, peaks, ctx, me, f, 2, t));
+  EXPECT_TRUE(mayFindIsotopePeak(peaks, ctx, me, f, 2, t));
   // Iron has an isotope below its first row: no bound, always searched.
   peaks.mz[1] = i1 + 0.05;
   Composition heme = parseKnownFormula("C34H32N4O4Fe", ctx.tables().symbols);
   heme.add(ctx.tables().hydrogen_symbol, 2);
   const double heme_mz = (compositionMass(heme, ctx.tables().symbols) - 2 * me) / 2;
-  EXPECT_TRUE(mayFindIsotopePeak(bound, peaks, ctx, me, heme, 2, heme_mz));
-  // An m/z that is not its formula's is always searched; an empty formula never.
-  EXPECT_TRUE(mayFindIsotopePeak(bound, peaks, ctx, me, f, 2, t + 0.01));
-  EXPECT_FALSE(mayFindIsotopePeak(bound, peaks, ctx, me, Composition{}, 2, t));
+  EXPECT_TRUE(mayFindIsotopePeak(peaks, ctx, me, heme, 2, heme_mz));
+  // A reference the monoisotopic entry is not within tolerance of is always searched (the
+  // search may begin at another entry); an empty formula never.
+  EXPECT_TRUE(mayFindIsotopePeak(peaks, ctx, me, f, 2, ppm(t, 25)));
+  EXPECT_FALSE(mayFindIsotopePeak(peaks, ctx, me, Composition{}, 2, t));
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "chemistry/first_isotope_shifts.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+void include(const FirstIsotopeShifts& s, size_t id, ShiftRange& range) {
+  if (id >= s.kind.size()) return;  // not an element: no mass, no isotopes
+  if (s.kind[id] == FirstIsotopeShifts::kUnbounded) range.bounded = false;
+  if (s.kind[id] != FirstIsotopeShifts::kPlusOne) return;
+  range.low = range.any ? std::min(range.low, s.shift[id]) : s.shift[id];
+  range.high = range.any ? std::max(range.high, s.shift[id]) : s.shift[id];
+  range.any = true;
+}
+
+}  // namespace
+
+ShiftRange FirstIsotopeShifts::of(const Composition& formula) const {
+  ShiftRange range;
+  for (int id = 0; id < formula.width; ++id)
+    if (formula.present(id) && formula.counts[id] > 0) include(*this, static_cast<size_t>(id), range);
+  return range;
+}
+
+ShiftRange FirstIsotopeShifts::ofSymbols(uint64_t mask) const {
+  ShiftRange range;
+  for (int id = 0; id < 64; ++id)
+    if ((mask >> id) & 1u) include(*this, static_cast<size_t>(id), range);
+  return range;
+}
+
+FirstIsotopeShifts firstIsotopeShifts(const IsotopeCalculator& calc) {
+  FirstIsotopeShifts s;
+  s.kind.assign(calc.elements.size(), FirstIsotopeShifts::kNoPlusOne);
+  s.shift.assign(calc.elements.size(), 0.0);
+  for (size_t id = 0; id < calc.elements.size(); ++id) {
+    const IsotopeCalculator::Element& el = calc.elements[id];
+    if (!el.multi) continue;  // one isotope: mass only
+    if (el.down > 0 || el.spans.size() < 2) {
+      s.kind[id] = FirstIsotopeShifts::kUnbounded;
+      continue;
+    }
+    const IsotopeSpan& one_atom = el.spans[1];
+    auto term = [&](int position) -> const IsotopeTerm* {
+      const int k = position - one_atom.first;
+      return k >= 0 && k < one_atom.length ? &calc.pool[static_cast<size_t>(one_atom.offset + k)] : nullptr;
+    };
+    const IsotopeTerm* zero = term(0);
+    if (zero == nullptr || zero->shift != 0.0) {
+      s.kind[id] = FirstIsotopeShifts::kUnbounded;
+      continue;
+    }
+    if (const IsotopeTerm* plus_one = term(1); plus_one != nullptr && plus_one->prob > 0.0) {
+      s.kind[id] = FirstIsotopeShifts::kPlusOne;
+      s.shift[id] = plus_one->shift / plus_one->prob;
+    }
+  }
+  return s;
+}
+
+}  // namespace velmora
