@@ -2,7 +2,8 @@
 # The Snakemake workflow against one Velmora run: a generated library (text before its first
 # record, precursor warnings on every seventh record, two records the format check refuses)
 # split in 5 and annotated with --cores 2 gives the single run's output, log and set-aside
-# records byte for byte, and its closing summary but for the time. Skipped (77) without
+# records byte for byte, with quality filters and the per-record table, and its closing summary
+# but for the time. Skipped (77) without
 # snakemake.
 #
 #   workflow_test.sh <folder of Velmora, velmora-split, velmora-merge> <library_bench> <work folder>
@@ -34,7 +35,8 @@ parts: 5
 threads_per_part: 2
 tolerance: 20ppm
 skip_invalid: true
-velmora_options: "-p n"
+velmora_options: "-p n --min-assigned 0.7 --min-coverage 0.9"
+stats: annotated.tsv
 bin: $bin
 work: work
 CONFIG
@@ -46,10 +48,11 @@ if ! (cd "$work/flow" && snakemake -s "$workflow/Snakefile" --cores 2 --configfi
   exit 1
 fi
 (cd "$work/single" && "$bin/Velmora" ../library.msp annotated.msp -r 20ppm --skip-invalid \
-   --exit-codes=posix >console.txt 2>&1) || { cat "$work/single/console.txt"; exit 1; }
+   --min-assigned 0.7 --min-coverage 0.9 --stats annotated.tsv --exit-codes=posix >console.txt 2>&1) || { cat "$work/single/console.txt"; exit 1; }
 
 failed=0
-for file in annotated.msp annotated.msp.log annotated.msp.rejected.msp; do
+for file in annotated.msp annotated.msp.log annotated.msp.rejected.msp annotated.msp.filtered.msp \
+    annotated.tsv; do
   if [ ! -s "$work/single/$file" ]; then
     echo "the single run wrote no $file: the library shows nothing"
     failed=1
@@ -65,5 +68,5 @@ if [ "$(grep -c '^#velmora-part ' "$work"/flow/work/parts/part-*.msp | grep -c '
   echo "the workflow did not annotate 5 parts"
   failed=1
 fi
-[ "$failed" = 0 ] && echo "the workflow's output, log, set-aside records and summary equal one run's"
+[ "$failed" = 0 ] && echo "the workflow's output, log, set-aside and filtered records, table and summary equal one run's"
 exit "$failed"
