@@ -85,6 +85,18 @@ TEST(TrasconAnnotation, ConvertedFixturesPassTheFormatCheckAndAreAnnotated) {
   }
 }
 
+TEST(TrasconAnnotation, AnMzmlConversionWithItsOutputElsewhereIsAnnotatedThere) {
+  // The zlib fixture's peaks are written with float texts; Velmora checks and annotates them, and the
+  // annotated copy goes to the folder of -o beside the library.
+  ScratchDir dir, out;
+  std::filesystem::copy_file(testing::fixturePath("msfragger-mods/psm.tsv"), dir.path() / "psm.tsv");
+  dir.copyFixtures("mzml-zlib");
+  prepareAnnotatorData(dir);
+  expectAnnotated(dir, {TRASCON_EXE, "psm.tsv", "MSFragger", "annotation", "-o", out.path().string()},
+                  out.file("psm.msp"), out.file("psm_annotated.msp"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp")));
+}
+
 TEST(TrasconAnnotation, NamedModificationsGiveTheTablesPrecursorMass) {
   // The fixture's calculated m/z were computed from Unimod masses: a name that Velmora reads
   // with another formula would show as a precursor warning.
