@@ -20,7 +20,8 @@ constexpr std::string_view kPosixStatuses = "--exit-codes=posix";
 constexpr const char* kKeywords =
     "MSFragger, msfragger, pGlyco, pglyco, score <threshold>, annotation, -t (--threads) <n>, "
     "-o <folder>, --spectra <folder>, -r <tolerance>, -p n, --mzspeclib <file>, --report <file.html>, "
-    "--report-records <name,...>, --exit-codes=posix, -h (--help) and -V (--version)";
+    "--report-records <name,...>, --stats <file.tsv>, --min-assigned <F>, --max-precursor-error <X>, "
+    "--min-coverage <F>, --require-glycan-evidence, --exit-codes=posix, -h (--help) and -V (--version)";
 // More threads than this gain nothing on any machine the converter runs on.
 constexpr int kMaxThreads = 1024;
 
@@ -74,10 +75,14 @@ ArgumentResult readArguments(ConverterJob& job, int argc, const char* const* arg
       job.engine = "msfragger";
     } else if (argument == "annotation") {
       job.annotate = 1;
+    } else if (argument == "--require-glycan-evidence") {
+      job.annotator_options.push_back(argument);
     } else if (argument == "-r" || argument == "-p" || argument == "--mzspeclib" ||
-               argument == "--report" || argument == "--report-records") {
-      // The annotator's tolerance, silence, mzSpecLib and report options, with their values, go to its
-      // command line; Velmora judges the values.
+               argument == "--report" || argument == "--report-records" || argument == "--stats" ||
+               argument == "--min-assigned" || argument == "--max-precursor-error" ||
+               argument == "--min-coverage") {
+      // The annotator's tolerance, silence, mzSpecLib, report, table and filter options, with
+      // their values, go to its command line; Velmora judges the values.
       if (i + 1 >= argc) {
         error = "Trascon: option " + argument +
                 " needs a value, as in -r 0.4Da, -r 10ppm, -p n or --mzspeclib lib.mzSpecLib.txt.";
@@ -157,6 +162,9 @@ void printHelp(std::ostream& console) {
              "mzSpecLib 1.0\n"
              "  --report <file.html>  with annotation: Velmora writes its quality report there\n"
              "  --report-records <name,...>  with --report: records the report also draws\n"
+             "  --stats <file.tsv>, --min-assigned <F>, --max-precursor-error <X>, --min-coverage <F>,\n"
+             "  --require-glycan-evidence  with annotation: Velmora's per-record table and quality\n"
+             "                        filters (the records they remove go to <name>_annotated.msp.filtered.msp)\n"
              "  --exit-codes=posix    exit status 0 on success, 1 on failure, 2 on a usage error\n"
              "  -h, --help            this text\n"
              "  -V, --version         the program's version and revision\n"

@@ -62,6 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"-r", "0.4Da", "-p", "n"}},
                       ArgumentCase{{"pGlyco", "annotation", "--mzspeclib", "out.txt"}, "pglyco", 0, 1,
                                    {"--mzspeclib", "out.txt"}},
+                      // the table and the quality filters are Velmora's, in their order
+                      ArgumentCase{{"pGlyco", "annotation", "--stats", "t.tsv", "--require-glycan-evidence",
+                                    "--min-assigned", "0.5", "--max-precursor-error", "10", "--min-coverage", "0.3"},
+                                   "pglyco", 0, 1,
+                                   {"--stats", "t.tsv", "--require-glycan-evidence", "--min-assigned", "0.5",
+                                    "--max-precursor-error", "10", "--min-coverage", "0.3"}},
                       // the value is taken whole, even a keyword; Velmora judges it
                       ArgumentCase{{"-r", "annotation", "MSFragger"}, "msfragger", 0, 0, {"-r", "annotation"}},
                       // the thread count is the converter's and, with annotation, Velmora's
@@ -73,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrasconCommandLine, FaultyKeywordsAreNamedWithTheAcceptedForms) {
   const char* keywords = "the keywords are MSFragger, msfragger, pGlyco, pglyco, score <threshold>, "
                          "annotation, -t (--threads) <n>, -o <folder>, --spectra <folder>, -r <tolerance>, -p n, "
-                         "--mzspeclib <file>, --report <file.html>, --report-records <name,...>, --exit-codes=posix, "
+                         "--mzspeclib <file>, --report <file.html>, --report-records <name,...>, --stats <file.tsv>, "
+                         "--min-assigned <F>, --max-precursor-error <X>, --min-coverage <F>, "
+                         "--require-glycan-evidence, --exit-codes=posix, "
                          "-h (--help) and -V (--version), compared exactly, case included.";
   const std::string threads = "needs a number of threads from 1 to 1024, as in -t 4";
   struct Case {
