@@ -74,6 +74,7 @@ struct RecordWork {
   RecordQuality quality;
   bool filtered = false;  // failed a quality filter: its text is plain, for the filtered file
   int32_t figures = -1;  // in the piece's figures, when gathered
+  bool carried_labels = false;  // its peaks were read with annotations, which the labels join
   size_t log_end = 0, console_end = 0, text_end = 0, standard_end = 0, stats_end = 0, bins_end = 0;
 };
 
@@ -125,10 +126,13 @@ struct PieceAnnotator {
     readRecordHeader(state.lines, r, ctx, peak_start);
     s.name_line_number = r.name_line_number;
     s.filtered = false;
+    s.carried_labels = false;
     ctx.ok = 1;
     const size_t log_begin = ctx.log.size();
     try {
       s.annotated = annotateRecord(r, ctx, state.lines, peak_start, m.plain, m.glyco);
+      s.carried_labels = std::any_of(r.peaks.begin(), r.peaks.end(),
+                                     [](const Peak& p) { return p.had_annotation; });
       if (r.is_glycopeptide) glyco = &m.glyco;
       else plain = &m.plain;
       if (s.annotated) {
@@ -412,6 +416,13 @@ class RecordSink {
       return stop(WriteEnd::kInputChanged);
     if (rejected_ && rejected_->refused(ordinal))
       return setAside(piece, s, ordinal, SetAside::kFaulty);
+    if (s.carried_labels && !said_carried_) {
+      // Said once: an annotated library given again gets every label twice.
+      said_carried_ = true;
+      logMessage(ctx_, "! " + ctx_.input_path + " already carries annotations (the first at line " +
+                           std::to_string(s.name_line_number) +
+                           "): labels are appended to them.\n");
+    }
     ctx_.log += at.log;
     if (!at.console.empty()) std::fwrite(at.console.data(), 1, at.console.size(), stdout);
     if (!s.annotated && rejected_) {
@@ -445,6 +456,7 @@ class RecordSink {
   std::string standard_text_;
   long long ordinal_ = 0;  // of the next record
   long long written_ = 0;
+  bool said_carried_ = false;
 };
 
 // Every output of the pass, removed: a run that is stopped, whose input changed or that
@@ -623,6 +635,11 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFil
     logFailure(ctx, "! no record of " + ctx.input_path + " was annotated: all " +
                         std::to_string(rejected->count()) + " were set aside into " +
                         rejected->path() + "; no output written.\n");
+    return 0;
+  }
+  // A failure before any record was written leaves no file that would pass for an output.
+  if (sink.end() == WriteEnd::kFailed && sink.written() == 0) {
+    discardOutputs(files, rejected);
     return 0;
   }
   // The records annotated before a failure stay at the output path, their rows in the table,

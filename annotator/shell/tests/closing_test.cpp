@@ -22,6 +22,11 @@ std::string summaryOf(const std::string& console) {
   return at == std::string::npos ? "" : testing::withoutTimes(console.substr(at));
 }
 
+// The golden library's third record was read with annotations: said once, in the log.
+const std::string kCarried =
+    "! input.msp already carries annotations (the first at line 22): labels are appended to "
+    "them.\n";
+
 void copyGolden(const TempDir& dir, const std::string& name) {
   fs::copy_file(fs::path(VELMORA_TEST_DIR) / "golden" / name / "input.msp", dir.file("input.msp"));
 }
@@ -39,9 +44,10 @@ TEST(Closing, SummaryOfAGoldenRunAddsUpAsCountedByHand) {
             "Summary: 3 records read, 3 annotated, 0 set aside\n"
             "Peaks: 23, 19 of them assigned (82.6 %), with 97.9 % of the intensity\n"
             "Time: <elapsed>\n"
-            "Output: output.msp\n");
-  EXPECT_EQ(err, "");
-  EXPECT_FALSE(fs::exists(dir.file("output.msp.log")));
+            "Output: output.msp\n"
+            "Log: output.msp.log (1 message)\n");
+  EXPECT_EQ(err, kCarried);
+  EXPECT_EQ(readFile(dir.file("output.msp.log")), kCarried);
 }
 
 TEST(Closing, NamesEveryFileTheRunWrote) {
@@ -58,11 +64,11 @@ TEST(Closing, NamesEveryFileTheRunWrote) {
   const std::string warning =
       "! --report-records: no annotated record is named NOT_THERE/3; the report draws none "
       "for it.\n";
-  EXPECT_EQ(err, warning);
-  EXPECT_EQ(readFile(dir.file("output.msp.log")), warning);
+  EXPECT_EQ(err, kCarried + warning);
+  EXPECT_EQ(readFile(dir.file("output.msp.log")), kCarried + warning);
   const std::string summary = summaryOf(out);
   EXPECT_NE(summary.find("Output: output.msp\n"
-                         "Log: output.msp.log (1 message)\n"
+                         "Log: output.msp.log (2 messages)\n"
                          "mzSpecLib: lib.mzSpecLib.txt\n"
                          "Report: page.html\n"
                          "Summary file: output.msp.summary\n"),
@@ -75,8 +81,8 @@ TEST(Closing, NamesEveryFileTheRunWrote) {
                                       "--report-records LGESPK/2,PEPTIDEK/1,LGESPK/2",
                             out, err),
             1);
-  EXPECT_EQ(err, "");
-  EXPECT_FALSE(fs::exists(dir.file("output.msp.log")));
+  EXPECT_EQ(err, kCarried);
+  EXPECT_EQ(readFile(dir.file("output.msp.log")), kCarried);
 }
 
 // The value of a "key value" line of a summary file.

@@ -6,11 +6,15 @@
 // replaced and its target kept.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "test_support/test_context.h"
 
@@ -163,6 +167,241 @@ TEST(GuardedFiles, APlantedLinkIsNeverWrittenThrough) {
         EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
       for (const auto& name : entriesIn(dir)) EXPECT_EQ(name.find(".incomplete"), std::string::npos) << name;
     }
+  }
+}
+
+// A library the format check refuses (no --skip-invalid): a run that got as far as the check
+// would name its record.
+const char* kRefusedLibrary =
+    "Name: PEPTIDEK/2\nComment: Mods=1(0,X,NotAModification)\nNum peaks: 1\n147.1128 10\n\n";
+
+TEST(GuardedFiles, EveryPlaceIsMadeBeforeTheFormatCheckOrTheRunSaysWhyNot) {
+  const std::string long_name = std::string(250, 'a') + ".msp";  // its temporary: 265 bytes
+  struct Case {
+    std::string args;  // after the input
+    std::string file, of;  // the temporary that cannot be made, and whose it is
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"nofolder/o.msp", "nofolder/o.msp.incomplete", "nofolder/o.msp", "No such file or directory"},
+      {"o.msp --mzspeclib nofolder/m.txt", "nofolder/m.txt.incomplete", "nofolder/m.txt",
+       "No such file or directory"},
+      {"o.msp --report nofolder/r.html", "nofolder/r.html.incomplete", "nofolder/r.html",
+       "No such file or directory"},
+      {"o.msp --stats nofolder/s.tsv", "nofolder/s.tsv.incomplete", "nofolder/s.tsv",
+       "No such file or directory"},
+      {long_name, long_name + ".incomplete", long_name, "File name too long"},
+      {"o.msp --report " + long_name, long_name + ".incomplete", long_name, "File name too long"},
+  };
+  TempDir dir("guarded-places");
+  dir.write("lib.msp", kRefusedLibrary);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string message =
+        "! " + c.file + ", the temporary file of " + c.of + ", cannot be made: " + c.reason + ".\n";
+    std::string out, errors;
+    EXPECT_EQ(testing::runVelmoraApart(dir.path, "lib.msp " + c.args + " --exit-codes=posix", out,
+                                       errors),
+              kFailure);
+    EXPECT_EQ(errors, message);
+    // Said before the banner: nothing was read, the faulty record is not named.
+    EXPECT_EQ(out.find("Velmora v"), std::string::npos) << out;
+    // A silent run says the same, in its one line.
+    EXPECT_EQ(testing::runVelmoraApart(dir.path, "lib.msp " + c.args + " -p n --exit-codes=posix",
+                                       out, errors),
+              kFailure);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(errors, message);
+    EXPECT_EQ(entriesIn(dir.path), std::set<std::string>{"lib.msp"});
+  }
+}
+
+TEST(GuardedFiles, AWritableOutputInAFolderThatIsNotIsRefusedWithTheReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "as root every folder can be written";
+  TempDir dir("guarded-shut");
+  dir.write("lib.msp", kRefusedLibrary);
+  fs::create_directory(dir.file("shut"));
+  dir.write("shut/o.msp", "");
+  fs::permissions(dir.file("shut"), fs::perms::owner_read | fs::perms::owner_exec);
+  std::string out, errors;
+  EXPECT_EQ(testing::runVelmoraApart(dir.path, "lib.msp shut/o.msp -p n --exit-codes=posix", out,
+                                     errors),
+            kFailure);
+  EXPECT_EQ(errors, "! shut/o.msp.incomplete, the temporary file of shut/o.msp, cannot be made: "
+                    "Permission denied.\n");
+  fs::permissions(dir.file("shut"), fs::perms::owner_all);
+}
+
+TEST(GuardedFiles, ASilentRunThatFailsLaterSaysWhyInOneLine) {
+  TempDir dir("guarded-silent");
+  dir.write("lib.msp", kRefusedLibrary);
+  std::string out, errors;
+  EXPECT_EQ(testing::runVelmoraApart(dir.path, "lib.msp o.msp -p n --exit-codes=posix", out, errors),
+            kFailure);
+  EXPECT_EQ(errors, "! line 2: mod NotAModification in 1(0,X,NotAModification) unknown.\n");
+}
+
+TEST(GuardedFiles, ALibraryAtTheOutputIsKeptUnlessForced) {
+  TempDir dir("guarded-swapped");
+  const std::string library =
+      "Name: PEPTIDEK/2\nComment: Mods=0\nNum peaks: 2\n147.1128 1000\n244.1656 300\n\n";
+  dir.write("ex.msp", library);
+  std::string out, errors;
+  ASSERT_EQ(testing::runVelmoraApart(dir.path, "ex.msp ex_ann.msp -p n --exit-codes=posix", out, errors),
+            kSuccess);
+  const std::string annotated = readFile(dir.file("ex_ann.msp"));
+  ASSERT_EQ(std::system(("cd '" + dir.path.string() + "' && gzip -k ex.msp").c_str()), 0);
+  // The two paths swapped: the library at the output would be lost.
+  for (const char* output : {"ex.msp", "ex.msp.gz"}) {
+    SCOPED_TRACE(output);
+    const std::string before = readFile(dir.file(output));
+    EXPECT_EQ(testing::runVelmoraApart(dir.path, std::string("ex_ann.msp ") + output +
+                                                     " --exit-codes=posix", out, errors),
+              kFailure);
+    EXPECT_EQ(errors, "! " + std::string(output) +
+                          " exists and its records carry no annotation: it looks like a library, "
+                          "not an output. Give another output path, or --force to replace it.\n");
+    EXPECT_EQ(readFile(dir.file(output)), before);
+    EXPECT_FALSE(fs::exists(dir.file(std::string(output) + ".incomplete")));
+  }
+  // An output of an earlier run is replaced as before.
+  EXPECT_EQ(testing::runVelmoraApart(dir.path, "ex.msp ex_ann.msp -p n --exit-codes=posix", out, errors),
+            kSuccess);
+  EXPECT_EQ(readFile(dir.file("ex_ann.msp")), annotated);
+  // Forced, the library is replaced; that its input carries annotations is said once.
+  EXPECT_EQ(testing::runVelmoraApart(dir.path, "ex_ann.msp ex.msp --force --exit-codes=posix", out,
+                                     errors),
+            kSuccess);
+  EXPECT_EQ(errors, "! ex_ann.msp already carries annotations (the first at line 1): labels are "
+                    "appended to them.\n");
+  EXPECT_NE(readFile(dir.file("ex.msp")), library);
+}
+
+TEST(GuardedFiles, ARunThatSetsAsideEveryRecordFailsAndWritesNoOutput) {
+  TempDir dir("guarded-none");
+  dir.write("lib.msp", std::string(kRefusedLibrary) + kRefusedLibrary);
+  std::string out, errors;
+  EXPECT_EQ(testing::runVelmoraApart(dir.path, "lib.msp out.msp --skip-invalid -p n --exit-codes=posix",
+                                     out, errors),
+            kFailure);
+  EXPECT_EQ(errors, "! no record of lib.msp was annotated: all 2 were set aside into "
+                    "out.msp.rejected.msp; no output written.\n");
+  EXPECT_FALSE(fs::exists(dir.file("out.msp")));
+  EXPECT_EQ(readFile(dir.file("out.msp.rejected.msp")), std::string(kRefusedLibrary) + kRefusedLibrary);
+}
+
+// The value of a key in a summary file.
+std::string summaryValue(const std::string& summary, const std::string& key) {
+  const size_t at = summary.find("\n" + key + " ");
+  if (at == std::string::npos) return "";
+  const size_t begin = at + key.size() + 2;
+  return summary.substr(begin, summary.find('\n', begin) - begin);
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+TEST(GuardedFiles, EveryOutputEndsAfterTheSameRecordForEveryThreadCount) {
+  TempDir dir("guarded-full");
+  std::string library;
+  for (int i = 0; i < 400; ++i)
+    library += "Name: PEPTIDEK/2\nComment: Mods=0 Parent=" + std::to_string(400 + i) +
+               ".0\nNum peaks: 3\n147.1128 1000\n244.1656 300\n373.2082 200\n\n";
+  dir.write("lib.msp", library);
+  struct Case {
+    const char* what;
+    std::string args, before;
+  };
+  const Case cases[] = {
+      // Nothing fits into the mzSpecLib file: nothing is written anywhere.
+      {"mzSpecLib file on a full disk", "--mzspeclib /dev/full", "true"},
+      // The files may grow to 24 blocks of 512 bytes: both stop at one record boundary.
+      {"files of at most 12 kB", "--mzspeclib out.txt", "trap '' XFSZ; ulimit -f 24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string first_output, first_standard, first_count;
+    for (const char* threads : {"1", "2", "4", "16"}) {
+      SCOPED_TRACE(threads);
+      for (const char* name : {"out.msp", "out.txt", "out.msp.summary"}) fs::remove(dir.file(name));
+      std::string out, errors;
+      EXPECT_EQ(testing::runVelmoraApart(dir.path, "lib.msp out.msp --summary -p n --exit-codes=posix -t " +
+                                                       std::string(threads) + " " + c.args,
+                                         out, errors, c.before),
+                kFailure);
+      EXPECT_NE(errors.find(" are complete in every output.\n"), std::string::npos) << errors;
+      const std::string output = readFile(dir.file("out.msp"));
+      const std::string standard = c.args.find("/dev/full") == std::string::npos
+                                       ? readFile(dir.file("out.txt"))
+                                       : std::string();
+      const std::string count = summaryValue(readFile(dir.file("out.msp.summary")), "records-annotated");
+      // The summary counts what the files hold.
+      EXPECT_EQ(count, std::to_string(countOf(output, "Name: ")));
+      if (!standard.empty()) {
+        EXPECT_EQ(countOf(standard, "<Spectrum="), countOf(output, "Name: "));
+      }
+      if (std::string(threads) == "1") {
+        first_output = output;
+        first_standard = standard;
+        first_count = count;
+        if (!standard.empty()) {
+          EXPECT_GT(countOf(output, "Name: "), 0u);
+        }
+        EXPECT_LT(countOf(output, "Name: "), 400u);
+      } else {
+        EXPECT_EQ(output, first_output);
+        EXPECT_EQ(standard, first_standard);
+        EXPECT_EQ(count, first_count);
+      }
+    }
+  }
+}
+
+// The system calls of a run, with the files of their descriptors; empty without strace.
+std::vector<std::string> tracedCalls(const fs::path& dir, const std::string& args) {
+  std::string out;
+  if (testing::runProgram(dir, "strace", "-f -y -o trace.txt -e trace=fsync,rename,renameat,renameat2 '" +
+                                             std::string(VELMORA_BINARY) + "' " + args,
+                          out) != 0)
+    return {};
+  std::vector<std::string> calls;
+  std::istringstream lines(readFile(dir / "trace.txt"));
+  for (std::string line; std::getline(lines, line);) calls.push_back(line);
+  fs::remove(dir / "trace.txt");
+  return calls;
+}
+
+TEST(GuardedFiles, EveryFileIsOnTheDiskBeforeItTakesItsName) {
+  TempDir dir("guarded-sync");
+  dir.write("lib.msp", kGuardedLibrary);
+  const std::string folder = fs::canonical(dir.path).string();
+  const std::vector<std::string> calls = tracedCalls(dir.path, "lib.msp " + kAllOutputs);
+  if (calls.empty()) GTEST_SKIP() << "strace is not installed or may not trace here";
+  for (const char* name : {"out.msp", "out.msp.log", "out.msp.rejected.msp", "out.msp.summary",
+                           "out.txt", "out.html"}) {
+    SCOPED_TRACE(name);
+    const std::string temp = folder + "/" + name + ".incomplete";
+    const auto find = [&](size_t from, auto&& matches) {
+      for (size_t i = from; i < calls.size(); ++i)
+        if (matches(calls[i])) return i;
+      return calls.size();
+    };
+    const size_t synced = find(0, [&](const std::string& call) {
+      return call.find("fsync(") != std::string::npos && call.find("<" + temp + ">") != std::string::npos;
+    });
+    const size_t renamed = find(synced, [&](const std::string& call) {
+      return call.find("rename") != std::string::npos &&
+             call.find("\"" + std::string(name) + ".incomplete\"") != std::string::npos;
+    });
+    const size_t folder_synced = find(renamed, [&](const std::string& call) {
+      return call.find("fsync(") != std::string::npos && call.find("<" + folder + ">") != std::string::npos;
+    });
+    EXPECT_LT(synced, calls.size());
+    EXPECT_LT(renamed, calls.size());
+    EXPECT_LT(folder_synced, calls.size());
   }
 }
 

@@ -14,7 +14,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "test_support/test_context.h"
 
@@ -34,15 +36,26 @@ std::string longLibrary() {
   return text;
 }
 
-// Starts Velmora in `dir` on lib.msp into out.msp; its console goes to console.txt.
-pid_t startRun(const fs::path& dir) {
+// Every file a run writes besides the output, and their temporary files.
+const char* const kEveryOutput[] = {"--mzspeclib", "out.txt", "--report", "out.html", "--summary"};
+// What a stopped run never leaves (its log and summary tell of the stop).
+const char* const kEveryResult[] = {"out.msp", "out.txt", "out.html"};
+
+// Starts Velmora in `dir` on lib.msp into out.msp, with every other output when asked; its
+// console goes to console.txt.
+pid_t startRun(const fs::path& dir, bool every_output = false) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(99);
     const std::string console = (dir / "console.txt").string();
     if (!std::freopen(console.c_str(), "w", stdout) || ::dup2(1, 2) < 0) ::_exit(99);
-    ::execl(VELMORA_BINARY, VELMORA_BINARY, "lib.msp", "out.msp", "--exit-codes=posix",
-            static_cast<char*>(nullptr));
+    std::vector<char*> args = {const_cast<char*>(VELMORA_BINARY), const_cast<char*>("lib.msp"),
+                               const_cast<char*>("out.msp"),
+                               const_cast<char*>("--exit-codes=posix")};
+    if (every_output)
+      for (const char* a : kEveryOutput) args.push_back(const_cast<char*>(a));
+    args.push_back(nullptr);
+    ::execv(VELMORA_BINARY, args.data());
     ::_exit(98);
   }
   return pid;
@@ -70,8 +83,9 @@ TEST(InterruptedRun, SignalsLeaveNoFileAtTheOutputPath) {
   testing::TempDir dir("interrupted");
   dir.write("lib.msp", longLibrary());
   for (const Case& c : cases) {
-    fs::remove(dir.file("out.msp.incomplete"));
-    const pid_t pid = startRun(dir.path);
+    for (const auto& entry : fs::directory_iterator(dir.path))
+      if (entry.path().filename() != "lib.msp") fs::remove(entry.path());
+    const pid_t pid = startRun(dir.path, true);
     ASSERT_GT(pid, 0);
     const bool writing = waitForFile(dir.file("out.msp.incomplete"));
     EXPECT_FALSE(fs::exists(dir.file("out.msp")));
@@ -86,24 +100,40 @@ TEST(InterruptedRun, SignalsLeaveNoFileAtTheOutputPath) {
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_FALSE(fs::exists(dir.file("out.msp.incomplete")));
     const std::string console = testing::readFile(dir.file("console.txt"));
     EXPECT_NE(console.find(c.message), std::string::npos) << console;
+    // No output, and no temporary file of any: the log (which tells of the stop) and the
+    // summary (which says the run did not finish) are all that is left.
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path)) left.insert(entry.path().filename());
+    EXPECT_EQ(left, (std::set<std::string>{"lib.msp", "console.txt", "out.msp.log",
+                                           "out.msp.summary"}))
+        << c.signal;
   }
 }
 
-// A second run on the output of a run that is writing it refuses and leaves its file alone.
+// A second run on the output of a run that is writing it refuses before it touches any file:
+// the first run's log, mzSpecLib file and report go on as they were.
 TEST(InterruptedRun, ASecondRunOnTheSameOutputRefuses) {
   testing::TempDir dir("twice");
   dir.write("lib.msp", longLibrary());
   dir.write("small.msp", "Name: AK/1\nComment: Mods=0\nNum peaks: 1\n147.1128 10\n\n");
-  const pid_t pid = startRun(dir.path);
+  const pid_t pid = startRun(dir.path, true);
   ASSERT_GT(pid, 0);
-  const bool writing = waitForFile(dir.file("out.msp.incomplete"));
+  const bool writing = waitForFile(dir.file("out.txt.incomplete"));
+  const auto size = [&](const char* name) {
+    std::error_code ec;
+    const auto n = fs::file_size(dir.file(name), ec);
+    return ec ? -1 : static_cast<long long>(n);
+  };
+  const long long standard_before = size("out.txt.incomplete");
   std::string second;
-  const int status_second = testing::runVelmora(dir.path, "small.msp out.msp --exit-codes=posix",
-                                                second);
+  const int status_second = testing::runVelmora(
+      dir.path, "small.msp out.msp --exit-codes=posix --mzspeclib out.txt --report out.html",
+      second);
   const bool kept = fs::exists(dir.file("out.msp.incomplete"));
+  const long long standard_after = size("out.txt.incomplete");
+  const bool report_kept = fs::exists(dir.file("out.html.incomplete"));
   ::kill(pid, SIGINT);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -114,7 +144,10 @@ TEST(InterruptedRun, ASecondRunOnTheSameOutputRefuses) {
             std::string::npos)
       << second;
   EXPECT_TRUE(kept);
-  EXPECT_FALSE(fs::exists(dir.file("out.msp")));
+  EXPECT_TRUE(report_kept);
+  EXPECT_GE(standard_after, standard_before);
+  EXPECT_GT(standard_before, 0);
+  for (const char* name : kEveryResult) EXPECT_FALSE(fs::exists(dir.file(name))) << name;
 }
 
 TEST(InterruptedRun, AnInputThatChangesFailsTheRun) {
