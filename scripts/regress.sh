@@ -124,7 +124,7 @@ for dir in "$root"/annotator/tests/golden/*/; do
 done
 
 if [ $quick -eq 0 ]; then
-  shared=$root/../shared/data
+  shared=${VELMORA_TEST_DATA:-$root/../shared/data}
   if [ -d "$shared" ]; then
     while IFS= read -r lib; do
       name=$(basename "$(dirname "$lib")")-$(basename "$lib")

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -38,6 +39,11 @@ TempDir::~TempDir() {
 void TempDir::write(const std::string& name, const std::string& text) const {
   std::ofstream out(path / name, std::ios::binary);
   out << text;
+}
+
+std::filesystem::path sharedDataDir() {
+  const char* given = std::getenv("VELMORA_TEST_DATA");
+  return given && *given ? std::filesystem::path(given) : std::filesystem::path(VELMORA_SHARED_DATA_DIR);
 }
 
 std::string readFile(const std::filesystem::path& path) {

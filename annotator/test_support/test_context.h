@@ -25,6 +25,11 @@ struct TempDir {
 
 std::string readFile(const std::filesystem::path& path);
 
+// The folder of the real public data (real/, companions/; its sibling reference/ holds the
+// standards' files): the environment variable VELMORA_TEST_DATA when set, else ../shared/data
+// beside the project. Tests that need it are skipped when it is absent.
+std::filesystem::path sharedDataDir();
+
 // Runs the Velmora binary in `dir` with the arguments; returns its exit status (0..255) and
 // its standard output and standard error as one file, as on a console.
 // `before` is a shell command run first in the same shell (a resource limit, say).

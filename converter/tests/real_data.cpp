@@ -1,5 +1,6 @@
 #include "real_data.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -26,7 +27,11 @@ const std::vector<RealTable>& realTables() {
   return tables;
 }
 
-std::string sharedDataPath(const std::string& relative) { return std::string(TRASCON_SHARED_DATA) + "/" + relative; }
+// VELMORA_TEST_DATA names the data folder elsewhere, as for the annotator's tests.
+std::string sharedDataPath(const std::string& relative) {
+  const char* given = std::getenv("VELMORA_TEST_DATA");
+  return std::string(given && *given ? given : TRASCON_SHARED_DATA) + "/" + relative;
+}
 
 bool sharedDataPresent() {
   return std::filesystem::is_directory(sharedDataPath("real")) &&

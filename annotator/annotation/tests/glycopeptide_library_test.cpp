@@ -48,7 +48,7 @@ class GlycopeptideLibrary : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GlycopeptideLibrary, AnnotatedWithEveryRecordAndPeakInOrder) {
   const fs::path input =
-      fs::path(VELMORA_SHARED_DATA_DIR) / "companions" / "glyread" / "pglyco3-tables.msp";
+      testing::sharedDataDir() / "companions" / "glyread" / "pglyco3-tables.msp";
   if (!fs::exists(input)) GTEST_SKIP() << input << " is not present";
   testing::TempDir dir("glyco-real");
   std::string console;

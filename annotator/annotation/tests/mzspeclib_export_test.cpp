@@ -77,7 +77,7 @@ double glycanMass(const std::string& text) {
 const std::map<std::string, double>& referenceIons() {
   static const std::map<std::string, double> ions = [] {
     std::map<std::string, double> out;
-    const std::string json = testing::readFile(fs::path(VELMORA_SHARED_DATA_DIR).parent_path() /
+    const std::string json = testing::readFile(testing::sharedDataDir().parent_path() /
                                                "reference" / "mzPAF-reference-molecules.json");
     static const std::regex entry(R"json("([^"]+)": \{[^}]*"ion_mz": ([0-9.]+))json");
     for (auto it = std::sregex_iterator(json.begin(), json.end(), entry); it != std::sregex_iterator(); ++it)
@@ -264,11 +264,11 @@ TEST_P(MzSpecLibExport, ParsesAndComputesEveryAnnotation) {
   testing::TempDir dir("mzspeclib");
   if (GetParam().text) dir.write(GetParam().path, GetParam().text);
   const fs::path input =
-      GetParam().text ? dir.file(GetParam().path) : fs::path(VELMORA_SHARED_DATA_DIR) / GetParam().path;
+      GetParam().text ? dir.file(GetParam().path) : testing::sharedDataDir() / GetParam().path;
   if (!fs::exists(input)) GTEST_SKIP() << input << " is not present";
   // The m/z of reporter and label-group ions comes from the standard's list of reference molecules.
   const fs::path references =
-      fs::path(VELMORA_SHARED_DATA_DIR).parent_path() / "reference" / "mzPAF-reference-molecules.json";
+      testing::sharedDataDir().parent_path() / "reference" / "mzPAF-reference-molecules.json";
   if (!fs::exists(references)) GTEST_SKIP() << references << " is not present";
   AnnotatorContext ctx;
   testing::loadShippedDictionaries(ctx);

@@ -65,7 +65,7 @@ class RealLibraryRun : public ::testing::TestWithParam<RealLibrary> {};
 
 TEST_P(RealLibraryRun, AnnotatedOrRefusedAsTheFileDeserves) {
   const RealLibrary& lib = GetParam();
-  const fs::path input = fs::path(VELMORA_SHARED_DATA_DIR) / "real" / lib.path;
+  const fs::path input = testing::sharedDataDir() / "real" / lib.path;
   if (!fs::exists(input)) GTEST_SKIP() << input << " is not present";
   testing::TempDir dir("real");
   // As they stand: no modification of the user's own.

@@ -117,7 +117,7 @@ TEST(ThreadCount, GoldenLibrariesGiveTheSameRunForEveryThreadCount) {
 
 TEST(ThreadCount, RealLibraryGivesTheSameRunForEveryThreadCount) {
   const fs::path real =
-      fs::path(VELMORA_SHARED_DATA_DIR) / "real/mzspeclib/bsa_consensus.peaks-only.msp";
+      testing::sharedDataDir() / "real/mzspeclib/bsa_consensus.peaks-only.msp";
   if (!fs::exists(real)) GTEST_SKIP() << real << " is not on this machine";
   testing::TempDir work("threads-real");
   fs::copy_file(real, work.file("input.msp"));

@@ -5,7 +5,7 @@
 # Keeps the golden page's screenshot in the work folder. Exit 77 (skipped) without a browser.
 # usage: browser_report.sh <Velmora> <work folder> <shared data folder>
 set -uo pipefail
-velmora=$1 work=$2 shared=$3
+velmora=$1 work=$2 shared=${VELMORA_TEST_DATA:-$3}
 here=$(cd "$(dirname "$0")" && pwd)
 browser=$(command -v chromium || command -v chromium-browser || true)
 if [ -z "$browser" ]; then

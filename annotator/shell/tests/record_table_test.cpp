@@ -154,7 +154,7 @@ void expectRowsAgree(const Table& t, const std::vector<OutputRecord>& records, b
   EXPECT_EQ(next, records.size());
 }
 
-const fs::path kShared = VELMORA_SHARED_DATA_DIR;
+const fs::path kShared = testing::sharedDataDir();
 
 // Every real library under shared/data and the glycopeptide examples.
 std::vector<fs::path> realLibraries() {
