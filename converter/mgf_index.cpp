@@ -193,7 +193,10 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
     std::string name, path, prefix;
   };
   std::vector<Candidate> candidates;
-  for (const auto& [name, raw] : job.raw_file_index) {
+  for (const auto& [raw_name, raw_number] : job.raw_file_index) {
+    // Named copies: a lambda may not capture a structured binding in every compiler.
+    const std::string& name = raw_name;
+    const int raw = raw_number;
     const std::string base = job.mgf_directory + name;
     auto peak_list = [&](const std::vector<std::string>& endings) {
       for (const std::string& ending : endings) {
