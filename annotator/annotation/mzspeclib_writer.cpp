@@ -295,7 +295,7 @@ void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, AnnotatorCon
 
 MzSpecLibBlocks::MzSpecLibBlocks(std::string_view path) {
   std::string_view stem = path.substr(path.rfind('/') + 1);
-  for (std::string_view ext : {".txt", ".mzSpecLib", ".mzspeclib"})
+  for (std::string_view ext : {".gz", ".txt", ".mzSpecLib", ".mzspeclib"})
     if (stem.size() > ext.size() && stem.ends_with(ext)) stem.remove_suffix(ext.size());
   name_ = stem;
 }

@@ -1,40 +1,7 @@
 #include "library/output_file.h"
 
-#include <zlib.h>
 
 namespace velmora {
-
-struct GzipMembers::Stream {
-  z_stream z{};
-  bool ready = false;
-  Stream() { ready = deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8,
-                                  Z_DEFAULT_STRATEGY) == Z_OK; }
-  ~Stream() {
-    if (ready) deflateEnd(&z);
-  }
-  Stream(const Stream&) = delete;
-  Stream& operator=(const Stream&) = delete;
-};
-
-GzipMembers::GzipMembers() : stream_(std::make_unique<Stream>()) {}
-GzipMembers::~GzipMembers() = default;
-
-bool GzipMembers::append(std::string_view text, std::string& out) {
-  z_stream& z = stream_->z;
-  if (!stream_->ready || deflateReset(&z) != Z_OK) return false;
-  const size_t at = out.size();
-  out.resize(at + deflateBound(&z, static_cast<uLong>(text.size())) + 32);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data() + at);
-  z.avail_out = static_cast<uInt>(out.size() - at);
-  if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
-    out.resize(at);
-    return false;
-  }
-  out.resize(out.size() - z.avail_out);
-  return true;
-}
 
 namespace {
 
@@ -51,32 +18,68 @@ OutputFile::~OutputFile() { discard(); }
 bool OutputFile::open(const std::string& path) {
   gzip_.reset();
   if (!file_.create(path)) return false;
-  if (endsWith(path, ".gz")) gzip_ = std::make_unique<GzipMembers>();
+  member_ends_.clear();
+  if (endsWith(path, ".gz")) gzip_ = std::make_unique<GzipGroups>(compress_threads_);
   return true;
 }
 
 bool OutputFile::openDescriptor(int fd) {
   gzip_.reset();
+  member_ends_.clear();
   return file_.adopt(fd, "-");
 }
 
 bool OutputFile::append(std::string_view bytes) {
   if (!file_.isOpen()) return false;
-  if (gzip_) {
-    if (bytes.empty()) return true;
-    compressed_.clear();
-    if (!gzip_->append(bytes, compressed_)) return false;
-    bytes = compressed_;
-  }
+  if (gzip_)
+    return gzip_->add(bytes, [this](std::string_view member, size_t text) {
+      return appendMember(member, text);
+    });
   return file_.write(bytes);
 }
 
-bool OutputFile::appendMembers(std::string_view members) {
-  return file_.isOpen() && file_.write(members);
+bool OutputFile::appendMember(std::string_view member, size_t text_bytes) {
+  if (!file_.write(member)) return false;
+  const int64_t text_end = (member_ends_.empty() ? 0 : member_ends_.back().first) +
+                           static_cast<int64_t>(text_bytes);
+  member_ends_.emplace_back(text_end, file_.size());
+  return true;
 }
 
-bool OutputFile::commit() { return file_.commit(); }
+int64_t OutputFile::size() const {
+  if (!gzip_) return file_.size();
+  return (member_ends_.empty() ? 0 : member_ends_.back().first) +
+         static_cast<int64_t>(gzip_->held());
+}
 
-void OutputFile::discard() { file_.discard(); }
+bool OutputFile::cutTo(int64_t size) {
+  if (!gzip_) return file_.cutTo(size);
+  const int64_t written = member_ends_.empty() ? 0 : member_ends_.back().first;
+  if (size >= written) {
+    gzip_->dropHeldTo(static_cast<size_t>(size - written));
+    return size - written <= static_cast<int64_t>(gzip_->held());
+  }
+  // Back to the last member that ends there or before: members are cut only whole.
+  while (!member_ends_.empty() && member_ends_.back().first > size) member_ends_.pop_back();
+  gzip_->dropHeldTo(0);
+  const bool cut = file_.cutTo(member_ends_.empty() ? 0 : member_ends_.back().second);
+  return cut && (member_ends_.empty() ? 0 : member_ends_.back().first) == size;
+}
+
+bool OutputFile::commit() {
+  // The text held back as the last member; when it cannot be written the records before it
+  // are still moved into place, as after any failed write.
+  const bool finished = !gzip_ || !file_.isOpen() ||
+                        gzip_->finish([this](std::string_view member, size_t text) {
+                          return appendMember(member, text);
+                        });
+  gzip_.reset();
+  return file_.commit() && finished;
+}
+
+void OutputFile::discard() {
+  gzip_.reset();
+  file_.discard();
+}
 
 }  // namespace velmora

@@ -1,32 +1,20 @@
 #pragma once
 // A file of the run's results, written the guarded way (library/guarded_file.h): under its
 // temporary name, moved into place by commit(), removed when not committed. A path ending in
-// ".gz" gets gzip-compressed bytes, each appended piece a gzip member of its own (gzip readers
-// read the members as one text), so the file holds whole pieces after a failed write too.
+// ".gz" gets gzip-compressed bytes in members of whole records (library/gzip_groups.h), so the
+// file holds whole records after a failed write too.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "library/guarded_file.h"
+#include "library/gzip_groups.h"
 
 namespace velmora {
-
-// Makes gzip members: one object per thread, reused from member to member.
-class GzipMembers {
- public:
-  GzipMembers();
-  GzipMembers(const GzipMembers&) = delete;
-  GzipMembers& operator=(const GzipMembers&) = delete;
-  ~GzipMembers();
-  // Appends `text` as one whole gzip member to `out`; false when zlib fails (no memory).
-  bool append(std::string_view text, std::string& out);
-
- private:
-  struct Stream;
-  std::unique_ptr<Stream> stream_;
-};
 
 class OutputFile {
  public:
@@ -44,13 +32,15 @@ class OutputFile {
   const std::string& path() const { return file_.path(); }
   // Appends one piece whole; when that fails the file is cut back to the pieces before it.
   bool append(std::string_view bytes);
-  // Whether the pieces are gzip members (the path ends in ".gz").
+  // Whether the text is written gzip-compressed (the path ends in ".gz").
   bool compresses() const { return gzip_ != nullptr; }
-  // Appends pieces that are gzip members already (made by GzipMembers), as append() does.
-  bool appendMembers(std::string_view members);
-  // Bytes in the file so far, and cutting it back to such a size (false where it cannot be).
-  int64_t size() const { return file_.size(); }
-  bool cutTo(int64_t size) { return file_.cutTo(size); }
+  // The threads that compress it (set before open(); the bytes are the same for every count).
+  void compressWith(size_t threads) { compress_threads_ = threads; }
+  // Bytes in the file so far (of text taken, when it is compressed), and cutting it back to
+  // such a size (false where it cannot be: into a compressed member, which is then dropped
+  // whole).
+  int64_t size() const;
+  bool cutTo(int64_t size);
   // Closes the file and moves it into place; false (with the reason in error()) when either
   // fails.
   bool commit();
@@ -61,9 +51,12 @@ class OutputFile {
   const std::string& reason() const { return file_.reason(); }
 
  private:
+  bool appendMember(std::string_view member, size_t text_bytes);
   GuardedFile file_;
-  std::unique_ptr<GzipMembers> gzip_;
-  std::string compressed_;
+  std::unique_ptr<GzipGroups> gzip_;
+  size_t compress_threads_ = 1;
+  // Where each compressed member written ends: in the text and in the file.
+  std::vector<std::pair<int64_t, int64_t>> member_ends_;
 };
 
 }  // namespace velmora

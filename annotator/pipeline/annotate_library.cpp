@@ -72,7 +72,7 @@ struct RecordWork {
   int ok = 1;
   RecordTally tally;
   RecordQuality quality;
-  bool filtered = false;  // failed a quality filter: its text is plain, for the filtered file
+  bool filtered = false;  // failed a quality filter: its text goes to the filtered file
   int32_t figures = -1;  // in the piece's figures, when gathered
   bool carried_labels = false;  // its peaks were read with annotations, which the labels join
   size_t log_end = 0, console_end = 0, text_end = 0, standard_end = 0, stats_end = 0, bins_end = 0;
@@ -95,9 +95,6 @@ struct ThreadShare {
   AnnotatorContext* ctx = nullptr;
   RecordState state;
   ThreadFigures figures;
-  // A gzip output's records are compressed by the threads, each record a member of its own.
-  GzipMembers gzip;
-  std::string record_text;
 };
 
 // What every thread reads of the run.
@@ -106,7 +103,6 @@ struct PieceAnnotator {
   bool standard;
   bool stats;  // rows of the per-record table
   const FigureSettings* figures;  // gathered when the run writes a report
-  bool gzip;  // the output's records as gzip members
 
   void annotate(RecordWork& s, RecordState& state, AnnotatedPiece& piece, ThreadShare& thread) const {
     AnnotatorContext& ctx = *thread.ctx;
@@ -152,14 +148,7 @@ struct PieceAnnotator {
           gatherRecord(w, *figures, thread.figures, piece.figures);
         }
       }
-      // A record for the filtered file is written plain, whatever the output is.
-      if (s.annotated && gzip && !s.filtered) {
-        thread.record_text.clear();
-        formatRecord(r, thread.record_text, plain, ctx.tolerance_unit, glyco);
-        if (!thread.gzip.append(thread.record_text, piece.text)) throw std::bad_alloc();
-      } else if (s.annotated) {
-        formatRecord(r, piece.text, plain, ctx.tolerance_unit, glyco);
-      }
+      if (s.annotated) formatRecord(r, piece.text, plain, ctx.tolerance_unit, glyco);
       if (s.annotated && standard && !s.filtered)
         appendMzSpecLibBody(piece.standard, r, ctx, plain, glyco);
     } catch (const std::bad_alloc&) {
@@ -311,7 +300,7 @@ class RecordSink {
     const size_t begin = run_.records[from].text_begin;
     const size_t end = piece.records[run_.records[to - 1].index].text_end;
     const std::string_view text = std::string_view(piece.text).substr(begin, end - begin);
-    if (!(out_.compresses() ? out_.appendMembers(text) : out_.append(text))) return &out_;
+    if (!out_.append(text)) return &out_;
     if (standard_file_) {
       standard_text_.clear();
       for (size_t k = from; k < to; ++k) standard_.add(run_.records[k].standard, standard_text_);
@@ -589,7 +578,7 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFil
           ThreadShare& share = shares[thread];
           if (!share.ctx) share.ctx = &contexts->of(thread);
           PieceAnnotator{refused, standard_file != nullptr, quality.stats != nullptr,
-                         figures, out.compresses()}(
+                         figures}(
               piece, share);
         },
         [&](const AnnotatedPiece& piece) {

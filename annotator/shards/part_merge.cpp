@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "core/usable_cores.h"
 #include "library/library_text.h"
 #include "library/output_file.h"
 #include "library/output_plan.h"
@@ -22,7 +23,7 @@ namespace velmora {
 
 namespace {
 
-// Pieces of at most this many bytes go to the output: a gzip output compresses each alone.
+// The parts' texts go to the output in pieces of at most this many bytes.
 constexpr size_t kPieceBytes = size_t{64} << 20;
 
 struct Part {
@@ -307,6 +308,8 @@ int mergeParts(const std::string& output, const std::vector<std::string>& paths,
     report.filtered_line = filteredLine(report.quality, filters, filteredPath(output));
 
   OutputFile out;
+  // A gzip output is compressed on every core, into the bytes one run writes.
+  out.compressWith(static_cast<size_t>(usableCores()));
   if (!out.open(output)) {
     failure = out.error();
     return 0;

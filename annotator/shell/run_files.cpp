@@ -1,5 +1,7 @@
 #include "shell/run_files.h"
 
+#include <algorithm>
+
 #include "chemistry/annotator_context.h"
 #include "library/earlier_output.h"
 #include "library/rejected_records.h"
@@ -36,6 +38,10 @@ bool made(AnnotatorContext& ctx, bool ok, const std::string& error) {
 
 bool makeRunFiles(AnnotatorContext& ctx, const ShellOptions& options, RunFiles& files) {
   const std::string& out = ctx.output_path;
+  // A file named *.gz is compressed with every thread of the run.
+  const size_t threads = static_cast<size_t>(std::max(1, ctx.threads));
+  for (OutputFile* file : {&files.output, &files.mzspeclib, &files.stats, &files.filtered, &files.report})
+    file->compressWith(threads);
   if (ctx.library_output_fd >= 0) {
     if (!made(ctx, files.output.openDescriptor(ctx.library_output_fd), files.output.error()))
       return false;

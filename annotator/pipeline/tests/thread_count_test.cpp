@@ -164,7 +164,7 @@ TEST(ThreadCount, GeneratedLibrariesWithFaultyRecordsInTheMiddle) {
 }
 
 TEST(ThreadCount, GzipOutputIsTheSameForEveryThreadCount) {
-  // The threads compress the records, each record a gzip member of its own.
+  // The output is compressed in members of whole records that depend on the text alone.
   testing::TempDir work("threads-gzip");
   work.write("input.msp", generatedLibrary());
   std::string first;

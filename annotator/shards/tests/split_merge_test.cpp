@@ -124,5 +124,25 @@ TEST(SplitMerge, PartsMergedGiveWhatOneRunGives) {
   EXPECT_NE(console.find("Hint: precursor warnings by cause: "), std::string::npos) << console;
 }
 
+// A merged gzip output is compressed as one run compresses it (members of whole records that
+// depend on the text alone), so it is that run's file byte for byte.
+TEST(SplitMerge, MergedGzipOutputIsTheSingleRunsFile) {
+  TempDir dir("split-merge-gzip");
+  std::string library;
+  while (library.size() < (size_t{3} << 20)) library += kCleanLibrary;
+  dir.write("lib.msp", library);
+  std::string console;
+  ASSERT_EQ(runVelmora(dir.path, "lib.msp one.msp.gz -p n -t 3", console), 1) << console;
+  const std::string outputs = testing::annotatedSplit(dir.path, "lib.msp", 3, "", "annotated");
+  fs::create_directories(dir.file("joined"));
+  ASSERT_EQ(runProgram(dir.file("joined"), VELMORA_MERGE_BINARY, "out.msp.gz " + joinedPaths(outputs),
+                       console),
+            1)
+      << console;
+  const std::string one = readFile(dir.file("one.msp.gz"));
+  EXPECT_GT(one.size(), size_t{50000});
+  EXPECT_TRUE(one == readFile(dir.file("joined") / "out.msp.gz"));
+}
+
 }  // namespace
 }  // namespace velmora

@@ -264,6 +264,38 @@ TEST(FaultyRecords, GzipRoundTrips) {
   }
 }
 
+// Every output named *.gz is compressed: the library, the mzSpecLib file and the report hold
+// the texts of their plain twins (the report's run time aside).
+TEST(FaultyRecords, EveryOutputNamedGzIsCompressed) {
+  TempDir dir("gzip-outputs");
+  dir.write("lib.msp", goodRecords());
+  std::string console;
+  ASSERT_EQ(runVelmora(dir.path, "lib.msp plain.msp --mzspeclib lib.txt --report page.html -t 2 "
+                                 "--exit-codes=posix",
+                       console),
+            0)
+      << console;
+  fs::create_directories(dir.file("packed"));
+  ASSERT_EQ(runVelmora(dir.file("packed"), "../lib.msp plain.msp.gz --mzspeclib lib.txt.gz "
+                                           "--report page.html.gz -t 2 --exit-codes=posix",
+                       console),
+            0)
+      << console;
+  const auto gunzipped = [&](const std::string& name) {
+    const fs::path packed = dir.file("packed") / name;
+    EXPECT_EQ(readFile(packed).substr(0, 2), "\x1f\x8b") << name;
+    EXPECT_EQ(std::system(("gzip -d -c '" + packed.string() + "' > '" + packed.string() + ".text'").c_str()), 0);
+    return readFile(packed.string() + ".text");
+  };
+  EXPECT_EQ(gunzipped("plain.msp.gz"), readFile(dir.file("plain.msp")));
+  EXPECT_EQ(gunzipped("lib.txt.gz"), readFile(dir.file("lib.txt")));
+  const std::string page = gunzipped("page.html.gz");
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  const std::string plain_page = readFile(dir.file("page.html"));
+  EXPECT_NEAR(static_cast<double>(page.size()), static_cast<double>(plain_page.size()), 16.0);
+  EXPECT_EQ(page.substr(page.size() - 8), plain_page.substr(plain_page.size() - 8));
+}
+
 TEST(FaultyRecords, ListModsGivesEveryNameWithFormulaAndOrigin) {
   TempDir dir("mods");
   dir.write("mod_added.txt", "Asn->Asp\tH-1N-1O\tcomment\nOxidation\tO2\nGlu->Met\tH2O-2S\n");
