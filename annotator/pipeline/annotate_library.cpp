@@ -154,10 +154,14 @@ struct PieceAnnotator {
     } catch (const std::bad_alloc&) {
       // The size limits keep a record within about 1.5 GB; a smaller machine may still run
       // out, and then the run stops here as for a faulty record.
-      ctx.message_builder << "! line " << r.name_line_number
-                          << ": not enough memory to annotate this record; the records before it "
-                             "are complete.\n";
-      logFailure(ctx, "");
+      // Not through the message builder: a stream that ran short of memory keeps failing, and
+      // cuts its text silently. What cannot be had here ends the run in the stage.
+      ctx.message_builder.str("");
+      ctx.message_builder.clear();
+      ctx.log += "! line " + std::to_string(r.name_line_number) +
+                 ": not enough memory to annotate this record; the records before it are "
+                 "complete.\n";
+      ctx.ok = 0;
       s.annotated = 0;
       // A step cut short may leave the match records half made: the next record starts afresh.
       m = MatchRecords{};
