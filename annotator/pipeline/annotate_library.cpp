@@ -230,6 +230,7 @@ class RecordSink {
     size_t log_at = 0, console_at = 0, text_at = 0, standard_at = 0, stats_at = 0, bins_at = 0;
     run_.records.clear();
     rows_.clear();
+    rows_written_ = 0;
     for (size_t i = 0; i < piece.count; ++i) {
       const RecordWork& s = piece.records[i];
       const long long ordinal = ordinal_++;
@@ -280,22 +281,36 @@ class RecordSink {
     size_t bins_begin;
     long long ordinal;
     size_t text_begin;
+    size_t row_begin, row_end;  // its row in the piece's rows of the table
   };
   struct Run {
     std::vector<RunRecord> records;
   };
 
-  // What the outputs hold: their sizes and the mzSpecLib keys given.
+  // What the outputs hold: their sizes, the mzSpecLib keys given and the piece's rows written.
   struct Marks {
-    int64_t out = 0, standard = 0, keys = 0;
+    int64_t out = 0, standard = 0, keys = 0, stats = 0;
+    size_t rows = 0;
   };
   Marks marks() const {
-    return {out_.size(), standard_file_ ? standard_file_->size() : 0, standard_.count()};
+    return {out_.size(), standard_file_ ? standard_file_->size() : 0, standard_.count(),
+            quality_.stats ? quality_.stats->size() : 0, rows_written_};
   }
   void cutBack(const Marks& m) {
     (void)out_.cutTo(m.out);
     if (standard_file_) (void)standard_file_->cutTo(m.standard);
     standard_.cutTo(m.keys);
+    if (quality_.stats) (void)quality_.stats->cutTo(m.stats);
+    rows_written_ = m.rows;
+  }
+
+  // Writes the table's rows up to `end` in the piece's rows; false when that fails.
+  bool writeRowsTo(size_t end) {
+    if (!quality_.stats || end <= rows_written_) return true;
+    if (!quality_.stats->append(std::string_view(rows_).substr(rows_written_, end - rows_written_)))
+      return false;
+    rows_written_ = end;
+    return true;
   }
 
   // Writes the run's records [from, to) to the output and the mzSpecLib file; the file that
@@ -310,6 +325,7 @@ class RecordSink {
       for (size_t k = from; k < to; ++k) standard_.add(run_.records[k].standard, standard_text_);
       if (!standard_file_->append(standard_text_)) return standard_file_;
     }
+    if (!writeRowsTo(run_.records[to - 1].row_end)) return quality_.stats;
     return nullptr;
   }
 
@@ -349,6 +365,7 @@ class RecordSink {
       const RunRecord& record = run_.records[k];
       if (OutputFile* failed = writeRecords(piece, k, k + 1)) {
         cutBack(at);
+        rows_.resize(record.row_begin);  // the table holds the rows of the records written
         logFailure(ctx_, "! " + failed->path() + " cannot be written (" + failed->reason() +
                              "); the records before line " +
                              std::to_string(piece.records[record.index].name_line_number) +
@@ -362,10 +379,10 @@ class RecordSink {
     return true;
   }
 
-  // The rows of the records put out so far, written once per piece.
+  // The rows of the records put out so far and not yet written (each row is written with its
+  // record).
   bool writeRows() {
-    if (rows_.empty() || !quality_.stats) return true;
-    if (quality_.stats->append(rows_)) return true;
+    if (writeRowsTo(rows_.size())) return true;
     logFailure(ctx_, quality_.stats->error());
     return stop(WriteEnd::kFailed);
   }
@@ -382,23 +399,29 @@ class RecordSink {
   }
 
   bool setAside(const AnnotatedPiece& piece, const RecordWork& s, long long ordinal, SetAside why) {
+    const size_t row_begin = rows_.size();
     addSetAsideRow(ordinal, s.raw, why);
-    return flush(piece) && (rejected_->add(s.raw, ctx_) || stop(WriteEnd::kFailed));
+    if (!flush(piece)) return false;
+    if (rejected_->add(s.raw, ctx_)) return writeRows();
+    rows_.resize(row_begin);
+    return stop(WriteEnd::kFailed);
   }
 
   // A record that failed a filter goes, as annotated, to the filtered file.
-  bool putFiltered(const AnnotatedPiece& piece, size_t index, long long ordinal, const Slices& at) {
+  bool putFiltered(const AnnotatedPiece& piece, size_t index, long long ordinal, const Slices& at,
+                   size_t row_begin) {
     const RecordWork& s = piece.records[index];
     if (!flush(piece)) return false;
     const std::string_view text = std::string_view(piece.text).substr(at.text_begin, s.text_end - at.text_begin);
     if (!quality_.filtered || !quality_.filtered->append(text)) {
       logFailure(ctx_, quality_.filtered ? quality_.filtered->error()
                                          : "! " + ctx_.output_path + " has no filtered file.\n");
+      rows_.resize(row_begin);
       return stop(WriteEnd::kFailed);
     }
     ++quality_.filtered_records;
     told(piece, index, at.bins_begin, ordinal);
-    return true;
+    return writeRows();
   }
 
   bool putRecord(const AnnotatedPiece& piece, size_t index, long long ordinal, const Slices& at) {
@@ -429,9 +452,11 @@ class RecordSink {
       return flush(piece) && stop(WriteEnd::kFailed);
     }
     if (!s.ok) ctx_.ok = 0;
+    const size_t row_begin = rows_.size();
     addRow(ordinal, at.stats);
-    if (s.filtered) return putFiltered(piece, index, ordinal, at);
-    run_.records.push_back({index, at.standard, at.bins_begin, ordinal, at.text_begin});
+    if (s.filtered) return putFiltered(piece, index, ordinal, at, row_begin);
+    run_.records.push_back(
+        {index, at.standard, at.bins_begin, ordinal, at.text_begin, row_begin, rows_.size()});
     return true;
   }
 
@@ -446,6 +471,7 @@ class RecordSink {
   WriteEnd end_ = WriteEnd::kComplete;
   Run run_;
   std::string rows_;
+  size_t rows_written_ = 0;  // of rows_
   std::string standard_text_;
   long long ordinal_ = 0;  // of the next record
   long long written_ = 0;

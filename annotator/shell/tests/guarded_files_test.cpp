@@ -319,14 +319,15 @@ TEST(GuardedFiles, EveryOutputEndsAfterTheSameRecordForEveryThreadCount) {
       // Nothing fits into the mzSpecLib file: nothing is written anywhere.
       {"mzSpecLib file on a full disk", "--mzspeclib /dev/full", "true"},
       // The files may grow to 24 blocks of 512 bytes: both stop at one record boundary.
-      {"files of at most 12 kB", "--mzspeclib out.txt", "trap '' XFSZ; ulimit -f 24"},
+      {"files of at most 12 kB", "--mzspeclib out.txt --stats out.tsv", "trap '' XFSZ; ulimit -f 24"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string first_output, first_standard, first_count;
+    std::string first_output, first_standard, first_table, first_count;
     for (const char* threads : {"1", "2", "4", "16"}) {
       SCOPED_TRACE(threads);
-      for (const char* name : {"out.msp", "out.txt", "out.msp.summary"}) fs::remove(dir.file(name));
+      for (const char* name : {"out.msp", "out.txt", "out.tsv", "out.msp.summary"})
+        fs::remove(dir.file(name));
       std::string out, errors;
       EXPECT_EQ(testing::runVelmoraApart(dir.path, "lib.msp out.msp --summary -p n --exit-codes=posix -t " +
                                                        std::string(threads) + " " + c.args,
@@ -337,15 +338,19 @@ TEST(GuardedFiles, EveryOutputEndsAfterTheSameRecordForEveryThreadCount) {
       const std::string standard = c.args.find("/dev/full") == std::string::npos
                                        ? readFile(dir.file("out.txt"))
                                        : std::string();
+      const std::string table = fs::exists(dir.file("out.tsv")) ? readFile(dir.file("out.tsv")) : "";
       const std::string count = summaryValue(readFile(dir.file("out.msp.summary")), "records-annotated");
       // The summary counts what the files hold.
       EXPECT_EQ(count, std::to_string(countOf(output, "Name: ")));
       if (!standard.empty()) {
         EXPECT_EQ(countOf(standard, "<Spectrum="), countOf(output, "Name: "));
+        // The table: its header line and a row per record written.
+        EXPECT_EQ(countOf(table, "\n"), countOf(output, "Name: ") + 1);
       }
       if (std::string(threads) == "1") {
         first_output = output;
         first_standard = standard;
+        first_table = table;
         first_count = count;
         if (!standard.empty()) {
           EXPECT_GT(countOf(output, "Name: "), 0u);
@@ -354,6 +359,7 @@ TEST(GuardedFiles, EveryOutputEndsAfterTheSameRecordForEveryThreadCount) {
       } else {
         EXPECT_EQ(output, first_output);
         EXPECT_EQ(standard, first_standard);
+        EXPECT_EQ(table, first_table);
         EXPECT_EQ(count, first_count);
       }
     }
