@@ -119,14 +119,15 @@ TEST(TrasconSpectrumFiles, MzmlMadeFromTheMgfFixturesGivesTheRecordsOfTheMgfFile
   }
 }
 
-TEST(TrasconSpectrumFiles, NumpressAndZlibArraysGiveTheRecordsOfTheMgfFile) {
+TEST(TrasconSpectrumFiles, NumpressZlibAndMzxmlSpectraGiveTheRecordsOfTheMgfFile) {
   // The fixtures are run2_calibrated.mgf of msfragger-mods made mzML: with MS-Numpress arrays
   // (indexed, by FileConverter -lossy_compression) and with zlib-compressed 32-bit arrays (not
-  // indexed, written again by ProteoWizard's writer).
+  // indexed, written again by ProteoWizard's writer); and that zlib file, its ids made "scan=N"
+  // from the titles, written as an indexed mzXML of 32-bit arrays by the same writer.
   struct Case {
     const char* folder;
     Precision precision;
-  } cases[] = {{"mzml-numpress", {1e-9, 2e-4}}, {"mzml-zlib", kFloat32}};
+  } cases[] = {{"mzml-numpress", {1e-9, 2e-4}}, {"mzml-zlib", kFloat32}, {"mzxml", kFloat32}};
   ScratchDir from_mgf;
   from_mgf.copyFixtures("msfragger-mods");
   ASSERT_EQ(runIn(from_mgf, {"psm.tsv", "MSFragger"}).status, 1);
