@@ -30,7 +30,9 @@ int finishConversion(ConverterJob& job, MspOutput& output, const LineReader& tab
   // A table cut short by a read error gives a library that lacks its last rows: it is not moved
   // into place. (A failed write stops the reading too; that failure is the one to name.)
   if (!table.reachedEnd() && output.failure().empty()) {
-    *job.console << job.input_path << " could not be read to its end; the conversion stopped.\n";
+    const std::string reason = table.readError();
+    *job.console << job.input_path << " could not be read to its end"
+                 << (reason.empty() ? std::string() : " (" + reason + ")") << "; the conversion stopped.\n";
     return 0;
   }
   if (!output.finish()) {

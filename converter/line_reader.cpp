@@ -17,6 +17,8 @@ constexpr std::size_t kReadSize = 1 << 20;
 
 LineReader::LineReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
 
+std::string LineReader::readError() const { return error_ == 0 ? std::string() : std::string(std::strerror(error_)); }
+
 LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -37,6 +39,7 @@ bool LineReader::fill() {
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error_ = errno;
     (n == 0 ? at_end_ : failed_) = true;
     return false;
   }

@@ -24,6 +24,8 @@ class LineReader {
   std::int64_t position() const { return position_; }
   // True when reading stopped at the end of the file rather than on a read error.
   bool reachedEnd() const { return at_end_ && !failed_; }
+  // The system's reason when a read failed, else empty.
+  std::string readError() const;
 
  private:
   // Reads more of the file behind what is buffered; false at its end or on an error.
@@ -36,6 +38,7 @@ class LineReader {
   std::int64_t position_ = 0;
   bool at_end_ = false;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace trascon

@@ -80,6 +80,7 @@ struct MgfFileTitles {
   bool found = false;   // something is under the name
   int open_error = 0;   // it is there and could not be opened
   bool read_to_end = false;
+  std::string read_error;  // the system's reason when it was not read to its end
   std::vector<std::pair<long long, std::int64_t>> scans;  // scan, position after its title line
   // Scans titled more than once in the file: how many, and the first with its two lines.
   long long repeated = 0;
@@ -118,6 +119,7 @@ MgfFileTitles readTitles(const std::string& path, const std::string& prefix) {
     first->second = -1;  // each scan counted once
   }
   titles.read_to_end = reader.reachedEnd();
+  titles.read_error = reader.readError();
   return titles;
 }
 
@@ -261,7 +263,9 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
       return 0;
     }
     if (!titles[i].read_to_end) {
-      *job.console << lookup.path << " could not be read to its end; the conversion stopped.\n";
+      *job.console << lookup.path << " could not be read to its end"
+                   << (titles[i].read_error.empty() ? std::string() : " (" + titles[i].read_error + ")")
+                   << "; the conversion stopped.\n";
       return 0;
     }
     for (const auto& [scan, position] : titles[i].scans) {

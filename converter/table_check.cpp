@@ -80,7 +80,7 @@ bool checkResultTable(const ConverterJob& job, Engine engine) {
   std::string first;
   if (!table.next(first)) {
     if (!table.reachedEnd())
-      console << job.input_path << " could not be read; the conversion stopped.\n";
+      console << job.input_path << " could not be read (" << table.readError() << "); the conversion stopped.\n";
     else
       console << job.input_path << " is empty: a result table begins with its header line.\n";
     return false;

@@ -82,7 +82,7 @@ TEST(TrasconMgfIndex, AnMgfThatCannotBeReadIsAnError) {
   ASSERT_EQ(collectRawFiles(job, Engine::MSFragger), 1);
   EXPECT_EQ(indexMgfFiles(job, Engine::MSFragger), 0);
   EXPECT_EQ(console.str(), dir.file("run1_calibrated.mgf") +
-                               " could not be read to its end; the conversion stopped.\n");
+                               " could not be read to its end (Is a directory); the conversion stopped.\n");
 }
 
 TEST(TrasconMgfIndex, SpectrumEndsOnlyAtItsOwnEndLine) {

@@ -127,7 +127,7 @@ TEST(TrasconProgram, AFailedWriteOrAnUnreadableMgfLeavesNoLibraryAtTheOutputPath
          fs::remove(dir.file("run1_calibrated.mgf"));
          return fs::create_directory(dir.file("run1_calibrated.mgf"));
        },
-       -1, "@run1_calibrated.mgf could not be read to its end; the conversion stopped.\n"},
+       -1, "@run1_calibrated.mgf could not be read to its end (Is a directory); the conversion stopped.\n"},
       {"the calibrated MGF file is a link to a missing file",
        [](const ScratchDir& dir) {
          fs::remove(dir.file("run1_calibrated.mgf"));
