@@ -166,7 +166,8 @@ std::string qualityLines(const RunFigures& f) {
     return std::string(key) + " " + value + "\n";
   };
   const RunQuality& q = f.quality;
-  return line("stats", f.stats_path.empty() ? "none" : f.stats_path) +
+  // A path may hold any byte but the slash: escaped, it stays on its line.
+  return line("stats", f.stats_path.empty() ? "none" : escapedValue(f.stats_path)) +
          line("stats-bytes", std::to_string(f.stats_bytes)) +
          line("filters", std::to_string(f.filters.active) + " " + exact(f.filters.min_assigned) +
                              " " + exact(f.filters.max_precursor_error) + " " +
@@ -264,7 +265,8 @@ bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
   v.count("check-log-begin", f.check_log_begin);
   v.count("check-log-end", f.check_log_end);
   v.count("rejected-bytes", f.rejected_bytes);
-  if (const std::string* s = v.take("stats"); s && *s != "none") f.stats_path = *s;
+  if (const std::string* s = v.take("stats"); s && *s != "none" && !unescapedValue(*s, f.stats_path))
+    v.wrong("stats", *s, "a text with \\\\ and \\xHH escapes");
   v.count("stats-bytes", f.stats_bytes);
   if (const std::string* t = v.take("filters")) {
     std::istringstream in(*t);

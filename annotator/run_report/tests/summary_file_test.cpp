@@ -40,6 +40,17 @@ RunFigures sample() {
   f.check_log_begin = 20;
   f.check_log_end = 120;
   f.rejected_bytes = 77;
+  f.stats_path = "/data/the table\n.tsv";
+  f.stats_bytes = 1024;
+  f.filters.active = kFilterMinAssigned | kFilterGlycanEvidence;
+  f.filters.min_assigned = 0.1 + 0.2;
+  f.filtered_bytes = 555;
+  f.quality.records = 4;
+  f.quality.ion_trap_records = 3;
+  f.quality.precursor_warnings = {1, 2, 0, 7};
+  f.quality.filtered_records = 2;
+  f.quality.filtered_by = {2, 0, 0, 1};
+  for (size_t i = 0; i < f.quality.error_bins.size(); ++i) f.quality.error_bins[i] = static_cast<int64_t>(i * i);
   return f;
 }
 
@@ -59,6 +70,14 @@ TEST(SummaryFile, FiguresReadBackExactly) {
       << summaryFileText(f);
   EXPECT_EQ(read.provenance.revision, "");  // written "none"
   EXPECT_EQ(read.provenance.threads, 2);
+  // What the merge needs for the table, the filtered records and the hints.
+  EXPECT_EQ(read.stats_path, f.stats_path);
+  EXPECT_EQ(read.filters.active, f.filters.active);
+  EXPECT_EQ(read.filters.min_assigned, f.filters.min_assigned);
+  EXPECT_EQ(read.quality.precursor_warnings, f.quality.precursor_warnings);
+  EXPECT_EQ(read.quality.filtered_by, f.quality.filtered_by);
+  EXPECT_EQ(read.quality.error_bins, f.quality.error_bins);
+  EXPECT_EQ(read.quality.ion_trap_records, 3);
 }
 
 TEST(SummaryFile, ShellCommandReadsBackAsTheWords) {
@@ -91,6 +110,9 @@ TEST(SummaryFile, WhatIsNotOneWholeSummaryIsRefused) {
       {changed("seconds 0.", "seconds -0."), "not a number"},
       {changed("part #velmora-part 2/3", "part #velmora-part 4/3"), "not none or a part line"},
       {changed("check-log-end 120", "check-log-end 301"), "check-log lines lie outside its log"},
+      {changed("error-bins 0 1 4 ", "error-bins 0 1 "), "\"error-bins\" line holds"},
+      {changed("precursor-warnings 1 2 0 7", "precursor-warnings 1 2 0 7 8"), "counts separated by blanks"},
+      {changed("filters 9 0.30000000000000004", "filters 9 x"), "the filters' bits and three numbers"},
   };
   for (const auto& [summary, reason] : cases) {
     RunFigures read;
