@@ -170,6 +170,19 @@ TEST(GuardedFiles, APlantedLinkIsNeverWrittenThrough) {
   }
 }
 
+TEST(GuardedFiles, TheTemporaryFilesAKilledRunLeftAreReplaced) {
+  TempDir dir("guarded-stale");
+  dir.write("lib.msp", kGuardedLibrary);
+  for (const char* name : {"out.msp.incomplete", "out.msp.log.incomplete", "out.txt.incomplete",
+                           "out.html.incomplete", "out.msp.summary.incomplete"})
+    dir.write(name, "half a file of a run that was killed\n");
+  std::string out, errors;
+  EXPECT_EQ(testing::runVelmoraApart(dir.path, "lib.msp " + kAllOutputs, out, errors), kSuccess)
+      << errors;
+  for (const auto& name : entriesIn(dir.path)) EXPECT_EQ(name.find(".incomplete"), std::string::npos) << name;
+  EXPECT_NE(readFile(dir.file("out.txt")).find("<Spectrum=1>"), std::string::npos);
+}
+
 // A library the format check refuses (no --skip-invalid): a run that got as far as the check
 // would name its record.
 const char* kRefusedLibrary =
