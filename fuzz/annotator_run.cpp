@@ -9,19 +9,19 @@ namespace fuzzing {
 
 namespace {
 
-velmora::LoadedTables loadShipped() {
+std::shared_ptr<const velmora::LoadedTables> loadShipped() {
   velmora::AnnotatorContext ctx;
   ctx.data_directory = VELMORA_DATA_DIR;
   ctx.verbose = 0;
   velmora::setConstants(ctx);
   if (!velmora::loadRunTables(ctx)) finding("the shipped data files do not load: " + ctx.log);
-  return std::move(static_cast<velmora::LoadedTables&>(ctx));
+  return ctx.loaded;
 }
 
 }  // namespace
 
-const velmora::LoadedTables& shippedTables() {
-  static const velmora::LoadedTables tables = loadShipped();
+const std::shared_ptr<const velmora::LoadedTables>& shippedTables() {
+  static const std::shared_ptr<const velmora::LoadedTables> tables = loadShipped();
   return tables;
 }
 
@@ -34,7 +34,7 @@ void prepareContext(velmora::AnnotatorContext& ctx, const std::vector<std::strin
   // Two threads: the pool and the writer's ordering are fuzzed too, at little cost an input.
   ctx.threads = 2;
   velmora::setConstants(ctx);
-  static_cast<velmora::LoadedTables&>(ctx) = shippedTables();
+  ctx.loaded = shippedTables();
 }
 
 }  // namespace fuzzing
