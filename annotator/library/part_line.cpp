@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view kForm =
     "#velmora-part <part>/<parts> first=<record> records=<count> total=<count> "
-    "lines-before=<lines> library=<16 hexadecimal digits>";
+    "lines-before=<lines> library=<16 hexadecimal digits> text=<16 hexadecimal digits>";
 
 // 1 to 18 decimal digits: no sign, no blank, no overflow.
 bool readCount(std::string_view text, int64_t& value) {
@@ -52,13 +52,13 @@ std::string partLineText(const PartLine& part) {
          std::to_string(part.count) + " first=" + std::to_string(part.first_record) +
          " records=" + std::to_string(part.records) + " total=" +
          std::to_string(part.total_records) + " lines-before=" +
-         std::to_string(part.lines_before) + " library=" + part.library;
+         std::to_string(part.lines_before) + " library=" + part.library + " text=" + part.text;
 }
 
 bool readPartLine(std::string_view line, PartLine& part, std::string& error) {
   const std::vector<std::string_view> f = fields(line);
-  if (f.size() != 7 || f[0] != kPartLineMark) {
-    error = malformed("\"" + lineExcerpt(line) + "\" is not 7 fields apart by single blanks");
+  if (f.size() != 8 || f[0] != kPartLineMark) {
+    error = malformed("\"" + lineExcerpt(line) + "\" is not 8 fields apart by single blanks");
     return false;
   }
   const size_t slash = f[1].find('/');
@@ -88,6 +88,11 @@ bool readPartLine(std::string_view line, PartLine& part, std::string& error) {
     return false;
   }
   part.library = std::string(f[6].substr(8));
+  if (f[7].substr(0, 5) != "text=" || !isFingerprint(f[7].substr(5))) {
+    error = malformed("\"" + lineExcerpt(f[7]) + "\" where text=<16 hexadecimal digits> belongs");
+    return false;
+  }
+  part.text = std::string(f[7].substr(5));
   return true;
 }
 
@@ -101,8 +106,15 @@ bool takePartLine(std::string_view& text, std::optional<PartLine>& part, std::st
   while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   PartLine read;
   if (!readPartLine(line, read, error)) return false;
-  part = std::move(read);
   text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
+  const std::string found = libraryFingerprint(text);
+  if (found != read.text) {
+    error = "is not the part velmora-split wrote: its text's fingerprint is " + found +
+            ", its part line names text=" + read.text +
+            " (records changed, moved or cut after the split); split the library again";
+    return false;
+  }
+  part = std::move(read);
   return true;
 }
 

@@ -2,9 +2,13 @@
 // The first line of a part that velmora-split cut from a library:
 //
 //   #velmora-part <k>/<N> first=<f> records=<r> total=<t> lines-before=<l> library=<16 hex digits>
+//       text=<16 hex digits>
 //
-// the k-th of N parts, holding the r records from the f-th (0-based) of the library's t, whose
-// first record follows l lines of the library; the library is named by a fingerprint of its text. A
+// (one line) the k-th of N parts, holding the r records from the f-th (0-based) of the
+// library's t, whose first record follows l lines of the library; the library is named by a
+// fingerprint of its text, and `text` is the fingerprint of the part's own text after the line,
+// which Velmora checks, so that a part changed after the split (records swapped, a byte changed)
+// is refused rather than annotated into a merge that differs from one run. A
 // reader that does not know the line skips it, as any text before the first record. Velmora
 // counts line numbers from `lines-before`, so that a part's messages name the library's lines,
 // and a part with no record is no failure. A first line that begins with "#velmora-part " but
@@ -28,6 +32,7 @@ struct PartLine {
   int64_t total_records = 0;
   int64_t lines_before = 0;
   std::string library;  // libraryFingerprint of the library's text
+  std::string text;     // libraryFingerprint of the part's text after the line
 };
 
 // The line without its line feed.
@@ -39,7 +44,8 @@ bool readPartLine(std::string_view line, PartLine& part, std::string& error);
 
 // When `text` begins with a part line, reads it into `part` and takes it (and its line feed)
 // off `text`. False, with the reason in `error`, when the first line begins with the mark but
-// is malformed; true (and `part` left empty) when there is no part line.
+// is malformed, or when the rest of the text is not the one the line's fingerprint names; true
+// (and `part` left empty) when there is no part line.
 bool takePartLine(std::string_view& text, std::optional<PartLine>& part, std::string& error);
 
 // 16 hexadecimal digits that tell two libraries apart (FNV-1a of the text).

@@ -111,7 +111,9 @@ int splitLibrary(AnnotatorContext& ctx, int64_t parts, const std::string& folder
       more = scanner.next(record);
     }
     const std::string path = partPath(folder, index);
-    if (!writePart(path, line, std::string_view(begin, static_cast<size_t>(end - begin)))) {
+    const std::string_view records(begin, static_cast<size_t>(end - begin));
+    line.text = libraryFingerprint(records);
+    if (!writePart(path, line, records)) {
       logFailure(ctx, "! " + path + " cannot be written (is the disk full?); no parts written.\n");
       return 0;
     }

@@ -15,7 +15,16 @@ using testing::runVelmora;
 using testing::TempDir;
 
 const std::string kLine =
-    "#velmora-part 2/5 first=400 records=200 total=1000 lines-before=12345 library=3f2a9c0d11e2b7a4";
+    "#velmora-part 2/5 first=400 records=200 total=1000 lines-before=12345 library=3f2a9c0d11e2b7a4 "
+    "text=00112233445566ff";
+
+// A part line with the fingerprint of `rest`, the text after it.
+std::string lineFor(std::string_view rest, const std::string& head = "#velmora-part 2/5 first=400 "
+                                                                   "records=200 total=1000 "
+                                                                   "lines-before=12345 "
+                                                                   "library=3f2a9c0d11e2b7a4") {
+  return head + " text=" + libraryFingerprint(rest);
+}
 
 TEST(PartLine, ReadsBackWhatIsWritten) {
   PartLine part;
@@ -28,6 +37,7 @@ TEST(PartLine, ReadsBackWhatIsWritten) {
   EXPECT_EQ(part.total_records, 1000);
   EXPECT_EQ(part.lines_before, 12345);
   EXPECT_EQ(part.library, "3f2a9c0d11e2b7a4");
+  EXPECT_EQ(part.text, "00112233445566ff");
   EXPECT_EQ(partLineText(part), kLine);
   EXPECT_EQ(libraryFingerprint("Name: A/1\n").size(), 16u);
   EXPECT_NE(libraryFingerprint("Name: A/1\n"), libraryFingerprint("Name: A/2\n"));
@@ -35,28 +45,31 @@ TEST(PartLine, ReadsBackWhatIsWritten) {
 
 TEST(PartLine, MalformedLinesAreRefused) {
   const std::pair<std::string, const char*> cases[] = {
-      {"#velmora-part 2/5 first=400 records=200 total=1000 lines-before=12345", "not 7 fields"},
-      {"#velmora-part  2/5 first=400 records=200 total=1000 lines-before=1 library=3f2a9c0d11e2b7a4",
-       "not 7 fields"},
-      {"#velmora-part 0/5 first=400 records=200 total=1000 lines-before=1 library=3f2a9c0d11e2b7a4",
+      {"#velmora-part 2/5 first=400 records=200 total=1000 lines-before=12345", "not 8 fields"},
+      {"#velmora-part  2/5 first=400 records=200 total=1000 lines-before=1 library=3f2a9c0d11e2b7a4 text=3f2a9c0d11e2b7a4",
+       "not 8 fields"},
+      {"#velmora-part 0/5 first=400 records=200 total=1000 lines-before=1 library=3f2a9c0d11e2b7a4 text=3f2a9c0d11e2b7a4",
        "\"0/5\" is no <part>/<parts>"},
-      {"#velmora-part 6/5 first=400 records=200 total=1000 lines-before=1 library=3f2a9c0d11e2b7a4",
+      {"#velmora-part 6/5 first=400 records=200 total=1000 lines-before=1 library=3f2a9c0d11e2b7a4 text=3f2a9c0d11e2b7a4",
        "\"6/5\" is no <part>/<parts>"},
-      {"#velmora-part 2/5 first=-4 records=200 total=1000 lines-before=1 library=3f2a9c0d11e2b7a4",
+      {"#velmora-part 2/5 first=-4 records=200 total=1000 lines-before=1 library=3f2a9c0d11e2b7a4 text=3f2a9c0d11e2b7a4",
        "\"first=-4\" where first=<number> belongs"},
-      {"#velmora-part 2/5 records=200 first=400 total=1000 lines-before=1 library=3f2a9c0d11e2b7a4",
+      {"#velmora-part 2/5 records=200 first=400 total=1000 lines-before=1 library=3f2a9c0d11e2b7a4 text=3f2a9c0d11e2b7a4",
        "\"records=200\" where first=<number> belongs"},
-      {"#velmora-part 2/5 first=400 records=200 total=1000 lines-before=1e3 library=3f2a9c0d11e2b7a4",
+      {"#velmora-part 2/5 first=400 records=200 total=1000 lines-before=1e3 library=3f2a9c0d11e2b7a4 text=3f2a9c0d11e2b7a4",
        "\"lines-before=1e3\" where lines-before=<number> belongs"},
       {"#velmora-part 2/5 first=400 records=200 total=1000 lines-before=9999999999999999999 "
-       "library=3f2a9c0d11e2b7a4",
+       "library=3f2a9c0d11e2b7a4 text=3f2a9c0d11e2b7a4",
        "where lines-before=<number> belongs"},
-      {"#velmora-part 2/5 first=900 records=200 total=1000 lines-before=1 library=3f2a9c0d11e2b7a4",
+      {"#velmora-part 2/5 first=900 records=200 total=1000 lines-before=1 library=3f2a9c0d11e2b7a4 text=3f2a9c0d11e2b7a4",
        "its records end after the library's total"},
-      {"#velmora-part 2/5 first=400 records=200 total=1000 lines-before=1 library=3F2A9C0D11E2B7A4",
+      {"#velmora-part 2/5 first=400 records=200 total=1000 lines-before=1 library=3F2A9C0D11E2B7A4 text=3f2a9c0d11e2b7a4",
        "where library=<16 hexadecimal digits> belongs"},
-      {"#velmora-part 2/5 first=400 records=200 total=1000 lines-before=1 library=3f2a",
+      {"#velmora-part 2/5 first=400 records=200 total=1000 lines-before=1 library=3f2a text=3f2a9c0d11e2b7a4",
        "where library=<16 hexadecimal digits> belongs"},
+      {"#velmora-part 2/5 first=400 records=200 total=1000 lines-before=1 library=3f2a9c0d11e2b7a4 "
+       "text=none",
+       "where text=<16 hexadecimal digits> belongs"},
   };
   for (const auto& [line, reason] : cases) {
     PartLine part;
@@ -76,9 +89,12 @@ TEST(PartLine, OnlyAFirstLineWithTheMarkIsAPartLine) {
     std::string rest;  // the text after a part line taken
   };
   const Case cases[] = {
-      {kLine + "\nName: A/1\n", "taken", "Name: A/1\n"},
-      {kLine + "\r\nName: A/1\r\n", "taken", "Name: A/1\r\n"},
-      {kLine, "taken", ""},
+      {lineFor("Name: A/1\n") + "\nName: A/1\n", "taken", "Name: A/1\n"},
+      {lineFor("Name: A/1\r\n") + "\r\nName: A/1\r\n", "taken", "Name: A/1\r\n"},
+      {lineFor(""), "taken", ""},
+      // A part whose text is not the one its line names: changed after the split.
+      {lineFor("Name: A/1\n") + "\nName: A/2\n", "refused", ""},
+      {lineFor("Name: A/1\nName: B/1\n") + "\nName: B/1\nName: A/1\n", "refused", ""},
       {"Name: A/1\n" + kLine + "\n", "none", ""},
       {"\n" + kLine + "\n", "none", ""},
       {"#velmora-partial list\n", "none", ""},
@@ -100,10 +116,11 @@ TEST(PartLine, OnlyAFirstLineWithTheMarkIsAPartLine) {
 
 TEST(PartLine, VelmoraNumbersAPartsLinesFromTheLibrary) {
   TempDir dir("part-line-run");
-  const std::string line = "#velmora-part 2/3 first=10 records=1 total=12 lines-before=100 "
-                           "library=0123456789abcdef\n";
   const std::string record =
       "Name: PEPTIDEK/2\nComment: Mods=0 Parent=999.9\nNum peaks: 1\n147.1128 1000\n\n";
+  const std::string line =
+      lineFor(record, "#velmora-part 2/3 first=10 records=1 total=12 lines-before=100 "
+                      "library=0123456789abcdef") + "\n";
   dir.write("part.msp", line + record);
   std::string out;
   ASSERT_EQ(runVelmora(dir.path, "part.msp out.msp -p n", out), 1) << out;
@@ -111,8 +128,8 @@ TEST(PartLine, VelmoraNumbersAPartsLinesFromTheLibrary) {
   EXPECT_EQ(readFile(dir.file("out.msp")).rfind("Name: PEPTIDEK/2\n", 0), 0u);
 
   // A part past the records is annotated into an empty output.
-  dir.write("empty.msp", "#velmora-part 3/3 first=12 records=0 total=12 lines-before=130 "
-                         "library=0123456789abcdef\n");
+  dir.write("empty.msp", lineFor("", "#velmora-part 3/3 first=12 records=0 total=12 "
+                                     "lines-before=130 library=0123456789abcdef") + "\n");
   ASSERT_EQ(runVelmora(dir.path, "empty.msp empty_out.msp", out), 1) << out;
   EXPECT_EQ(readFile(dir.file("empty_out.msp")), "");
   EXPECT_FALSE(std::filesystem::exists(dir.file("empty_out.msp.log")));
@@ -120,10 +137,23 @@ TEST(PartLine, VelmoraNumbersAPartsLinesFromTheLibrary) {
   dir.write("bad.msp", "#velmora-part 2/3 first=10\n" + record);
   EXPECT_EQ(runVelmora(dir.path, "bad.msp bad_out.msp", out), 0);
   EXPECT_NE(out.find("! bad.msp begins with a malformed part line (\"#velmora-part 2/3 first=10\" "
-                     "is not 7 fields apart by single blanks); velmora-split writes"),
+                     "is not 8 fields apart by single blanks); velmora-split writes"),
             std::string::npos)
       << out;
   EXPECT_FALSE(std::filesystem::exists(dir.file("bad_out.msp")));
+
+  // One byte changed after the split: the part is refused, nothing is annotated.
+  std::string changed = line + record;
+  changed[changed.find("1000")] = '2';
+  dir.write("changed.msp", changed);
+  EXPECT_EQ(runVelmora(dir.path, "changed.msp changed_out.msp", out), 0);
+  EXPECT_NE(out.find("! changed.msp is not the part velmora-split wrote: its text's fingerprint is "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("(records changed, moved or cut after the split); split the library again."),
+            std::string::npos)
+      << out;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("changed_out.msp")));
 }
 
 }  // namespace

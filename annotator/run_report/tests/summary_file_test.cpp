@@ -29,6 +29,7 @@ RunFigures sample() {
   part.total_records = 9;
   part.lines_before = 40;
   part.library = "0123456789abcdef";
+  part.text = "fedcba9876543210";
   f.part = part;
   f.records_read = 5;
   f.records_annotated = 4;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "shards/tests/split_libraries.h"
+#include "library/part_line.h"
 #include "test_support/test_context.h"
 
 namespace velmora {
@@ -121,14 +122,16 @@ TEST(Split, RecordsAreSharedOutInOrderTheFirstPartsTakingOneMore) {
   for (int k = 1; k <= 3; ++k) {
     const std::string part = readFile(dir.file("parts/part-" + std::to_string(k) + ".msp"));
     const size_t feed = part.find('\n');
-    EXPECT_EQ(part.substr(0, feed), expected[k - 1] + fingerprint);
+    EXPECT_EQ(part.substr(0, feed),
+              expected[k - 1] + fingerprint + " text=" + libraryFingerprint(part.substr(feed + 1)));
     joined += part.substr(feed + 1);
   }
   EXPECT_EQ(joined, library.substr(7));  // the records byte for byte, without the header
   EXPECT_EQ(runProgram(dir.path, VELMORA_SPLIT_BINARY, "lib.msp 10 more", out), 1) << out;
   EXPECT_NE(out.find("velmora-split: parts 9 to 10 hold no record\n"), std::string::npos) << out;
   EXPECT_EQ(readFile(dir.file("more/part-10.msp")),
-            "#velmora-part 10/10 first=8 records=0 total=8 lines-before=57" + fingerprint + "\n");
+            "#velmora-part 10/10 first=8 records=0 total=8 lines-before=57" + fingerprint +
+                " text=" + libraryFingerprint("") + "\n");
 }
 
 }  // namespace
