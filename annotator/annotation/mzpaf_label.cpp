@@ -362,16 +362,6 @@ MzpafIon precursorLessReporter(const Chemistry& chem, const std::vector<Composit
   return out;
 }
 
-void appendDeviation(std::string& out, double observed, double theoretical, bool ppm) {
-  out += '/';
-  const double d = ppm ? (observed - theoretical) / theoretical * 1e6 : observed - theoretical;
-  const int decimals = ppm ? 1 : 4;
-  const double scale = std::pow(10.0, decimals);
-  double rounded = std::round(d * scale) / scale;
-  if (rounded == 0.0) rounded = 0.0;  // no "-0.0"
-  appendFixed(out, rounded, decimals);
-  if (ppm) out += "ppm";
-}
 
 template <typename Labels, typename Map>
 void appendPeak(std::string& out, const Labels& labels, size_t peak, double observed,
@@ -384,13 +374,24 @@ void appendPeak(std::string& out, const Labels& labels, size_t peak, double obse
       continue;
     if (out.size() > start) out += ',';
     out += ion.text;
-    appendDeviation(out, observed, ion.mz, s.ppm);
+    appendMzpafDeviation(out, observed, ion.mz, s.ppm);
     written.push_back(ion.text);
   }
   if (out.size() == start) out += '?';
 }
 
 }  // namespace
+
+void appendMzpafDeviation(std::string& out, double observed, double theoretical, bool ppm) {
+  out += '/';
+  const double d = ppm ? (observed - theoretical) / theoretical * 1e6 : observed - theoretical;
+  const int decimals = ppm ? 1 : 4;
+  const double scale = std::pow(10.0, decimals);
+  double rounded = std::round(d * scale) / scale;
+  if (rounded == 0.0) rounded = 0.0;  // no "-0.0"
+  appendFixed(out, rounded, decimals);
+  if (ppm) out += "ppm";
+}
 
 MzpafSettings mzpafSettings(const AnnotatorContext& ctx) {
   return {&ctx.tables().symbols, ctx.electron_mass, ctx.tolerance.ppm != 0};

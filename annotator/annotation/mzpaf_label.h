@@ -49,6 +49,9 @@ std::string mzpafFormula(const Composition& c, const SymbolRegistry& symbols);
 // "-2H2O", "-H2O-NH3", "+CO-H2O").
 void appendMzpafDelta(std::string& out, const Composition& delta, const SymbolRegistry& symbols);
 
+// "/1.2ppm" (one decimal) or, in Da, "/0.0123": observed less theoretical m/z.
+void appendMzpafDeviation(std::string& out, double observed, double theoretical, bool ppm);
+
 // The mzPAF annotation of one peak: its labels comma-separated in the engine's order (most
 // likely first), each with its deviation; "?" when it has none.
 void appendMzpafPeak(std::string& out, const PlainScratch& s, size_t peak, double observed_mz,

@@ -78,26 +78,13 @@ void appendPeakFields(std::string& out, std::string_view line) {
   }
 }
 
-// Texts from the library go into the file with every control character (a line feed in a
-// name would start a line of its own) as a blank.
-void appendClean(std::string& out, std::string_view text) {
-  for (char c : text) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
-}
-
 void appendOtherAttribute(std::string& out, int& group, std::string_view key, std::string_view value) {
   const std::string g = "[" + std::to_string(++group) + "]";
   out += g + "MS:1003275|other attribute name=";
-  appendClean(out, key);
+  appendCleanText(out, key);
   out += "\n" + g + "MS:1003276|other attribute value=";
-  appendClean(out, value);
+  appendCleanText(out, value);
   out += '\n';
-}
-
-void warnNotFinite(AnnotatorContext& ctx, const SpectrumRecord& r, const CommentField& f) {
-  std::string text = "! line " + std::to_string(r.comment_line_number) + ": " + std::string(f.key) + "=";
-  appendClean(text, f.value.substr(0, 40));
-  text += " is not a finite number; left out of " + ctx.mzspeclib_path + ".\n";
-  logMessage(ctx, text);
 }
 
 enum class Metadata { kWritten, kNotFinite, kOther };
@@ -173,7 +160,7 @@ Metadata appendMetadata(std::string& out, int& group, CommentKey kind, std::stri
     case CommentKey::kSourceFile:
       if (value.empty()) return Metadata::kOther;
       out += "MS:1003203|constituent spectrum file=";
-      appendClean(out, value);
+      appendCleanText(out, value);
       out += '\n';
       return Metadata::kWritten;
     default:
@@ -185,7 +172,7 @@ Metadata appendMetadata(std::string& out, int& group, CommentKey kind, std::stri
 
 void appendMzSpecLibHeader(std::string& out, std::string_view library_name) {
   out += "<mzSpecLib>\nMS:1003186|library format version=1.0\nMS:1003188|library name=";
-  appendClean(out, library_name);
+  appendCleanText(out, library_name);
   out += '\n';
 }
 
@@ -205,7 +192,7 @@ void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, AnnotatorCon
   std::string_view name = r.header_lines.empty() ? std::string_view() : r.header_lines[0];
   if (name.rfind("Name: ", 0) == 0) name.remove_prefix(6);
   out += "MS:1003061|library spectrum name=";
-  appendClean(out, name);
+  appendCleanText(out, name);
   out += '\n';
   const std::vector<CommentField> fields =
       r.comment_line_index > 0
@@ -215,7 +202,7 @@ void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, AnnotatorCon
     out += "MS:1003208|experimental precursor monoisotopic m/z=" + shortest(r.precursor_mz) + "\n";
   else if (!std::isfinite(r.precursor_mz))
     for (const CommentField& f : fields)
-      if (commentKey(f.key) == CommentKey::kPrecursor) warnNotFinite(ctx, r, f);
+      if (commentKey(f.key) == CommentKey::kPrecursor) logMessage(ctx, notFiniteWarning(r.comment_line_number, f, ctx.mzspeclib_path));
   out += "MS:1000041|charge state=" + std::to_string(r.charge) + "\n";
   out += "MS:1003059|number of peaks=" + std::to_string(r.peaks.size()) + "\n";
   int group = 0;
@@ -233,7 +220,7 @@ void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, AnnotatorCon
       case Metadata::kWritten:
         break;
       case Metadata::kNotFinite:
-        warnNotFinite(ctx, r, f);
+        logMessage(ctx, notFiniteWarning(r.comment_line_number, f, ctx.mzspeclib_path));
         break;
       case Metadata::kOther: {
         const bool statistic = f.key == "Theo_mz" ||
@@ -245,6 +232,8 @@ void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, AnnotatorCon
     }
   }
   for (const auto& [k, value] : statistics) {
+    // A figure made of a precursor m/z that is no number (warned about above) is left out too.
+    if (readNumber(value).kind == NumberText::Kind::kNotFinite) continue;
     if (const char* term = statisticTerm(k)) {
       out += std::string(term) + "=" + value + "\n";
       continue;
@@ -263,17 +252,17 @@ void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, AnnotatorCon
   for (const ProteinText& p : proteins) {
     if (p.name.empty() && proteins.size() == 1) {
       out += "MS:1000885|protein accession=";
-      appendClean(out, p.accession);
+      appendCleanText(out, p.accession);
       out += '\n';
       continue;
     }
     const std::string g = "[" + std::to_string(++protein_group) + "]";
     out += g + "MS:1000885|protein accession=";
-    appendClean(out, p.accession);
+    appendCleanText(out, p.accession);
     out += '\n';
     if (!p.name.empty()) {
       out += g + "MS:1000886|protein name=";
-      appendClean(out, p.name);
+      appendCleanText(out, p.name);
       out += '\n';
     }
   }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "annotation/assay_library.h"
 #include "annotation/record_quality.h"
 
 namespace velmora {
@@ -26,6 +27,7 @@ struct WrittenRecord {
   const PlainScratch* plain = nullptr;
   const GlycoScratch* glyco = nullptr;
   RecordTally tally;
+  AssayTally assay;  // what the assay library took of it
   RecordQuality quality;
   // The bins of its b and y label deviations (kLabelErrorBins over the tolerance window).
   const uint8_t* error_bins = nullptr;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/record_filters.h"
+#include "core/assay_settings.h"
 #include "core/tolerance.h"
 
 namespace velmora {
@@ -20,6 +21,7 @@ struct RunSettings {
   // console's standard output then goes to standard error).
   int library_output_fd = -1;
   std::string mzspeclib_path;  // --mzspeclib: the library also in mzSpecLib 1.0 (empty: not)
+  AssaySettings assay;         // --assay-library and its options
   int32_t verbose = 1;
   // --skip-invalid: faulty records are set aside into <output>.rejected.msp, the rest annotated.
   bool skip_invalid = false;

@@ -120,4 +120,17 @@ std::vector<ProteinText> proteinsOf(std::string_view value) {
   return out;
 }
 
+void appendCleanText(std::string& out, std::string_view text) {
+  for (char c : text) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+}
+
+std::string notFiniteWarning(int64_t line, const CommentField& field, const std::string& file) {
+  std::string text = "! line " + std::to_string(line) + ": ";
+  appendCleanText(text, field.key.substr(0, 40));
+  text += "=";
+  appendCleanText(text, field.value.substr(0, 40));
+  text += " is not a finite number; left out of " + file + ".\n";
+  return text;
+}
+
 }  // namespace velmora

@@ -3,6 +3,8 @@
 // keys that describe the spectrum: retention time, iRT, collision energy, instrument, protein,
 // scan and source file.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,5 +55,12 @@ struct ProteinText {
   std::string_view name;
 };
 std::vector<ProteinText> proteinsOf(std::string_view value);
+
+// Library text put into another file with every control character (a tab, a line feed that
+// would start a line of its own) as a blank.
+void appendCleanText(std::string& out, std::string_view text);
+
+// "! line 12: RT=inf is not a finite number; left out of <file>.\n"
+std::string notFiniteWarning(int64_t line, const CommentField& field, const std::string& file);
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "annotation/assay_library.h"
 #include "annotation/glyco_annotation.h"
 #include "annotation/mzspeclib_writer.h"
 #include "annotation/plain_annotation.h"
@@ -76,6 +77,8 @@ struct RecordWork {
   int32_t figures = -1;  // in the piece's figures, when gathered
   bool carried_labels = false;  // its peaks were read with annotations, which the labels join
   size_t log_end = 0, console_end = 0, text_end = 0, standard_end = 0, stats_end = 0, bins_end = 0;
+  size_t assay_end = 0;
+  AssayTally assay;
 };
 
 struct AnnotatedPiece {
@@ -86,6 +89,7 @@ struct AnnotatedPiece {
   // records as written, their mzSpecLib blocks and their rows of the per-record table (without
   // the record number).
   std::string log, console, text, standard, stats;
+  std::string assay;  // their rows of the assay library
   std::vector<uint8_t> error_bins;  // of the records' b and y label deviations
   PieceFigures figures;  // of the annotated records, for the quality report
 };
@@ -103,6 +107,7 @@ struct PieceAnnotator {
   bool standard;
   bool stats;  // rows of the per-record table
   const FigureSettings* figures;  // gathered when the run writes a report
+  bool assay;  // rows of the assay library
 
   void annotate(RecordWork& s, RecordState& state, AnnotatedPiece& piece, ThreadShare& thread) const {
     AnnotatorContext& ctx = *thread.ctx;
@@ -123,6 +128,7 @@ struct PieceAnnotator {
     s.name_line_number = r.name_line_number;
     s.filtered = false;
     s.carried_labels = false;
+    s.assay = AssayTally{};
     ctx.ok = 1;
     const size_t log_begin = ctx.log.size();
     try {
@@ -151,6 +157,7 @@ struct PieceAnnotator {
       if (s.annotated) formatRecord(r, piece.text, plain, ctx.tolerance_unit, glyco);
       if (s.annotated && standard && !s.filtered)
         appendMzSpecLibBody(piece.standard, r, ctx, plain, glyco);
+      if (s.annotated && assay && !s.filtered) appendAssayRows(piece.assay, r, ctx, plain, glyco, s.assay);
     } catch (const std::bad_alloc&) {
       // The size limits keep a record within about 1.5 GB; a smaller machine may still run
       // out, and then the run stops here as for a faulty record.
@@ -175,6 +182,7 @@ struct PieceAnnotator {
     piece.text.clear();
     piece.standard.clear();
     piece.stats.clear();
+    piece.assay.clear();
     piece.error_bins.clear();
     clearFigures(piece.figures);
     ctx.log.clear();
@@ -197,6 +205,7 @@ struct PieceAnnotator {
       s.text_end = piece.text.size();
       s.standard_end = piece.standard.size();
       s.stats_end = piece.stats.size();
+      s.assay_end = piece.assay.size();
       s.bins_end = piece.error_bins.size();
     }
     std::swap(piece.log, ctx.log);
@@ -221,13 +230,15 @@ class RecordSink {
  public:
   RecordSink(AnnotatorContext& ctx, const LibraryText& library, OutputFile& out,
              OutputFile* standard_file, MzSpecLibBlocks& standard, RejectedRecords* rejected,
-             QualityOutputs& quality, const RecordWritten& on_written)
+             QualityOutputs& quality, OutputFile* assay_file, const RecordWritten& on_written)
       : ctx_(ctx), library_(library), out_(out), standard_file_(standard_file),
-        standard_(standard), rejected_(rejected), quality_(quality), on_written_(on_written) {}
+        standard_(standard), rejected_(rejected), quality_(quality), assay_file_(assay_file),
+        on_written_(on_written) {}
 
   // False once the run must end (end() says why).
   bool put(const AnnotatedPiece& piece) {
     size_t log_at = 0, console_at = 0, text_at = 0, standard_at = 0, stats_at = 0, bins_at = 0;
+    size_t assay_at = 0;
     run_.records.clear();
     rows_.clear();
     rows_written_ = 0;
@@ -241,6 +252,7 @@ class RecordSink {
       text_at = s.text_end;
       now.standard = take(piece.standard, standard_at, s.standard_end);
       now.stats = take(piece.stats, stats_at, s.stats_end);
+      now.assay = take(piece.assay, assay_at, s.assay_end);
       now.bins_begin = bins_at;
       bins_at = s.bins_end;
       if (!putRecord(piece, i, ordinal, now)) {
@@ -259,7 +271,7 @@ class RecordSink {
  private:
   // A record's texts in its piece's texts.
   struct Slices {
-    std::string_view log, console, standard, stats;
+    std::string_view log, console, standard, stats, assay;
     size_t text_begin = 0, bins_begin = 0;
   };
 
@@ -278,6 +290,7 @@ class RecordSink {
   struct RunRecord {
     size_t index;
     std::string_view standard;  // its mzSpecLib block
+    std::string_view assay;     // its rows of the assay library
     size_t bins_begin;
     long long ordinal;
     size_t text_begin;
@@ -291,10 +304,12 @@ class RecordSink {
   struct Marks {
     int64_t out = 0, standard = 0, keys = 0, stats = 0;
     size_t rows = 0;
+    int64_t assay = 0;
   };
   Marks marks() const {
     return {out_.size(), standard_file_ ? standard_file_->size() : 0, standard_.count(),
-            quality_.stats ? quality_.stats->size() : 0, rows_written_};
+            quality_.stats ? quality_.stats->size() : 0, rows_written_,
+            assay_file_ ? assay_file_->size() : 0};
   }
   void cutBack(const Marks& m) {
     (void)out_.cutTo(m.out);
@@ -302,6 +317,7 @@ class RecordSink {
     standard_.cutTo(m.keys);
     if (quality_.stats) (void)quality_.stats->cutTo(m.stats);
     rows_written_ = m.rows;
+    if (assay_file_) (void)assay_file_->cutTo(m.assay);
   }
 
   // Writes the table's rows up to `end` in the piece's rows; false when that fails.
@@ -326,6 +342,11 @@ class RecordSink {
       if (!standard_file_->append(standard_text_)) return standard_file_;
     }
     if (!writeRowsTo(run_.records[to - 1].row_end)) return quality_.stats;
+    if (assay_file_) {
+      assay_text_.clear();
+      for (size_t k = from; k < to; ++k) assay_text_ += run_.records[k].assay;
+      if (!assay_text_.empty() && !assay_file_->append(assay_text_)) return assay_file_;
+    }
     return nullptr;
   }
 
@@ -335,6 +356,7 @@ class RecordSink {
     const RecordWork& s = piece.records[index];
     WrittenRecord w;
     w.tally = s.tally;
+    w.assay = s.assay;
     w.quality = s.quality;
     w.error_bins = piece.error_bins.data() + bins_begin;
     w.error_bin_count = s.bins_end - bins_begin;
@@ -456,7 +478,7 @@ class RecordSink {
     addRow(ordinal, at.stats);
     if (s.filtered) return putFiltered(piece, index, ordinal, at, row_begin);
     run_.records.push_back(
-        {index, at.standard, at.bins_begin, ordinal, at.text_begin, row_begin, rows_.size()});
+        {index, at.standard, at.assay, at.bins_begin, ordinal, at.text_begin, row_begin, rows_.size()});
     return true;
   }
 
@@ -467,12 +489,14 @@ class RecordSink {
   MzSpecLibBlocks& standard_;
   RejectedRecords* rejected_;
   QualityOutputs& quality_;
+  OutputFile* assay_file_;
   const RecordWritten& on_written_;
   WriteEnd end_ = WriteEnd::kComplete;
   Run run_;
   std::string rows_;
   size_t rows_written_ = 0;  // of rows_
   std::string standard_text_;
+  std::string assay_text_;
   long long ordinal_ = 0;  // of the next record
   long long written_ = 0;
   bool said_carried_ = false;
@@ -485,6 +509,7 @@ void discardOutputs(RecordFiles& files, RejectedRecords* rejected) {
   if (files.mzspeclib) files.mzspeclib->discard();
   if (files.stats) files.stats->discard();
   if (files.filtered) files.filtered->discard();
+  if (files.assay) files.assay->discard();
   if (rejected) rejected->discard();
   files.discarded = true;
 }
@@ -534,6 +559,7 @@ bool commitOutputs(AnnotatorContext& ctx, RecordFiles& files, const MzSpecLibBlo
     ok = ok && committed(*files.mzspeclib);
   }
   if (ok && files.stats && files.stats->isOpen()) ok = committed(*files.stats);
+  if (ok && files.assay && files.assay->isOpen()) ok = committed(*files.assay);
   if (ok && files.filtered && files.filtered->isOpen()) {
     if (q.filtered_records > 0) {
       ok = committed(*files.filtered);
@@ -582,6 +608,9 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFil
   OutputFile* standard_file =
       files.mzspeclib && files.mzspeclib->isOpen() ? files.mzspeclib : nullptr;
   MzSpecLibBlocks standard(standard_file ? standard_file->path() : std::string());
+  OutputFile* assay_file = files.assay && files.assay->isOpen() ? files.assay : nullptr;
+  if (assay_file && assay_file->size() == 0 && !assay_file->append(assayHeader()))
+    logFailure(ctx, assay_file->error());
   QualityOutputs quality;
   quality.stats = files.stats && files.stats->isOpen() ? files.stats : nullptr;
   quality.filtered = files.filtered && files.filtered->isOpen() ? files.filtered : nullptr;
@@ -599,7 +628,7 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFil
   // The threads need the records' ordinals only to know those the check refused.
   RecordPieces pieces(library.text(), kPieceBytes, refused != nullptr, library.linesBefore(),
                       threads, &library.lineIndex());
-  RecordSink sink(ctx, library, out, standard_file, standard, rejected, quality, on_written);
+  RecordSink sink(ctx, library, out, standard_file, standard, rejected, quality, assay_file, on_written);
   try {
     runInOrder<AnnotatedPiece>(
         threads, threads * kPiecesPerThread,
@@ -608,7 +637,7 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFil
           ThreadShare& share = shares[thread];
           if (!share.ctx) share.ctx = &contexts->of(thread);
           PieceAnnotator{refused, standard_file != nullptr, quality.stats != nullptr,
-                         figures}(
+                         figures, assay_file != nullptr}(
               piece, share);
         },
         [&](const AnnotatedPiece& piece) {

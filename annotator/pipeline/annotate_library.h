@@ -40,6 +40,7 @@ struct RecordFiles {
   OutputFile* mzspeclib = nullptr;
   OutputFile* stats = nullptr;
   OutputFile* filtered = nullptr;
+  OutputFile* assay = nullptr;  // the assay library
   bool discarded = false;
 };
 

@@ -31,6 +31,7 @@ struct RunReport {
   std::string rejected_path;
   long long records_faulty = 0;    // refused by the format check, which then stopped the run
   RecordTally totals;           // over the annotated records
+  AssayTally assay;             // what the assay library took of them
   double seconds = 0.0;         // from the banner to the end of the last stage run
   // Where the format check's messages begin and end in the log, and the part line of a part
   // of a split library: what velmora-merge needs to join the parts' logs (--summary).

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "annotation/assay_library.h"
 #include "chemistry/annotator_context.h"
 #include "core/usable_cores.h"
 
@@ -32,6 +33,11 @@ const char* helpText() {
          "                      process may use); the output is the same for every n\n"
          "  --mzspeclib <file>  also write the annotated library as mzSpecLib 1.0 text, peaks\n"
          "                      annotated in mzPAF\n"
+         "  --assay-library <file.tsv>  also write a DIA assay library: the transition table\n"
+         "                      (OpenSWATH columns) of the most intense b and y ions per record\n"
+         "  --assay-fragments <n>      transitions per record at most (default 6)\n"
+         "  --assay-min-fragments <n>  records with fewer are left out (default 3)\n"
+         "  --assay-ions <list>        glycopeptides: also Y, b', y', oxonium (comma-separated)\n"
          "  --skip-invalid      annotate the records that can be annotated and copy the others,\n"
          "                      byte for byte, to <output.msp>.rejected.msp\n"
          "  --report <file.html>          a quality report of the library: one HTML page with plots\n"
@@ -73,7 +79,8 @@ namespace {
 constexpr std::string_view kPosixStatuses = "--exit-codes=posix";
 // Every option, as a usage error lists them (the help text explains each).
 constexpr const char* kOptionList =
-    "-r <tolerance>, -p n, -t (--threads) <n>, --mzspeclib <file>, --report <file.html>, "
+    "-r <tolerance>, -p n, -t (--threads) <n>, --mzspeclib <file>, --assay-library <file.tsv>, "
+    "--assay-fragments <n>, --assay-min-fragments <n>, --assay-ions <list>, --report <file.html>, "
     "--report-records <names>, --skip-invalid, --summary, --stats <file.tsv>, --min-assigned <F>, "
     "--max-precursor-error <X>, --min-coverage <F>, --require-glycan-evidence, --force, --exit-codes=posix, "
     "--list-mods, -h (--help) and -V (--version)";
@@ -157,6 +164,7 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
 
   ctx.threads = usableCores();
   std::vector<const std::string*> paths;
+  bool assay_counts = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == kPosixStatuses) continue;
@@ -270,6 +278,36 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
       ctx.mzspeclib_path = args[++i];
       continue;
     }
+    if (a == "--assay-library" || a == "--assay-fragments" || a == "--assay-min-fragments" ||
+        a == "--assay-ions") {
+      const char* forms = a == "--assay-library" ? "the path of the transition table to write"
+                          : a == "--assay-ions"  ? "a comma-separated list of Y, b', y' and oxonium"
+                                                 : "a whole number from 1 to 1000";
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        error = "Velmora: option " + a + " needs a value: " + forms + ".";
+        return CommandLineResult::kBadOption;
+      }
+      const std::string& value = args[++i];
+      if (a == "--assay-library") {
+        ctx.assay.path = value;
+      } else if (a == "--assay-ions") {
+        std::string bad;
+        if (!readAssayIons(value, ctx.assay.ions, bad)) {
+          error = "Velmora: --assay-ions \"" + bad + "\" is no ion type of the assay library: give " + forms + ".";
+          return CommandLineResult::kBadOption;
+        }
+      } else {
+        long long n = 0;
+        const auto [end, code] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (code != std::errc() || end != value.data() + value.size() || n < 1 || n > 1000) {
+          error = "Velmora: " + a + " \"" + value + "\" is not accepted: give " + forms + ".";
+          return CommandLineResult::kBadOption;
+        }
+        (a == "--assay-fragments" ? ctx.assay.fragments : ctx.assay.min_fragments) = static_cast<int>(n);
+        assay_counts = true;
+      }
+      continue;
+    }
     if (a == "--report" || a == "--report-records") {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
         error = "Velmora: option " + a + " needs a value: " +
@@ -297,6 +335,17 @@ CommandLineResult readCommandLine(const std::vector<std::string>& args, Annotato
     paths.push_back(&a);
   }
   if (paths.size() < 2) return CommandLineResult::kUsage;
+  if (ctx.assay.path.empty() && (assay_counts || ctx.assay.ions.y_ion || ctx.assay.ions.b_prime ||
+                                 ctx.assay.ions.y_prime || ctx.assay.ions.oxonium)) {
+    error = "Velmora: the --assay-... options shape the assay library; give --assay-library <file.tsv> too.";
+    return CommandLineResult::kBadOption;
+  }
+  if (ctx.assay.min_fragments > ctx.assay.fragments) {
+    error = "Velmora: --assay-min-fragments " + std::to_string(ctx.assay.min_fragments) +
+            " is above --assay-fragments " + std::to_string(ctx.assay.fragments) +
+            ": no record could have that many transitions.";
+    return CommandLineResult::kBadOption;
+  }
   if (!options.report_records.empty() && options.report_path.empty()) {
     error = "Velmora: --report-records names records of the report; give --report <file.html> too.";
     return CommandLineResult::kBadOption;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+#include "annotation/assay_library.h"
 #include "chemistry/annotator_context.h"
 #include "chemistry/builtin_tables.h"
 #include "chemistry/dictionaries.h"
@@ -117,9 +118,10 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
                     ctx.verbose && console.error_is_terminal, console.output_shares_terminal);
   const auto open = [](OutputFile& file) { return file.isOpen() ? &file : nullptr; };
   RecordFiles record_files{files.output, open(files.mzspeclib), open(files.stats),
-                           open(files.filtered)};
+                           open(files.filtered), open(files.assay)};
   const int annotated = annotateLibrary(ctx, library, record_files, [&](const WrittenRecord& record, const GatheredRecord* figures) {
     addRecord(report, record.tally);
+    addAssayRecord(report.assay, record.assay);
     addRecordQuality(report.quality, record);
     if (figures && report.on_record) report.on_record(record, *figures);
     advanceProgress(progress, report.records_annotated);
@@ -137,6 +139,12 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
       report.filtered_line = filteredLine(report.quality, ctx.filters, filteredPath(ctx.output_path));
     // The hints stand at the end of the summary and in the log.
     report.hints = runHints(report.quality, ctx.tolerance.ppm != 0, ctx.tolerance.value);
+    if (!ctx.assay.path.empty() && report.assay.no_time > 0)
+      report.hints.push_back("Hint: " + std::to_string(report.assay.no_time) +
+                             (report.assay.no_time == 1 ? " record has" : " records have") +
+                             " no retention time (iRT=, RT= or RetentionTime= in the Comment) and "
+                             "stayed out of the assay library; DIA tools such as OpenMS refuse a "
+                             "transition without one.\n");
     for (const std::string& hint : report.hints) logMessage(ctx, hint);
   }
   return annotated;
@@ -179,6 +187,8 @@ void nameWrittenFiles(const AnnotatorContext& ctx, const ShellOptions& options, 
   if (!report.stages_started) return;
   if (!ctx.mzspeclib_path.empty() && fileExists(ctx.mzspeclib_path))
     report.files.push_back({"mzSpecLib", ctx.mzspeclib_path});
+  if (!ctx.assay.path.empty() && fileExists(ctx.assay.path))
+    report.files.push_back({"Assay library", assaySummary(ctx.assay.path, report.assay, ctx.assay.min_fragments)});
   if (!ctx.stats_path.empty() && fileExists(ctx.stats_path))
     report.files.push_back({"Stats", ctx.stats_path});
   if (report_written) report.files.push_back({"Report", options.report_path});

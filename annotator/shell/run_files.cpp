@@ -21,6 +21,7 @@ OutputPlan runPlan(const AnnotatorContext& ctx, const ShellOptions& options) {
     plan.addOutput("file of set-aside records", rejectedPath(out));
   if (options.summary) plan.addOutput("summary file", summaryPath(out));
   if (!ctx.mzspeclib_path.empty()) plan.addOutput("mzSpecLib file", ctx.mzspeclib_path);
+  if (!ctx.assay.path.empty()) plan.addOutput("assay library", ctx.assay.path);
   if (!ctx.stats_path.empty()) plan.addOutput("table", ctx.stats_path);
   if (ctx.filters.any()) plan.addOutput("file of filtered records", filteredPath(out));
   if (!options.report_path.empty()) plan.addOutput("report", options.report_path);
@@ -67,6 +68,9 @@ bool makeRunFiles(AnnotatorContext& ctx, const ShellOptions& options, RunFiles& 
     return false;
   if (!ctx.mzspeclib_path.empty() &&
       !made(ctx, files.mzspeclib.open(ctx.mzspeclib_path), files.mzspeclib.error()))
+    return false;
+  if (!ctx.assay.path.empty() &&
+      !made(ctx, files.assay.open(ctx.assay.path), files.assay.error()))
     return false;
   if (!ctx.stats_path.empty() &&
       !made(ctx, files.stats.open(ctx.stats_path), files.stats.error()))

@@ -26,6 +26,7 @@ struct RunFiles {
   LogFile log;           // <output>.log, beside an output that is a regular file
   OutputFile rejected;   // <output>.rejected.msp, with --skip-invalid
   OutputFile mzspeclib;  // --mzspeclib
+  OutputFile assay;      // --assay-library: the transition table
   OutputFile stats;      // --stats: the per-record table
   OutputFile filtered;   // <output>.filtered.msp, with a quality filter
   OutputFile report;     // --report

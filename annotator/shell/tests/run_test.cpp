@@ -77,7 +77,8 @@ TEST(Run, FaultyOptionsAreUsageErrorsOnStandardError) {
       {"-r 0.4 Da", "Velmora: -r \"0.4\" is not a tolerance: " + tolerance},
       {"--tolerance 0.4Da",
        "Velmora: unknown option \"--tolerance\"; the options are -r <tolerance>, -p n, "
-       "-t (--threads) <n>, --mzspeclib <file>, --report <file.html>, --report-records <names>, "
+       "-t (--threads) <n>, --mzspeclib <file>, --assay-library <file.tsv>, --assay-fragments <n>, "
+       "--assay-min-fragments <n>, --assay-ions <list>, --report <file.html>, --report-records <names>, "
        "--skip-invalid, --summary, --stats <file.tsv>, --min-assigned <F>, --max-precursor-error <X>, "
        "--min-coverage <F>, --require-glycan-evidence, --force, --exit-codes=posix, --list-mods, "
        "-h (--help) and -V (--version).\n"},
