@@ -274,6 +274,8 @@ TEST(AssayLibrary, UsageErrors) {
       {"--assay-library a.tsv --assay-min-fragments 7", "--assay-min-fragments 7 is above --assay-fragments 6"},
       {"--assay-library a.tsv --assay-ions Y,c", "--assay-ions \"c\" is no ion type"},
       {"--assay-library", "option --assay-library needs a value"},
+      {"--assay-library in.msp", "the input in.msp and the assay library in.msp are one file"},
+      {"--assay-library out.msp", "the output out.msp and the assay library out.msp are one file"},
   };
   for (const auto& c : cases) {
     std::string console;
