@@ -19,6 +19,7 @@ constexpr const char* kStyle =
     "table{border-collapse:collapse;margin:8px 0}td,th{border:1px solid #ccc;padding:3px 8px;text-align:left}"
     "td.n{text-align:right}figure{margin:10px 0;break-inside:avoid}figcaption{font-size:13px;color:#444}"
     "figure.errors{display:inline-block;width:470px;margin:6px 0}.swatch{display:inline-block;width:10px;height:10px;margin:0 4px 0 10px}"
+    "p.stopped{border-left:4px solid #c8302c;background:#fbeeed;padding:6px 10px}"
     "@media print{body{margin:0}h2{break-after:avoid}}";
 
 std::string cell(const std::string& id, const std::string& shown, const std::string& value = "") {
@@ -53,6 +54,10 @@ std::string summary(const QualityData& d, const RunFacts& run) {
   s += row("Records annotated", cell("records", std::to_string(d.records)));
   s += row("of them glycopeptides", cell("glyco-records", std::to_string(d.glyco_records)));
   s += row("Records set aside", cell("set-aside", std::to_string(set_aside)));
+  // Records the run did not reach because it stopped.
+  const long long not_annotated = std::max(0LL, run.records_read - d.records - set_aside);
+  if (!run.finished && not_annotated > 0)
+    s += row("Records not annotated", cell("not-annotated", std::to_string(not_annotated)));
   s += row("Peaks", cell("peaks", std::to_string(d.peaks)));
   s += row("Peaks assigned", cell("assigned-peaks", std::to_string(d.assigned_peaks) + " (" +
                                      percentText(static_cast<double>(d.assigned_peaks), static_cast<double>(d.peaks)) + ")"));
@@ -74,6 +79,20 @@ std::string summary(const QualityData& d, const RunFacts& run) {
   s += row("Run time", "<td id=\"run-time\">" + durationText(run.seconds) +
                            (run.finished ? "" : " (the run stopped early)") + "</td>");
   return s + "</table></section>";
+}
+
+// Where the annotated records are, and why the run stopped when it did.
+std::string runEnd(const QualityData& d, const RunFacts& run) {
+  if (run.stop_reason.empty()) return "<p>Annotated into " + escaped(run.output) + ".</p>";
+  std::string where = "No record was annotated.";
+  if (d.records > 0)
+    where = run.output_written ? "The " + std::to_string(d.records) +
+                                     (d.records == 1 ? " record annotated before the stop is in "
+                                                     : " records annotated before the stop are in ") +
+                                     escaped(run.output) + "."
+                               : "No annotated library was written.";
+  return "<p id=\"run-stopped\" class=\"stopped\">The run stopped: " + escaped(run.stop_reason) + ". " +
+         where + "</p>";
 }
 
 std::string figure(const std::string& svg, const std::string& caption) {
@@ -251,7 +270,7 @@ std::string qualityPage(const QualityData& d, const RunFacts& run, const Evidenc
   const std::string unit = d.ppm ? "ppm" : "Da";
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Library quality: " +
          escaped(run.input) + "</title><style>" + kStyle + "</style></head><body><h1>Library quality: " +
-         escaped(run.input) + "</h1><p>Annotated into " + escaped(run.output) + ".</p>" + summary(d, run) +
+         escaped(run.input) + "</h1>" + runEnd(d, run) + summary(d, run) +
          hintsSection(run.hints) + histograms(d) + massErrors(d, unit) + families(d) + glycopeptides(d) +
          (evidence ? evidenceSection(*evidence) : std::string()) + spectra(d) +
          "</body></html>\n";

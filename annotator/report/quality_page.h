@@ -17,8 +17,10 @@ struct RunFacts {
   long long records_read = 0, records_annotated = 0;
   long long records_rejected = 0;  // copied to the rejected file (--skip-invalid)
   bool finished = true;
+  bool output_written = true;  // the annotated records are at the output path
+  std::string stop_reason;     // why the run stopped before its end; empty when it did not
   double seconds = 0.0;
-  std::vector<std::pair<std::string, long long>> warnings;  // kind, messages
+  std::vector<std::pair<std::string, long long>> warnings;  // kind, messages, in order
   std::vector<std::string> hints;  // the closing hints, "Hint: ..." lines
 };
 

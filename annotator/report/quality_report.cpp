@@ -41,7 +41,7 @@ std::vector<std::pair<std::string, long long>> warningsByKind(const AnnotatorCon
   std::vector<std::pair<std::string, long long>> kinds;
   std::unordered_map<std::string, size_t> at;  // kind -> its place in `kinds`
   forEachLogLine(ctx, [&](std::string_view line, int64_t) {
-    std::string kind = diagnosticKind(line);
+    std::string kind = faultKind(line);
     if (kind.empty()) return;
     const auto [it, is_new] = at.try_emplace(kind, kinds.size());
     if (is_new) kinds.emplace_back(std::move(kind), 0);
@@ -58,7 +58,8 @@ std::vector<std::pair<std::string, long long>> warningsByKind(const AnnotatorCon
 }
 
 bool writeQualityReport(const QualityReport& report, const AnnotatorContext& ctx,
-                        const RunReport& run, const std::string& tolerance, OutputFile& file) {
+                        const RunReport& run, const std::string& tolerance, bool output_written,
+                        OutputFile& file) {
   RunFacts facts;
   facts.input = ctx.input_path;
   facts.output = ctx.output_path;
@@ -67,6 +68,8 @@ bool writeQualityReport(const QualityReport& report, const AnnotatorContext& ctx
   facts.records_annotated = run.records_annotated;
   facts.records_rejected = run.records_rejected;
   facts.finished = run.finished;
+  facts.output_written = output_written;
+  facts.stop_reason = stopReason(run, ctx.output_path);
   facts.seconds = run.seconds;
   facts.warnings = warningsByKind(ctx);
   facts.hints = run.hints;

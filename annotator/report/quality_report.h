@@ -35,8 +35,10 @@ const std::vector<std::string>& recordsNotFound(const QualityReport& report);
 std::vector<std::pair<std::string, long long>> warningsByKind(const AnnotatorContext& ctx);
 
 // Writes the page into `file` (made with the run's other files) and moves it into place;
-// false (with the reason in file.error()) when that fails.
+// false (with the reason in file.error()) when that fails. `output_written`: the annotated
+// library (or the records before a failure) is at the output path.
 bool writeQualityReport(const QualityReport& report, const AnnotatorContext& ctx,
-                        const RunReport& run, const std::string& tolerance, OutputFile& file);
+                        const RunReport& run, const std::string& tolerance, bool output_written,
+                        OutputFile& file);
 
 }  // namespace velmora

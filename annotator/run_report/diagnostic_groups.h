@@ -15,6 +15,9 @@ inline constexpr size_t kShownPerKind = 5;
 // What makes two messages of one kind: a known kind's description, or else the message
 // without its "! line <n>" location.
 std::string diagnosticKind(std::string_view message);
+// The same, with every fault the format check finds one kind whatever record it names (for
+// the report, which counts the messages by kind).
+std::string faultKind(std::string_view message);
 
 // The log for the console. With a log file (`log_path` not empty) a kind of more than
 // kShownPerKind messages gets a line with its count before its first message, and its later

@@ -16,6 +16,24 @@ void addRecord(RunReport& report, const RecordTally& record) {
   report.totals.assigned_intensity += record.assigned_intensity;
 }
 
+std::string stopReason(const RunReport& report, const std::string& output_path) {
+  if (report.records_faulty > 0) {
+    const long long others = std::max(0LL, report.records_read - report.records_faulty);
+    std::string text = "the format check found " + std::to_string(report.records_faulty) +
+                       (report.records_faulty == 1 ? " faulty record" : " faulty records");
+    if (others == 0) return text + ", and no other record";
+    return text + "; --skip-invalid annotates the other " + std::to_string(others) +
+           (others == 1 ? " record" : " records") + " and copies the faulty " +
+           (report.records_faulty == 1 ? "one" : "ones") + " to " + rejectedPath(output_path);
+  }
+  if (report.finished) return {};
+  // The message that ended the run, without its mark and line feed.
+  std::string_view message = report.stop_message;
+  while (!message.empty() && (message[0] == '!' || message[0] == ' ')) message.remove_prefix(1);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '.')) message.remove_suffix(1);
+  return message.empty() ? "a stage failed" : std::string(message);
+}
+
 std::string summaryText(const RunReport& report, const std::string& output_path,
                         bool output_written, const std::string& log_path, long long log_messages) {
   const RecordTally& t = report.totals;
@@ -31,17 +49,7 @@ std::string summaryText(const RunReport& report, const std::string& output_path,
             (report.records_rejected == 1 ? " record" : " records") + " copied to " +
             report.rejected_path + "\n";
   text += report.filtered_line;
-  if (report.records_faulty > 0) {
-    const long long others = std::max(0LL, report.records_read - report.records_faulty);
-    text += "Stopped: the format check found " + std::to_string(report.records_faulty) +
-            (report.records_faulty == 1 ? " faulty record" : " faulty records");
-    if (others == 0) text += ", and no other record";
-    else
-      text += "; --skip-invalid annotates the other " + std::to_string(others) +
-              (others == 1 ? " record" : " records") + " and copies the faulty " +
-              (report.records_faulty == 1 ? "one" : "ones") + " to " + rejectedPath(output_path);
-    text += "\n";
-  }
+  if (report.records_faulty > 0) text += "Stopped: " + stopReason(report, output_path) + "\n";
   text += "Peaks: " + std::to_string(t.peaks);
   if (t.peaks > 0)
     text += ", " + std::to_string(t.assigned_peaks) + " of them assigned (" +

@@ -41,6 +41,7 @@ struct RunReport {
   RunQuality quality;                 // over the annotated records
   std::string filtered_line;          // "Filtered: ..." when the run had quality filters
   std::vector<std::string> hints;     // the closing hints, "Hint: ..." lines
+  std::string stop_message;           // the log's last message when a stage failed
   // The quality report's, when asked for: what the threads gather, and where it goes.
   const FigureSettings* figures = nullptr;
   std::function<void(const WrittenRecord&, const GatheredRecord&)> on_record;
@@ -52,6 +53,10 @@ void addRecord(RunReport& report, const RecordTally& record);
 // "Summary: ..." and the lines after it; `output_written` tells whether the output file exists,
 // `log_path` is empty when no log file was written. Records "set aside" are those copied to
 // the rejected file; records the run did not reach because it stopped are "not annotated".
+// Why the run stopped before it annotated every record, as a clause ("the format check found 3
+// faulty records; ..."); empty for a run that went to its end.
+std::string stopReason(const RunReport& report, const std::string& output_path);
+
 std::string summaryText(const RunReport& report, const std::string& output_path,
                         bool output_written, const std::string& log_path, long long log_messages);
 

@@ -90,6 +90,21 @@ std::string dataFilesLine(const AnnotatorContext& ctx) {
          "\n";
 }
 
+// The last message of the log, with its line feed.
+std::string lastMessage(const AnnotatorContext& ctx) {
+  std::string last;
+  forEachLogLine(ctx, [&](std::string_view line, int64_t) {
+    if (line.size() > 1) last = line;
+  });
+  return last;
+}
+
+// Whether the annotated library is at the output path (all of it, or the records before a
+// failure).
+bool outputWritten(const AnnotatorContext& ctx, const RunReport& report) {
+  return ctx.library_output_fd >= 0 ? report.finished : fileExists(ctx.output_path);
+}
+
 int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console,
               RunFiles& files) {
   if (!loadRunTables(ctx)) return 0;
@@ -244,8 +259,7 @@ void printClosing(const AnnotatorContext& ctx, const RunReport& report,
   const bool line_open =
       !report.finished && (diagnostics.empty() || console.diagnostics != stdout);
   if (line_open) std::fputc('\n', stdout);
-  const bool written = ctx.library_output_fd >= 0 ? report.finished : fileExists(ctx.output_path);
-  std::fputs(summaryText(report, ctx.output_path, written, log_path, lineCount(ctx))
+  std::fputs(summaryText(report, ctx.output_path, outputWritten(ctx, report), log_path, lineCount(ctx))
                  .c_str(),
              stdout);
 }
@@ -278,7 +292,10 @@ int runSequence(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& 
   report.finished = runStages(ctx, report, console, files) != 0;
   report.seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!report.finished) return 0;
+  if (!report.finished) {
+    report.stop_message = lastMessage(ctx);
+    return 0;
+  }
   if (ctx.verbose) printTime("Finished");
   return ctx.ok;
 }
@@ -361,7 +378,8 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
   bool report_written = false, summary_written = false;
   // A run that was stopped or whose input changed leaves no report either.
   if (files.report.isOpen() && report.stages_started && !report.outputs_discarded) {
-    report_written = writeQualityReport(quality, ctx, report, toleranceText(ctx), files.report);
+    report_written = writeQualityReport(quality, ctx, report, toleranceText(ctx),
+                                        outputWritten(ctx, report), files.report);
     if (!report_written) {
       late_errors += files.report.error();
       status = 0;
@@ -377,10 +395,7 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
     }
   }
   // A silent run that fails still says why, in one line: the last message of its log.
-  if (!ctx.verbose && !status && late_errors.empty())
-    forEachLogLine(ctx, [&](std::string_view line, int64_t) {
-      if (line.size() > 1) late_errors = line;
-    });
+  if (!ctx.verbose && !status && late_errors.empty()) late_errors = lastMessage(ctx);
   if (!late_errors.empty() && late_errors.back() != '\n') late_errors += '\n';
   nameWrittenFiles(ctx, options, report_written, summary_written, report);
   printClosing(ctx, report, console, log_path, late_errors);
