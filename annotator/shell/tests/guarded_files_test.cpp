@@ -304,7 +304,7 @@ TEST(GuardedFiles, ARunThatSetsAsideEveryRecordFailsAndWritesNoOutput) {
 }
 
 // The value of a key in a summary file.
-std::string summaryValue(const std::string& summary, const std::string& key) {
+std::string summaryFileValue(const std::string& summary, const std::string& key) {
   const size_t at = summary.find("\n" + key + " ");
   if (at == std::string::npos) return "";
   const size_t begin = at + key.size() + 2;
@@ -352,7 +352,7 @@ TEST(GuardedFiles, EveryOutputEndsAfterTheSameRecordForEveryThreadCount) {
                                        ? readFile(dir.file("out.txt"))
                                        : std::string();
       const std::string table = fs::exists(dir.file("out.tsv")) ? readFile(dir.file("out.tsv")) : "";
-      const std::string count = summaryValue(readFile(dir.file("out.msp.summary")), "records-annotated");
+      const std::string count = summaryFileValue(readFile(dir.file("out.msp.summary")), "records-annotated");
       // The summary counts what the files hold.
       EXPECT_EQ(count, std::to_string(countOf(output, "Name: ")));
       if (!standard.empty()) {
