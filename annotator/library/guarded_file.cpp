@@ -75,14 +75,14 @@ bool GuardedFile::adopt(int fd, const std::string& name) {
   return true;
 }
 
-bool GuardedFile::create(const std::string& path) {
+bool GuardedFile::create(const std::string& path, FileNaming naming) {
   discard();
   path_ = path;
   held_by_another_ = false;
   size_ = written_back_ = 0;
   error_.clear();
   struct stat st {};
-  direct_ = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  direct_ = naming == FileNaming::kGiven && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
   if (direct_) {
     if (S_ISDIR(st.st_mode)) return fail(path + " cannot be written", EISDIR);
     fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);

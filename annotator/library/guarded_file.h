@@ -28,6 +28,10 @@ std::string temporaryPath(const std::string& path);
 // (a log, the records set aside): a regular file or a link (the link itself), nothing else.
 void removeEarlierFile(const std::string& path);
 
+// A path the user gave (an existing device or pipe there is written directly), or one the run
+// names after another (always made anew: never written through what stands there).
+enum class FileNaming { kGiven, kBeside };
+
 class GuardedFile {
  public:
   GuardedFile() = default;
@@ -35,9 +39,11 @@ class GuardedFile {
   GuardedFile& operator=(const GuardedFile&) = delete;
   ~GuardedFile() { discard(); }
 
-  // Makes the temporary file of `path` (or opens a path that is no regular file). False with
-  // the reason in error(): heldByAnotherRun() tells that another run holds the temporary file.
-  bool create(const std::string& path);
+  // Makes the temporary file of `path` (or opens a path the user named that is no regular file:
+  // not a file named after another, such as <output>.log, whatever stands at its path, which
+  // is replaced). False with the reason in error(): heldByAnotherRun() tells that another run
+  // holds the temporary file.
+  bool create(const std::string& path, FileNaming naming = FileNaming::kGiven);
   // Writes to a copy of the descriptor, directly; `name` names it in messages.
   bool adopt(int fd, const std::string& name);
 

@@ -15,9 +15,9 @@ OutputFile::OutputFile() = default;
 
 OutputFile::~OutputFile() { discard(); }
 
-bool OutputFile::open(const std::string& path) {
+bool OutputFile::open(const std::string& path, FileNaming naming) {
   gzip_.reset();
-  if (!file_.create(path)) return false;
+  if (!file_.create(path, naming)) return false;
   member_ends_.clear();
   if (endsWith(path, ".gz")) gzip_ = std::make_unique<GzipGroups>(compress_threads_);
   return true;

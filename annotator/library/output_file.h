@@ -24,7 +24,7 @@ class OutputFile {
   ~OutputFile();
 
   // False with the reason in error() (another run holds it: heldByAnotherRun()).
-  bool open(const std::string& path);
+  bool open(const std::string& path, FileNaming naming = FileNaming::kGiven);
   // Writes to a copy of the descriptor, directly (nothing to move into place).
   bool openDescriptor(int fd);
   bool isOpen() const { return file_.isOpen(); }

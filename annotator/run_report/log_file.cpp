@@ -24,7 +24,7 @@ bool writeLogFile(const std::string& output_path, const std::string& log, std::s
     return true;
   }
   GuardedFile file;
-  if (!file.create(logPath(output_path)) || !file.write(log) || !file.commit()) {
+  if (!file.create(logPath(output_path), FileNaming::kBeside) || !file.write(log) || !file.commit()) {
     error = file.error();
     return false;
   }
@@ -34,7 +34,7 @@ bool writeLogFile(const std::string& output_path, const std::string& log, std::s
 
 bool LogFile::open(const std::string& output_path) {
   path_ = logPath(output_path);
-  return file_.create(path_);
+  return file_.create(path_, FileNaming::kBeside);
 }
 
 LogFile::~LogFile() {

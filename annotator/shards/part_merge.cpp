@@ -318,7 +318,7 @@ int mergeParts(const std::string& output, const std::vector<std::string>& paths,
   const std::string rejected_path = rejectedPath(output);
   if (!rejected.empty()) {
     OutputFile set_aside;
-    if (!set_aside.open(rejected_path) || !appendFiles(set_aside, rejected, failure) ||
+    if (!set_aside.open(rejected_path, FileNaming::kBeside) || !appendFiles(set_aside, rejected, failure) ||
         !set_aside.commit()) {
       if (failure.empty()) failure = set_aside.error();
       return 0;
@@ -330,7 +330,7 @@ int mergeParts(const std::string& output, const std::vector<std::string>& paths,
   const std::string filtered_path = filteredPath(output);
   if (!filtered.empty()) {
     OutputFile kept_out;
-    if (!kept_out.open(filtered_path) || !appendFiles(kept_out, filtered, failure) ||
+    if (!kept_out.open(filtered_path, FileNaming::kBeside) || !appendFiles(kept_out, filtered, failure) ||
         !kept_out.commit()) {
       if (failure.empty()) failure = kept_out.error();
       return 0;

@@ -64,7 +64,7 @@ bool makeRunFiles(AnnotatorContext& ctx, const ShellOptions& options, RunFiles& 
       !made(ctx, files.log.open(out), files.log.error()))
     return false;
   if (ctx.skip_invalid &&
-      !made(ctx, files.rejected.open(rejectedPath(out)), files.rejected.error()))
+      !made(ctx, files.rejected.open(rejectedPath(out), FileNaming::kBeside), files.rejected.error()))
     return false;
   if (!ctx.mzspeclib_path.empty() &&
       !made(ctx, files.mzspeclib.open(ctx.mzspeclib_path), files.mzspeclib.error()))
@@ -76,12 +76,12 @@ bool makeRunFiles(AnnotatorContext& ctx, const ShellOptions& options, RunFiles& 
       !made(ctx, files.stats.open(ctx.stats_path), files.stats.error()))
     return false;
   if (ctx.filters.any() &&
-      !made(ctx, files.filtered.open(filteredPath(out)), files.filtered.error()))
+      !made(ctx, files.filtered.open(filteredPath(out), FileNaming::kBeside), files.filtered.error()))
     return false;
   if (!options.report_path.empty() &&
       !made(ctx, files.report.open(options.report_path), files.report.error()))
     return false;
-  if (options.summary && !made(ctx, files.summary.open(summaryPath(out)), files.summary.error()))
+  if (options.summary && !made(ctx, files.summary.open(summaryPath(out), FileNaming::kBeside), files.summary.error()))
     return false;
   return true;
 }

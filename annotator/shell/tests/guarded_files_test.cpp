@@ -183,6 +183,22 @@ TEST(GuardedFiles, TheTemporaryFilesAKilledRunLeftAreReplaced) {
   EXPECT_NE(readFile(dir.file("out.txt")).find("<Spectrum=1>"), std::string::npos);
 }
 
+TEST(GuardedFiles, AFileNamedAfterTheOutputIsNeverWrittenThroughALinkToADevice) {
+  // The output may be a device the user names (/dev/null); <output>.log and its kin are the
+  // run's own names, and a link there leads nowhere the run writes.
+  for (const char* link : {"out.msp.log", "out.msp.rejected.msp", "out.msp.summary"}) {
+    SCOPED_TRACE(link);
+    TempDir dir("guarded-device");
+    dir.write("lib.msp", kGuardedLibrary);
+    fs::create_symlink("/dev/full", dir.file(link));
+    std::string out, errors;
+    EXPECT_EQ(testing::runVelmoraApart(dir.path, "lib.msp " + kAllOutputs, out, errors), kSuccess)
+        << errors;
+    EXPECT_FALSE(fs::is_symlink(dir.file(link)));
+    EXPECT_TRUE(fs::is_regular_file(dir.file(link)));
+  }
+}
+
 // A library the format check refuses (no --skip-invalid): a run that got as far as the check
 // would name its record.
 const char* kRefusedLibrary =
