@@ -69,7 +69,7 @@ int mergeMain(const std::vector<std::string>& given) {
   std::string failure;
   if (!mergeParts(output, paths, result, failure, stats_path)) {
     std::fputs(failure.c_str(), stderr);
-    std::fputs("velmora-merge: nothing written.\n", stderr);
+    if (!result.set_aside_only) std::fputs("velmora-merge: nothing written.\n", stderr);
     return exitStatus(RunOutcome::kFailure, posix);
   }
   std::printf("velmora-merge: %zu parts joined\n", paths.size());

@@ -339,6 +339,17 @@ int mergeParts(const std::string& output, const std::vector<std::string>& paths,
     removeEarlierFile(filtered_path);  // an older one, which would not belong to the output
   }
   if (!stats_path.empty() && !joinTables(parts, stats_path, failure)) return 0;
+  if (report.records_annotated == 0 && report.records_rejected > 0) {
+    // As one run on the library: the records set aside, their log and table, and no output.
+    out.discard();
+    failure = "! no record of the parts was annotated: all " + number(report.records_rejected) +
+              " were set aside into " + rejected_path + "; no output written.\n";
+    log += failure;
+    std::string unwritten;
+    if (!writeLogFile(output, log, result.log_path, unwritten)) failure += unwritten;
+    result.set_aside_only = true;
+    return 0;
+  }
   if (!out.commit()) {
     failure = out.error();
     return 0;

@@ -22,6 +22,8 @@ struct MergeResult {
   RunReport report;     // the parts' figures added up
   std::string log_path;  // empty when there is no message
   long long log_messages = 0;
+  // Failed because no record was annotated: the set-aside records (and log, table) are written.
+  bool set_aside_only = false;
 };
 
 // `parts`: the parts' outputs, in order. 1 on success; 0 with the reasons ("! ..." lines) in

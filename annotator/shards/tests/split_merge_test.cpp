@@ -124,6 +124,31 @@ TEST(SplitMerge, PartsMergedGiveWhatOneRunGives) {
   EXPECT_NE(console.find("Hint: precursor warnings by cause: "), std::string::npos) << console;
 }
 
+// A library whose every record is refused: one run fails and writes only the records set
+// aside; its parts each succeed (a part may hold only such records), and their merge fails as
+// the single run does, with the same set-aside file and no output.
+TEST(SplitMerge, PartsThatAnnotateNoRecordFailAsOneRunDoes) {
+  TempDir dir("split-merge-none");
+  const std::string library = testing::record("PEPTXDEK/2", "Mods=0") + testing::record("PEPTIDEK/2", "Mods=1/3,C,CAM");
+  dir.write("lib.msp", library);
+  fs::create_directories(dir.file("one"));
+  fs::create_directories(dir.file("joined"));
+  std::string single, console;
+  EXPECT_EQ(runVelmora(dir.file("one"), "../lib.msp out.msp --skip-invalid", single),
+            testing::kFailureStatus);
+  const std::string outputs = testing::annotatedSplit(dir.path, "lib.msp", 2, "--skip-invalid", "annotated");
+  EXPECT_EQ(runProgram(dir.file("joined"), VELMORA_MERGE_BINARY, "out.msp " + joinedPaths(outputs), console),
+            testing::kFailureStatus);
+  EXPECT_NE(console.find("! no record of the parts was annotated: all 2 were set aside into "
+                         "out.msp.rejected.msp; no output written.\n"),
+            std::string::npos)
+      << console;
+  for (const char* where : {"one", "joined"}) {
+    EXPECT_FALSE(fs::exists(dir.file(where) / "out.msp")) << where;
+    EXPECT_EQ(readFile(dir.file(where) / "out.msp.rejected.msp"), library) << where;
+  }
+}
+
 // A merged gzip output is compressed as one run compresses it (members of whole records that
 // depend on the text alone), so it is that run's file byte for byte.
 TEST(SplitMerge, MergedGzipOutputIsTheSingleRunsFile) {
