@@ -34,7 +34,9 @@ if ! command -v chromium >/dev/null 2>&1; then
   fi
 fi
 # Optional: OpenMS's tools (Debian topp), whose FileConverter makes mzML and mzXML files from the
-# converter's MGF fixtures for its tests (skipped without it).
+# converter's MGF fixtures for its tests, whose TargetedFileConverter reads the assay library back
+# in its test, and whose openms-common holds Unimod's list for the test of the modification names
+# (each skipped, or run on the checked-in extract, without it).
 if ! command -v FileConverter >/dev/null 2>&1; then
   if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
