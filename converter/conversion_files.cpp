@@ -90,14 +90,18 @@ std::string nameFieldsProblem(long long line_number, const std::string& spectrum
   return text + "; the row is not written.\n";
 }
 
-std::string fieldCountProblem(long long line_number, const std::string& spectrum_name, std::size_t fields,
-                              std::size_t columns, int last_used_column) {
+RowOutcome startRow(long long line_number, const std::string& spectrum_name, std::size_t fields,
+                    std::size_t columns, int last_used_column) {
+  RowOutcome row;
+  row.spectrum = spectrum_name;
   // Fewer fields are a table whose last, unused columns are left empty without their tabs; more
   // fields, or too few to reach a column the record uses, shift the cells.
-  if (fields == columns || (fields < columns && static_cast<long long>(fields) > last_used_column)) return {};
-  return rowName(line_number, spectrum_name) + ": " + std::to_string(fields) + (fields == 1 ? " field" : " fields") +
-         " for the header's " + std::to_string(columns) + " columns" +
-         (fields > columns ? " (a tab inside a cell?)" : "") + "; the row is not written.\n";
+  if (fields == columns || (fields < columns && static_cast<long long>(fields) > last_used_column)) return row;
+  row.fate = RowFate::kFieldCount;
+  row.messages = rowName(line_number, spectrum_name) + ": " + std::to_string(fields) +
+                 (fields == 1 ? " field" : " fields") + " for the header's " + std::to_string(columns) +
+                 " columns" + (fields > columns ? " (a tab inside a cell?)" : "") + "; the row is not written.\n";
+  return row;
 }
 
 std::string unreadableSpectrumText(long long line_number, const std::string& spectrum_name,

@@ -43,10 +43,11 @@ bool isChargeText(const std::string& charge);
 std::string nameFieldsProblem(long long line_number, const std::string& spectrum_name, const std::string& peptide,
                               const std::string& charge);
 
-// A console line when a row has more fields than the header has columns, or too few to hold the
-// last column the record uses: its cells would be taken from other columns. Else nothing.
-std::string fieldCountProblem(long long line_number, const std::string& spectrum_name, std::size_t fields,
-                              std::size_t columns, int last_used_column);
+// The outcome a row's conversion starts from: its spectrum named, and not written (with its console
+// line) when it has more fields than the header has columns, or too few to hold the last column the
+// record uses, as its cells would be taken from other columns.
+RowOutcome startRow(long long line_number, const std::string& spectrum_name, std::size_t fields,
+                    std::size_t columns, int last_used_column);
 
 // A console line for a spectrum of an mzML or mzXML file that could not be read.
 std::string unreadableSpectrumText(long long line_number, const std::string& spectrum_name,

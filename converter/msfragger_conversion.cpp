@@ -127,13 +127,8 @@ RowOutcome convertMSFraggerRow(const ConverterJob& job, const MSFraggerColumns& 
                                long long line_number, SpectrumReader& reader) {
   const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
   const std::string& spectrum_name = cell(fields, col.spectrum);
-  RowOutcome out;
-  out.spectrum = spectrum_name;
-  out.messages = fieldCountProblem(line_number, spectrum_name, fields.size(), col.header_size, col.last_used);
-  if (!out.messages.empty()) {
-    out.fate = RowFate::kFieldCount;
-    return out;
-  }
+  RowOutcome out = startRow(line_number, spectrum_name, fields.size(), col.header_size, col.last_used);
+  if (out.fate == RowFate::kFieldCount) return out;
   const std::size_t dot = spectrum_name.find('.');
   const std::string raw_file = spectrum_name.substr(0, dot);
   const long long scan =

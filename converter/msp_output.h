@@ -1,7 +1,10 @@
-// The MSP file the converter writes. A regular output path (or a new one) is written as
-// "<path>.incomplete" beside it, held with an advisory lock (flock) so that two runs never write
-// one output, and moved into place by finish() only when every write, the sync and the close
-// succeeded: the path then holds a complete library or whatever it held before, never a cut one.
+// A file the converter writes (the MSP library, the list of rows not written). A regular output
+// path (or a new one) is written as "<path>.incomplete" beside it, created exclusively and never
+// through a link (an entry there that is a link, no plain file or a file of several names is
+// refused), held with an advisory lock (flock) so that two runs never write one output, removed
+// when SIGINT or SIGTERM stops the run, and moved into place by finish() only when every write, the
+// sync and the close succeeded (the folder is synced after): the path then holds a complete file or
+// whatever it held before, never a cut one.
 // An output that exists and is no regular file (/dev/null, a FIFO, a terminal) is written
 // directly, as a temporary file beside it would make no sense.
 #pragma once

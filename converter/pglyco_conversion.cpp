@@ -92,13 +92,8 @@ RowOutcome convertPGlycoRow(const ConverterJob& job, const PGlycoColumns& col, c
                             long long line_number, SpectrumReader& reader) {
   const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
   const std::string& spectrum_name = cell(fields, col.spectrum);
-  RowOutcome out;
-  out.spectrum = spectrum_name;
-  out.messages = fieldCountProblem(line_number, spectrum_name, fields.size(), col.header_size, col.last_used);
-  if (!out.messages.empty()) {
-    out.fate = RowFate::kFieldCount;
-    return out;
-  }
+  RowOutcome out = startRow(line_number, spectrum_name, fields.size(), col.header_size, col.last_used);
+  if (out.fate == RowFate::kFieldCount) return out;
   if (leadingInteger(cell(fields, col.rank)) != 1) return leftOut(RowFate::kNotRankOne, spectrum_name);
   const long long scan = leadingInteger(cell(fields, col.scan));
   const std::string raw_file = spectrum_name.substr(0, spectrum_name.find('.'));

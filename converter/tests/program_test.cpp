@@ -35,7 +35,8 @@ TEST(TrasconProgram, HelpListsEveryKeywordAndOptionOnStandardOutput) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("Trascon converts search results", 0), 0u) << run.out;
     for (const char* line : {"\n  MSFragger, msfragger  ", "\n  pGlyco, pglyco  ", "\n  score <threshold>  ",
-                             "\n  annotation  ", "\n  -t, --threads <n>  ", "\n  -r <tolerance>  ", "\n  -p n  ",
+                             "\n  annotation  ", "\n  -o <folder>  ", "\n  --spectra <folder>  ",
+                             "\n  -t, --threads <n>  ", "\n  -r <tolerance>  ", "\n  -p n  ",
                              "\n  --exit-codes=posix  ", "\n  -h, --help  ",
                              "\n  -V, --version  ", "1 after a completed run, 0", "VELMORA_EXIT_CODES=posix",
                              "  Trascon results/psm.tsv MSFragger score 5 annotation"})
