@@ -27,12 +27,9 @@ done
 # shellcheck source=bench/release_build.sh
 source "$root/bench/release_build.sh"
 
-core_list=()
-IFS=, read -ra ranges <<<"$cores"
-for r in "${ranges[@]}"; do
-  if [[ $r == *-* ]]; then core_list+=($(seq "${r%-*}" "${r#*-}")); else core_list+=("$r"); fi
-done
-first_cores() { local IFS=,; echo "${core_list[*]:0:$1}"; }
+# shellcheck source=bench/cores.sh
+source "$root/bench/cores.sh"
+read_cores "$cores"
 
 names=() commands=()
 if [ -n "$base" ]; then

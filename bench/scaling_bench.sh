@@ -26,14 +26,10 @@ done
 # shellcheck source=bench/release_build.sh
 source "$root/bench/release_build.sh"
 
-# The cores of LIST one by one ("0-3,8" -> 0 1 2 3 8).
-core_list=()
-IFS=, read -ra ranges <<<"$cores"
-for r in "${ranges[@]}"; do
-  if [[ $r == *-* ]]; then core_list+=($(seq "${r%-*}" "${r#*-}")); else core_list+=("$r"); fi
-done
+# shellcheck source=bench/cores.sh
+source "$root/bench/cores.sh"
+read_cores "$cores"
 all=${#core_list[@]}
-first_cores() { local IFS=,; echo "${core_list[*]:0:$1}"; }
 
 plain=$work/synth.msp
 [ -f "$plain" ] || python3 "$shared/gen_msp.py" "$plain" -n "$records" >/dev/null
