@@ -368,7 +368,8 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
   }
   RunFiles files;
   int status = runSequence(ctx, report, console, options, files);
-  if (!options.report_path.empty() && report.stages_started)
+  // Only a run that went through the library knows that a name is not in it.
+  if (!options.report_path.empty() && report.finished)
     for (const std::string& name : recordsNotFound(quality))
       logMessage(ctx, "! --report-records: no annotated record is named " + name +
                           "; the report draws none for it.\n");

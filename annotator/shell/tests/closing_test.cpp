@@ -83,6 +83,12 @@ TEST(Closing, NamesEveryFileTheRunWrote) {
             1);
   EXPECT_EQ(err, kCarried);
   EXPECT_EQ(readFile(dir.file("output.msp.log")), kCarried);
+  // A run the check stops has not seen the library's names: no such warning.
+  dir.write("bad.msp", "Name: PEPTIDEK/2\nComment: Mods=1/3,C,CAM\nNum peaks: 1\n147.1128 1000\n\n");
+  ASSERT_EQ(runVelmoraApart(dir.path, "bad.msp bad_out.msp --report bad.html --report-records NOT_THERE/3",
+                            out, err),
+            0);
+  EXPECT_EQ(err.find("--report-records"), std::string::npos) << err;
 }
 
 // The value of a "key value" line of a summary file.
