@@ -14,7 +14,6 @@ namespace velmora {
 
 namespace {
 
-bool has(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
 bool isSerThr(char c) { return c == 'S' || c == 'T'; }
 
 struct PlainMatcher {
@@ -22,7 +21,6 @@ struct PlainMatcher {
   AnnotatorContext& ctx;
   PlainScratch& s;
   const MzOrder& by_mz;
-  std::string& name;
 
   const Fragment& fragment(const IonKind& k) const { return s.ions.fragments[k.fragment]; }
 
@@ -38,69 +36,73 @@ struct PlainMatcher {
     s.labels.add(pos, l);
   }
 
+  // Registers a matched ion of the first phase: the precursor's water and ammonia losses, the
+  // b and y ions and their single losses.
   void updateFlags(const TheoreticalIon& ion, PlainCode code, size_t pos) {
-    name.clear();
-    s.ions.appendName(name, ion.kind);
+    const uint8_t loss = s.ions.lossFlags(ion.kind);
     const int z = ion.kind.charge;
     const int k = fragment(ion.kind).number;
     auto& flags = r.observed_flags;
-    if (has(name, "p-H2O")) {
-      r.precursor_water_loss_seen = 1;
-    } else if (has(name, "p-NH3")) {
-      r.precursor_ammonia_loss_seen = 1;
-    } else if (name[0] == 'b') {
-      if (code == PlainCode::kB)
-        flags.set(Series::kB, z, k, 1);
-      else if (has(name, "-H2O"))
-        flags.set(Series::kBH2O, z, k, 1);
-      else if (has(name, "-NH3"))
-        flags.set(Series::kBNH3, z, k, 1);
-    } else if (name[0] == 'y') {
-      if (code == PlainCode::kY)
-        flags.set(Series::kY, z, k, r.peaks[pos].peak_intensity);
-      else if (has(name, "-H2O"))
-        flags.set(Series::kYH2O, z, k, 1);
-      else if (has(name, "-NH3"))
-        flags.set(Series::kYNH3, z, k, 1);
+    switch (ion.kind.family) {
+      case IonFamily::kPrecursor:
+        if (loss & kLeadingWaterText)
+          r.precursor_water_loss_seen = 1;
+        else if (loss & kLeadingAmmoniaText)
+          r.precursor_ammonia_loss_seen = 1;
+        break;
+      case IonFamily::kB:
+        if (code == PlainCode::kB)
+          flags.set(Series::kB, z, k, 1);
+        else if (loss & kWaterText)
+          flags.set(Series::kBH2O, z, k, 1);
+        else if (loss & kAmmoniaText)
+          flags.set(Series::kBNH3, z, k, 1);
+        break;
+      case IonFamily::kY:
+        if (code == PlainCode::kY)
+          flags.set(Series::kY, z, k, r.peaks[pos].peak_intensity);
+        else if (loss & kWaterText)
+          flags.set(Series::kYH2O, z, k, 1);
+        else if (loss & kAmmoniaText)
+          flags.set(Series::kYNH3, z, k, 1);
+        break;
+      default:
+        break;
     }
   }
 
-  // Whether a double-loss ion may be matched, by what was matched before it.
+  // Whether a double-loss ion may be matched, by what was matched before it: the single loss
+  // it continues (a second water only next to serine or threonine), for -H2O+CO of a y ion the
+  // y ion itself.
   bool acceptDoubleLoss(const TheoreticalIon& ion) {
-    name.clear();
-    s.ions.appendName(name, ion.kind);
+    const uint8_t loss = s.ions.lossFlags(ion.kind);
     const int z = ion.kind.charge;
     auto& f = r.observed_flags;
     const int length = r.length;
-    if (name[0] == 'p') {
-      if (has(name, "-2NH3")) return r.precursor_ammonia_loss_seen == 1;
-      if (has(name, "-H2O-NH3"))
+    const IonFamily family = ion.kind.family;
+    if (family == IonFamily::kPrecursor) {
+      if (loss & kTwoAmmoniaText) return r.precursor_ammonia_loss_seen == 1;
+      if (loss & kWaterAmmoniaText)
         return r.precursor_ammonia_loss_seen == 1 || r.precursor_water_loss_seen == 1;
-      if (has(name, "-2H2O")) return r.precursor_water_loss_seen == 1;
+      if (loss & kTwoWaterText) return r.precursor_water_loss_seen == 1;
       return false;
     }
+    if (family != IonFamily::kB && family != IonFamily::kY) return false;
     const int k = fragment(ion.kind).number;
     auto residue = [&](int i) {
       return i >= 1 && i <= length ? r.sequence[static_cast<size_t>(i - 1)] : '\0';
     };
-    if (name[0] == 'y') {
-      if (has(name, "-2NH3")) return f.get(Series::kYNH3, z, k) == 1;
-      if (has(name, "-H2O-NH3"))
-        return f.get(Series::kYNH3, z, k) == 1 || f.get(Series::kYH2O, z, k) == 1;
-      if (has(name, "-2H2O"))
-        return f.get(Series::kYH2O, z, k) == 1 &&
-               (isSerThr(residue(length - k + 1)) || isSerThr(residue(length)));
-      if (has(name, "-H2O+CO")) return f.get(Series::kY, z, k) != 0;
-      return false;
+    const bool y = family == IonFamily::kY;
+    const Series water = y ? Series::kYH2O : Series::kBH2O;
+    const Series ammonia = y ? Series::kYNH3 : Series::kBNH3;
+    if (loss & kTwoAmmoniaText) return f.get(ammonia, z, k) == 1;
+    if (loss & kWaterAmmoniaText) return f.get(ammonia, z, k) == 1 || f.get(water, z, k) == 1;
+    if (loss & kTwoWaterText) {
+      if (f.get(water, z, k) != 1) return false;
+      return y ? isSerThr(residue(length - k + 1)) || isSerThr(residue(length))
+               : isSerThr(residue(1)) || isSerThr(residue(k));
     }
-    if (name[0] == 'b') {
-      if (has(name, "-2NH3")) return f.get(Series::kBNH3, z, k) == 1;
-      if (has(name, "-H2O-NH3"))
-        return f.get(Series::kBNH3, z, k) == 1 || f.get(Series::kBH2O, z, k) == 1;
-      if (has(name, "-2H2O"))
-        return f.get(Series::kBH2O, z, k) == 1 && (isSerThr(residue(1)) || isSerThr(residue(k)));
-      return false;
-    }
+    if (y && (loss & kWaterCoText)) return f.get(Series::kY, z, k) != 0;
     return false;
   }
 
@@ -315,7 +317,7 @@ struct PlainMatcher {
 int annotatePlainRecord(SpectrumRecord& r, AnnotatorContext& ctx, PlainScratch& s) {
   s.labels.reset(r.peaks.size());
   fillPeakMzOrder(r, s.by_mz);
-  PlainMatcher m{r, ctx, s, s.by_mz, s.name};
+  PlainMatcher m{r, ctx, s, s.by_mz};
   m.matchIons();
   m.labelReporters();
   m.labelInternalFragments();

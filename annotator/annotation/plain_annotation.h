@@ -32,7 +32,6 @@ struct PlainScratch {
   MzOrder by_mz;
   std::vector<IonMatch> matches;
   std::vector<int> open_peaks;
-  std::string name;  // the name of a matched ion, for the rules that read it
   // Off only to show that the shortcuts skip no search that would label a peak.
   bool prefilters = true;
 };

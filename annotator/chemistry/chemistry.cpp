@@ -6,6 +6,20 @@
 
 namespace velmora {
 
+uint8_t nameFlags(std::string_view text) {
+  auto has = [&](std::string_view what) { return text.find(what) != std::string_view::npos; };
+  uint8_t flags = 0;
+  if (has("-H2O")) flags |= kWaterText;
+  if (has("-NH3")) flags |= kAmmoniaText;
+  if (has("-2H2O")) flags |= kTwoWaterText;
+  if (has("-2NH3")) flags |= kTwoAmmoniaText;
+  if (has("-H2O-NH3")) flags |= kWaterAmmoniaText;
+  if (has("-H2O+CO")) flags |= kWaterCoText;
+  if (text.rfind("-H2O", 0) == 0) flags |= kLeadingWaterText;
+  if (text.rfind("-NH3", 0) == 0) flags |= kLeadingAmmoniaText;
+  return flags;
+}
+
 namespace {
 
 LossRow lossRow(LoadedTables& ctx, const std::string& formula, const std::string& label) {
@@ -13,6 +27,7 @@ LossRow lossRow(LoadedTables& ctx, const std::string& formula, const std::string
   row.formula = compositionOf(ctx, formula);
   row.mass = compositionMass(row.formula, ctx.symbols);
   row.label = label;
+  row.flags = nameFlags(label);
   for (int id = 0; id < row.formula.width; ++id)
     if (row.formula.counts[id] < 0) row.removes.push_back(id);
   return row;
@@ -64,7 +79,12 @@ void buildChemistry(LoadedTables& ctx, Chemistry& c) {
   c.double_losses = byLabel(ctx, ctx.double_loss_labels);
   for (const auto& [key, rows] : ctx.loss_labels_by_key) {
     ModLossKey k{key, ruleOf(key), {}};
-    for (const auto& [formula, label] : rows) k.rows.push_back(lossRow(ctx, formula, label));
+    for (const auto& [formula, label] : rows) {
+      LossRow row = lossRow(ctx, formula, label);
+      row.flags = nameFlags("-" + label);
+      row.repeated_flags = nameFlags("-2" + label);
+      k.rows.push_back(std::move(row));
+    }
     c.mod_losses.push_back(std::move(k));
   }
   for (const auto& [letter, variants] : ctx.side_chain_formulas) {

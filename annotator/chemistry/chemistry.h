@@ -4,6 +4,7 @@
 // modification-specific losses and the immonium and side-chain ions.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,11 +17,29 @@ namespace velmora {
 struct LoadedTables;
 
 // A loss (or gain) with its label, as the generators add it to a parent ion.
+// Substrings of an ion name's losses that the acceptance rules and the observed-ion register
+// read, classified once: of a loss row's text when the tables are loaded.
+enum NameFlag : uint8_t {
+  kWaterText = 1,             // "-H2O"
+  kAmmoniaText = 2,           // "-NH3"
+  kTwoWaterText = 4,          // "-2H2O"
+  kTwoAmmoniaText = 8,        // "-2NH3"
+  kWaterAmmoniaText = 16,     // "-H2O-NH3"
+  kWaterCoText = 32,          // "-H2O+CO"
+  kLeadingWaterText = 64,     // begins with "-H2O"
+  kLeadingAmmoniaText = 128,  // begins with "-NH3"
+};
+uint8_t nameFlags(std::string_view text);
+
 struct LossRow {
   Composition formula;
   double mass = 0.0;
   std::string label;
   std::vector<int> removes;  // symbol ids of the negative counts
+  // nameFlags of the loss as a name writes it: the label of a loss table's row; "-" and the
+  // label for a modification's own loss taken once, "-2" and the label for one taken more often.
+  uint8_t flags = 0;
+  uint8_t repeated_flags = 0;
 };
 
 // How often a modification's own loss may be taken from a parent ion.

@@ -6,10 +6,6 @@ namespace velmora {
 
 namespace {
 
-bool has(std::string_view text, std::string_view what) {
-  return text.find(what) != std::string_view::npos;
-}
-
 std::vector<NamedComposition> ringLosses(LoadedTables& ctx,
                                          const std::map<std::string, std::string>& table) {
   std::vector<NamedComposition> rows;
@@ -22,14 +18,6 @@ std::vector<NamedComposition> ringLosses(LoadedTables& ctx,
 }
 
 }  // namespace
-
-uint8_t nameFlags(std::string_view text) {
-  uint8_t flags = 0;
-  if (has(text, "-H2O")) flags |= kWaterText;
-  if (has(text, "-NH3")) flags |= kAmmoniaText;
-  if (has(text, "-2H2O")) flags |= kTwoWaterText;
-  return flags;
-}
 
 void buildGlycoChemistry(LoadedTables& ctx, GlycoChemistry& g) {
   for (const auto& [index, code] : ctx.glycan_codes) {

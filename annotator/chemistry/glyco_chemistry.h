@@ -7,19 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "chemistry/chemistry.h"
 #include "chemistry/composition.h"
 
 namespace velmora {
 
 struct LoadedTables;
-
-// Substrings of an ion name that the acceptance rules and the observed-ion register read.
-enum NameFlag : uint8_t {
-  kWaterText = 1,     // "-H2O"
-  kAmmoniaText = 2,   // "-NH3"
-  kTwoWaterText = 4,  // "-2H2O"
-};
-uint8_t nameFlags(std::string_view text);
 
 struct GlycanUnit {
   std::string code;

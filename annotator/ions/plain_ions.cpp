@@ -322,6 +322,25 @@ void PlainIons::appendName(std::string& out, const IonKind& kind) const {
   }
 }
 
+uint8_t PlainIons::lossFlags(const IonKind& kind) const {
+  switch (kind.loss) {
+    case LossKind::kNone:
+      return 0;
+    case LossKind::kSingle:
+      return chemistry->single_losses[kind.loss_row].flags;
+    case LossKind::kDouble:
+      return chemistry->double_losses[kind.loss_row].flags;
+    case LossKind::kMod:
+    case LossKind::kModAndWater:
+    case LossKind::kLabelGroup: {
+      const LossRow& row = chemistry->mod_losses[kind.mod_key].rows[kind.loss_row];
+      const uint8_t flags = kind.repeat >= 2 ? row.repeated_flags : row.flags;
+      return kind.loss == LossKind::kModAndWater ? static_cast<uint8_t>(flags | kWaterText) : flags;
+    }
+  }
+  return 0;
+}
+
 Composition PlainIons::formula(const IonKind& kind, int z) const {
   const Fragment& f = fragments[kind.fragment];
   Composition c = f.formula;

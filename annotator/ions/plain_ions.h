@@ -71,6 +71,8 @@ struct PlainIons {
   std::string_view stem(const Fragment& f) const { return {names.data() + f.name_at, f.name_size}; }
   // The ion's name as the labels write it.
   void appendName(std::string& out, const IonKind& kind) const;
+  // The NameFlag substrings of the losses in the ion's name, from the rows' flags.
+  uint8_t lossFlags(const IonKind& kind) const;
   // The ion's formula at charge z, charge hydrogens included.
   Composition formula(const IonKind& kind, int z) const;
 };
