@@ -253,7 +253,7 @@ struct GlycoMatcher {
       commitPpm(ion);
     else
       commitDa(ion);
-    if (observed) recordGlycoIon(r, s.ions, ion, code, observed_intensity);
+    if (observed) recordGlycoIon(s.seen, s.ions, ion, code, observed_intensity);
   }
 
   void startIon() {
@@ -270,7 +270,7 @@ struct GlycoMatcher {
     const bool da = !ctx.tolerance.ppm;
     for (const GlycoIon* it = g.slotBegin(slot); it != g.slotEnd(slot); ++it) {
       const GlycoIon& ion = *it;
-      if (!acceptGlycoIon(r, g, ion)) continue;
+      if (!acceptGlycoIon(s.seen, r, g, ion)) continue;
       startIon();
       const GlycoName& n = nameOf(ion);
       const int z = ion.charge;
@@ -352,7 +352,7 @@ struct GlycoMatcher {
       // A piece that reaches the C-terminal end may be the y ion of the same residues instead;
       // a y ion seen more than half as intense explains the peak better.
       const int y_number = ions.fragments[ion.kind.fragment].y_number;
-      const int64_t y_intensity = y_number ? r.observed_flags.get(Series::kY, 1, y_number) : 0;
+      const int64_t y_intensity = y_number ? s.seen.flags.get(Series::kY, 1, y_number) : 0;
       size_t k = 0;
       if (open_ascending && ion.mz > 0.0) {
         const double low = ctx.tolerance.window(ion.mz).lo;

@@ -16,6 +16,7 @@
 #include "annotation/statistics.h"
 #include "chemistry/isotope_envelope.h"
 #include "ions/glyco_ions.h"
+#include "ions/observed_register.h"
 #include "ions/plain_ions.h"
 
 namespace velmora {
@@ -57,6 +58,7 @@ struct GlycoScratch {
   std::vector<std::pair<double, int>> matches;     // scratch: (deviation, position)
   std::vector<Candidate> labels_proposed, groups, proposed_now;
   std::vector<int> open_peaks;
+  ObservedIons seen;
   std::vector<uint8_t> keep;  // ions of GlycoIons::ions in the walk
   std::vector<std::pair<uint32_t, uint32_t>> shared_names;  // internal piece, immonium ion of its name
   // Off only to show that the shortcuts skip no ion and no search that would label a peak.

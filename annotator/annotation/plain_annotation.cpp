@@ -14,7 +14,6 @@ namespace velmora {
 
 namespace {
 
-bool isSerThr(char c) { return c == 'S' || c == 'T'; }
 
 struct PlainMatcher {
   SpectrumRecord& r;
@@ -34,76 +33,6 @@ struct PlainMatcher {
     l.charge_shown = precursor_rule && ion.kind.family == IonFamily::kPrecursor ? z != r.charge
                                                                                  : z != 1 && z != -1;
     s.labels.add(pos, l);
-  }
-
-  // Registers a matched ion of the first phase: the precursor's water and ammonia losses, the
-  // b and y ions and their single losses.
-  void updateFlags(const TheoreticalIon& ion, PlainCode code, size_t pos) {
-    const uint8_t loss = s.ions.lossFlags(ion.kind);
-    const int z = ion.kind.charge;
-    const int k = fragment(ion.kind).number;
-    auto& flags = r.observed_flags;
-    switch (ion.kind.family) {
-      case IonFamily::kPrecursor:
-        if (loss & kLeadingWaterText)
-          r.precursor_water_loss_seen = 1;
-        else if (loss & kLeadingAmmoniaText)
-          r.precursor_ammonia_loss_seen = 1;
-        break;
-      case IonFamily::kB:
-        if (code == PlainCode::kB)
-          flags.set(Series::kB, z, k, 1);
-        else if (loss & kWaterText)
-          flags.set(Series::kBH2O, z, k, 1);
-        else if (loss & kAmmoniaText)
-          flags.set(Series::kBNH3, z, k, 1);
-        break;
-      case IonFamily::kY:
-        if (code == PlainCode::kY)
-          flags.set(Series::kY, z, k, r.peaks[pos].peak_intensity);
-        else if (loss & kWaterText)
-          flags.set(Series::kYH2O, z, k, 1);
-        else if (loss & kAmmoniaText)
-          flags.set(Series::kYNH3, z, k, 1);
-        break;
-      default:
-        break;
-    }
-  }
-
-  // Whether a double-loss ion may be matched, by what was matched before it: the single loss
-  // it continues (a second water only next to serine or threonine), for -H2O+CO of a y ion the
-  // y ion itself.
-  bool acceptDoubleLoss(const TheoreticalIon& ion) {
-    const uint8_t loss = s.ions.lossFlags(ion.kind);
-    const int z = ion.kind.charge;
-    auto& f = r.observed_flags;
-    const int length = r.length;
-    const IonFamily family = ion.kind.family;
-    if (family == IonFamily::kPrecursor) {
-      if (loss & kTwoAmmoniaText) return r.precursor_ammonia_loss_seen == 1;
-      if (loss & kWaterAmmoniaText)
-        return r.precursor_ammonia_loss_seen == 1 || r.precursor_water_loss_seen == 1;
-      if (loss & kTwoWaterText) return r.precursor_water_loss_seen == 1;
-      return false;
-    }
-    if (family != IonFamily::kB && family != IonFamily::kY) return false;
-    const int k = fragment(ion.kind).number;
-    auto residue = [&](int i) {
-      return i >= 1 && i <= length ? r.sequence[static_cast<size_t>(i - 1)] : '\0';
-    };
-    const bool y = family == IonFamily::kY;
-    const Series water = y ? Series::kYH2O : Series::kBH2O;
-    const Series ammonia = y ? Series::kYNH3 : Series::kBNH3;
-    if (loss & kTwoAmmoniaText) return f.get(ammonia, z, k) == 1;
-    if (loss & kWaterAmmoniaText) return f.get(ammonia, z, k) == 1 || f.get(water, z, k) == 1;
-    if (loss & kTwoWaterText) {
-      if (f.get(water, z, k) != 1) return false;
-      return y ? isSerThr(residue(length - k + 1)) || isSerThr(residue(length))
-               : isSerThr(residue(1)) || isSerThr(residue(k));
-    }
-    if (y && (loss & kWaterCoText)) return f.get(Series::kY, z, k) != 0;
-    return false;
   }
 
   // The matches of one code's ions in walking order: ascending m/z, then name, each ion's
@@ -173,18 +102,20 @@ struct PlainMatcher {
     // Phase 1: precursor, y, b, immonium and single-loss ions.
     for (PlainCode code : {PlainCode::kPrecursor, PlainCode::kY, PlainCode::kB, PlainCode::kImmonium,
                            PlainCode::kSingleLoss})
-      matchCode(code, true, all, [&](const TheoreticalIon& ion, size_t pos) { updateFlags(ion, code, pos); });
+      matchCode(code, true, all, [&](const TheoreticalIon& ion, size_t pos) {
+        recordPlainIon(s.seen, s.ions, ion, code, r.peaks[pos].peak_intensity);
+      });
     // Phase 2: an a ion needs its b ion, or a water or ammonia loss of it, at the same charge.
     auto b_seen = [&](const TheoreticalIon& ion) {
       const int k = fragment(ion.kind).number;
       const int z = ion.kind.charge;
-      auto& f = r.observed_flags;
+      auto& f = s.seen.flags;
       return f.get(Series::kB, z, k) || f.get(Series::kBH2O, z, k) || f.get(Series::kBNH3, z, k);
     };
     matchCode(PlainCode::kA, false, b_seen, nothing);
     // Phase 3: double losses, each under the rule of its loss.
     matchCode(PlainCode::kDoubleLoss, false,
-              [&](const TheoreticalIon& ion) { return acceptDoubleLoss(ion); }, nothing);
+              [&](const TheoreticalIon& ion) { return acceptPlainDoubleLoss(s.seen, r, s.ions, ion); }, nothing);
   }
 
   void labelReporters() {
@@ -217,7 +148,7 @@ struct PlainMatcher {
       // A piece that reaches the C-terminal end may be the y ion of the same residues instead;
       // a y ion seen more than half as intense explains the peak better.
       const int y_number = fragment(ion.kind).y_number;
-      const int64_t y_intensity = y_number ? r.observed_flags.get(Series::kY, 1, y_number) : 0;
+      const int64_t y_intensity = y_number ? s.seen.flags.get(Series::kY, 1, y_number) : 0;
       size_t k = 0;
       if (ascending && ion.mz > 0.0) {
         const double low = ctx.tolerance.window(ion.mz).lo;

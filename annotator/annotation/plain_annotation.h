@@ -9,6 +9,7 @@
 #include "annotation/peak_match.h"
 #include "annotation/statistics.h"
 #include "chemistry/isotope_envelope.h"
+#include "ions/observed_register.h"
 #include "ions/plain_ions.h"
 
 namespace velmora {
@@ -32,6 +33,7 @@ struct PlainScratch {
   MzOrder by_mz;
   std::vector<IonMatch> matches;
   std::vector<int> open_peaks;
+  ObservedIons seen;
   // Off only to show that the shortcuts skip no search that would label a peak.
   bool prefilters = true;
 };

@@ -2,6 +2,7 @@
 
 #include "chemistry/glyco_chemistry.h"
 #include "ions/glyco_ions.h"
+#include "ions/plain_ions.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {
@@ -75,25 +76,25 @@ bool acceptGlycanLoss(const GlycoIons& g, const GlycoName& n) {
 
 }  // namespace
 
-void resetObservedIons(SpectrumRecord& r) {
-  r.precursor_water_loss_seen = 0;
-  r.precursor_ammonia_loss_seen = 0;
-  r.observed_flags.reset(r.abs_charge, r.length);
+void resetObservedIons(ObservedIons& seen, const SpectrumRecord& r) {
+  seen.precursor_water_loss_seen = 0;
+  seen.precursor_ammonia_loss_seen = 0;
+  seen.flags.reset(r.abs_charge, r.length);
 }
 
-bool acceptGlycoIon(const SpectrumRecord& r, const GlycoIons& g, const GlycoIon& ion) {
+bool acceptGlycoIon(const ObservedIons& seen, const SpectrumRecord& r, const GlycoIons& g, const GlycoIon& ion) {
   const GlycoName& n = g.names[ion.name];
   if (n.family == GlycoFamily::kYIon || n.family == GlycoFamily::kOxonium) return acceptGlycanLoss(g, n);
   const bool water = n.flags & kWaterText, ammonia = n.flags & kAmmoniaText;
   if (n.family == GlycoFamily::kPrecursor) {
-    if (water && ammonia) return r.precursor_water_loss_seen || r.precursor_ammonia_loss_seen;
-    if (n.flags & kTwoWaterText) return r.precursor_water_loss_seen != 0;
+    if (water && ammonia) return seen.precursor_water_loss_seen || seen.precursor_ammonia_loss_seen;
+    if (n.flags & kTwoWaterText) return seen.precursor_water_loss_seen != 0;
     return true;
   }
   SeriesTables t;
   if (!seriesOf(n.family, t)) return true;
   const int z = ion.charge, k = n.number;
-  const ObservedIonRegister& flags = r.observed_flags;
+  const ObservedIonRegister& flags = seen.flags;
   if (water && ammonia) return flags.get(t.water, z, k) != 0 || flags.get(t.ammonia, z, k) != 0;
   if (!water && !ammonia) {
     if (!(n.flags & kTwoWaterText)) return true;
@@ -103,7 +104,7 @@ bool acceptGlycoIon(const SpectrumRecord& r, const GlycoIons& g, const GlycoIon&
   return flags.get(t.own, z, k) != 0;
 }
 
-void recordGlycoIon(SpectrumRecord& r, GlycoIons& g, const GlycoIon& ion, int code, int64_t intensity) {
+void recordGlycoIon(ObservedIons& seen, GlycoIons& g, const GlycoIon& ion, int code, int64_t intensity) {
   GlycoName& n = g.names[ion.name];
   if (n.family == GlycoFamily::kYIon || n.family == GlycoFamily::kOxonium) {
     n.seen = true;
@@ -111,20 +112,78 @@ void recordGlycoIon(SpectrumRecord& r, GlycoIons& g, const GlycoIon& ion, int co
   }
   if (n.family == GlycoFamily::kPrecursor) {
     if (n.precursor_water)
-      r.precursor_water_loss_seen = 1;
+      seen.precursor_water_loss_seen = 1;
     else if (n.precursor_ammonia)
-      r.precursor_ammonia_loss_seen = 1;
+      seen.precursor_ammonia_loss_seen = 1;
     return;
   }
   SeriesTables t;
   if (!seriesOf(n.family, t)) return;
   const int z = ion.charge, k = n.number;
   if (code == t.own_code)
-    r.observed_flags.set(t.own, z, k, t.own == Series::kY ? intensity : 1);
+    seen.flags.set(t.own, z, k, t.own == Series::kY ? intensity : 1);
   else if (n.flags & kWaterText)
-    r.observed_flags.set(t.water, z, k, 1);
+    seen.flags.set(t.water, z, k, 1);
   else if (n.flags & kAmmoniaText)
-    r.observed_flags.set(t.ammonia, z, k, 1);
+    seen.flags.set(t.ammonia, z, k, 1);
+}
+
+void recordPlainIon(ObservedIons& seen, const PlainIons& ions, const TheoreticalIon& ion, PlainCode code,
+                    int64_t intensity) {
+  const uint8_t loss = ions.lossFlags(ion.kind);
+  const int z = ion.kind.charge;
+  const int k = ions.fragments[ion.kind.fragment].number;
+  switch (ion.kind.family) {
+    case IonFamily::kPrecursor:
+      if (loss & kLeadingWaterText)
+        seen.precursor_water_loss_seen = 1;
+      else if (loss & kLeadingAmmoniaText)
+        seen.precursor_ammonia_loss_seen = 1;
+      break;
+    case IonFamily::kB:
+      if (code == PlainCode::kB)
+        seen.flags.set(Series::kB, z, k, 1);
+      else if (loss & kWaterText)
+        seen.flags.set(Series::kBH2O, z, k, 1);
+      else if (loss & kAmmoniaText)
+        seen.flags.set(Series::kBNH3, z, k, 1);
+      break;
+    case IonFamily::kY:
+      if (code == PlainCode::kY)
+        seen.flags.set(Series::kY, z, k, intensity);
+      else if (loss & kWaterText)
+        seen.flags.set(Series::kYH2O, z, k, 1);
+      else if (loss & kAmmoniaText)
+        seen.flags.set(Series::kYNH3, z, k, 1);
+      break;
+    default:
+      break;
+  }
+}
+
+bool acceptPlainDoubleLoss(const ObservedIons& seen, const SpectrumRecord& r, const PlainIons& ions,
+                           const TheoreticalIon& ion) {
+  const uint8_t loss = ions.lossFlags(ion.kind);
+  const IonFamily family = ion.kind.family;
+  if (family == IonFamily::kPrecursor) {
+    if (loss & kTwoAmmoniaText) return seen.precursor_ammonia_loss_seen == 1;
+    if (loss & kWaterAmmoniaText)
+      return seen.precursor_ammonia_loss_seen == 1 || seen.precursor_water_loss_seen == 1;
+    if (loss & kTwoWaterText) return seen.precursor_water_loss_seen == 1;
+    return false;
+  }
+  if (family != IonFamily::kB && family != IonFamily::kY) return false;
+  const bool y = family == IonFamily::kY;
+  const Series water = y ? Series::kYH2O : Series::kBH2O;
+  const Series ammonia = y ? Series::kYNH3 : Series::kBNH3;
+  const int z = ion.kind.charge;
+  const int k = ions.fragments[ion.kind.fragment].number;
+  const ObservedIonRegister& f = seen.flags;
+  if (loss & kTwoAmmoniaText) return f.get(ammonia, z, k) == 1;
+  if (loss & kWaterAmmoniaText) return f.get(ammonia, z, k) == 1 || f.get(water, z, k) == 1;
+  if (loss & kTwoWaterText) return f.get(water, z, k) == 1 && serThrCondition(r, y, k);
+  if (y && (loss & kWaterCoText)) return f.get(Series::kY, z, k) != 0;
+  return false;
 }
 
 }  // namespace velmora

@@ -28,38 +28,6 @@ struct Peak {
   bool had_annotation = false;    // the line was read with a quoted annotation
 };
 
-// The 18 series of the observed-ion register, in their fixed order.
-enum class Series {
-  kA, kAH2O, kANH3, kAp, kApH2O, kApNH3, kB, kBH2O, kBNH3, kY, kYH2O, kYNH3,
-  kBp, kBpH2O, kBpNH3, kYp, kYpH2O, kYpNH3,
-  kCount
-};
-
-// Flags of ions already matched, by series, charge and fragment number. The y table holds the
-// stored intensity of the matched peak, the others 1.
-struct ObservedIonRegister {
-  int charge_rows = 0;  // charges 0 .. charge_rows - 1
-  int width = 0;        // fragment numbers 0 .. length + 1
-  std::vector<int64_t> cells;
-
-  void reset(int max_charge, int length) {
-    charge_rows = max_charge + 1;
-    width = length + 2;
-    cells.assign(static_cast<size_t>(Series::kCount) * charge_rows * width, 0);
-  }
-  int64_t* cell(Series s, int z, int n) {
-    if (z < 0 || z >= charge_rows || n < 0 || n >= width) return nullptr;
-    return &cells[(static_cast<size_t>(s) * charge_rows + z) * width + n];
-  }
-  int64_t get(Series s, int z, int n) const {
-    if (z < 0 || z >= charge_rows || n < 0 || n >= width) return 0;
-    return cells[(static_cast<size_t>(s) * charge_rows + z) * width + n];
-  }
-  void set(Series s, int z, int n, int64_t v) {
-    if (int64_t* c = cell(s, z, n)) *c = v;
-  }
-};
-
 struct SpectrumRecord {
   // Header and identity.
   std::string sequence;
@@ -95,11 +63,6 @@ struct SpectrumRecord {
   std::string added_comment_line;  // the statistics of a record read without a Comment line
   int32_t first_peak_index = 0;
   std::vector<Peak> peaks;
-
-  // Observed-ion register.
-  ObservedIonRegister observed_flags;
-  int32_t precursor_water_loss_seen = 0;
-  int32_t precursor_ammonia_loss_seen = 0;
 
   // Intensity summary.
   int64_t max_intensity = 0;

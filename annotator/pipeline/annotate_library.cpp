@@ -588,13 +588,13 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
     if (!readModificationSites(r, ctx, plain.ions.mods)) return 0;
     buildPlainIons(r, ctx, plain.ions);
     readRecordPeaks(lines, peak_start, r);
-    resetObservedIons(r);
+    resetObservedIons(plain.seen, r);
     return annotatePlainRecord(r, ctx, plain);
   }
   if (!parseModifications(r, ctx)) return 0;
   buildGlycoIons(r, ctx, glyco.ions);
   readRecordPeaks(lines, peak_start, r);
-  resetObservedIons(r);
+  resetObservedIons(glyco.seen, r);
   return annotateGlycoRecord(r, ctx, glyco);
 }
 

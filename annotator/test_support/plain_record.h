@@ -70,7 +70,7 @@ inline std::vector<std::string> annotatedLabels(SpectrumRecord& r, AnnotatorCont
   setPeaks(r, peaks);
   r.max_intensity = 0;
   for (const Peak& p : r.peaks) r.max_intensity = std::max(r.max_intensity, p.peak_intensity);
-  resetObservedIons(r);
+  resetObservedIons(s.seen, r);
   annotatePlainRecord(r, ctx, s);
   std::vector<std::string> out;
   for (size_t i = 0; i < r.peaks.size(); ++i) {

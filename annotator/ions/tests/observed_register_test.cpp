@@ -15,7 +15,7 @@ class ObservedRegister : public ::testing::Test {
     testing::loadShippedDictionaries(ctx);
     // Residue 4 is T and carries the glycan; residues 1, 3, 5 and 8 are not S or T.
     r = testing::glycoRecord(ctx, g, "PEPTIDEK", 2, "1/3,T,G:G2HS");
-    resetObservedIons(r);
+    resetObservedIons(observed, r);
   }
   // The named ion at a charge; the register reads only its name and charge.
   GlycoIon ion(const std::string& name, int charge) {
@@ -27,10 +27,10 @@ class ObservedRegister : public ::testing::Test {
     return i;
   }
   void record(const std::string& name, int charge, int code, int64_t intensity = 1) {
-    recordGlycoIon(r, g, ion(name, charge), code, intensity);
+    recordGlycoIon(observed, g, ion(name, charge), code, intensity);
   }
   bool accepts(const std::string& name, int charge = 1) {
-    return acceptGlycoIon(r, g, ion(name, charge));
+    return acceptGlycoIon(observed, r, g, ion(name, charge));
   }
   bool seen(const std::string& name) {
     return g.names[static_cast<size_t>(testing::nameNamed(g, name))].seen;
@@ -38,6 +38,7 @@ class ObservedRegister : public ::testing::Test {
   AnnotatorContext ctx;
   GlycoIons g;
   SpectrumRecord r;
+  ObservedIons observed;
 };
 
 TEST_F(ObservedRegister, RecordsBySeriesAndCode) {
@@ -57,15 +58,15 @@ TEST_F(ObservedRegister, RecordsBySeriesAndCode) {
       {"a2", 6, Series::kA, 2, 1},           {"a2-H2O", 16, Series::kAH2O, 2, 1},
   };
   for (const Case& c : cases) {
-    resetObservedIons(r);
+    resetObservedIons(observed, r);
     record(c.name, 2, c.code, 777);
-    EXPECT_EQ(r.observed_flags.get(c.series, 2, c.number), c.value) << c.name;
-    EXPECT_EQ(r.observed_flags.get(c.series, 1, c.number), 0) << c.name;
+    EXPECT_EQ(observed.flags.get(c.series, 2, c.number), c.value) << c.name;
+    EXPECT_EQ(observed.flags.get(c.series, 1, c.number), 0) << c.name;
   }
   // A y ion under another code than its own is not the y ion itself.
-  resetObservedIons(r);
+  resetObservedIons(observed, r);
   record("y3", 103, 2, 50);
-  EXPECT_EQ(r.observed_flags.get(Series::kY, 2, 3), 0);
+  EXPECT_EQ(observed.flags.get(Series::kY, 2, 3), 0);
 }
 
 TEST_F(ObservedRegister, GlycanAndPrecursorNames) {
@@ -78,10 +79,10 @@ TEST_F(ObservedRegister, GlycanAndPrecursorNames) {
   for (const GlycoName& n : g.names) seen_names += n.seen;
   EXPECT_EQ(seen_names, 2);
   record("p-NH3", 2, 10);
-  EXPECT_EQ(r.precursor_ammonia_loss_seen, 1);
-  EXPECT_EQ(r.precursor_water_loss_seen, 0);
+  EXPECT_EQ(observed.precursor_ammonia_loss_seen, 1);
+  EXPECT_EQ(observed.precursor_water_loss_seen, 0);
   record("p-H2O", 2, 10);
-  EXPECT_EQ(r.precursor_water_loss_seen, 1);
+  EXPECT_EQ(observed.precursor_water_loss_seen, 1);
 }
 
 TEST_F(ObservedRegister, GlycanLossesNeedTheirParent) {
@@ -146,7 +147,7 @@ TEST_F(ObservedRegister, SecondWaterNeedsSerineOrThreonine) {
       {"b'4-2H2O", "b'4-H2O", 14, true},
   };
   for (const Case& c : cases) {
-    resetObservedIons(r);
+    resetObservedIons(observed, r);
     EXPECT_FALSE(accepts(c.name)) << c.name;
     record(c.water, 1, c.code);
     EXPECT_EQ(accepts(c.name), c.accepted) << c.name;
