@@ -20,7 +20,8 @@ constexpr std::string_view kPosixStatuses = "--exit-codes=posix";
 constexpr const char* kKeywords =
     "MSFragger, msfragger, pGlyco, pglyco, score <threshold>, annotation, -t (--threads) <n>, "
     "-o <folder>, --spectra <folder>, -r <tolerance>, -p n, --mzspeclib <file>, --report <file.html>, "
-    "--report-records <name,...>, --stats <file.tsv>, --min-assigned <F>, --max-precursor-error <X>, "
+    "--report-records <name,...>, --assay-library <file.tsv>, --assay-fragments <n>, "
+    "--assay-min-fragments <n>, --assay-ions <list>, --stats <file.tsv>, --min-assigned <F>, --max-precursor-error <X>, "
     "--min-coverage <F>, --require-glycan-evidence, --exit-codes=posix, -h (--help) and -V (--version)";
 // More threads than this gain nothing on any machine the converter runs on.
 constexpr int kMaxThreads = 1024;
@@ -80,7 +81,8 @@ ArgumentResult readArguments(ConverterJob& job, int argc, const char* const* arg
     } else if (argument == "-r" || argument == "-p" || argument == "--mzspeclib" ||
                argument == "--report" || argument == "--report-records" || argument == "--stats" ||
                argument == "--min-assigned" || argument == "--max-precursor-error" ||
-               argument == "--min-coverage") {
+               argument == "--min-coverage" || argument == "--assay-library" || argument == "--assay-fragments" ||
+               argument == "--assay-min-fragments" || argument == "--assay-ions") {
       // The annotator's tolerance, silence, mzSpecLib, report, table and filter options, with
       // their values, go to its command line; Velmora judges the values.
       if (i + 1 >= argc) {
@@ -162,6 +164,9 @@ void printHelp(std::ostream& console) {
              "mzSpecLib 1.0\n"
              "  --report <file.html>  with annotation: Velmora writes its quality report there\n"
              "  --report-records <name,...>  with --report: records the report also draws\n"
+             "  --assay-library <file.tsv>  with annotation: Velmora writes a DIA assay library there\n"
+             "  --assay-fragments <n>, --assay-min-fragments <n>, --assay-ions <list>\n"
+             "                        with --assay-library: its transitions per record and ion types\n"
              "  --stats <file.tsv>, --min-assigned <F>, --max-precursor-error <X>, --min-coverage <F>,\n"
              "  --require-glycan-evidence  with annotation: Velmora's per-record table and quality\n"
              "                        filters (the records they remove go to <name>_annotated.msp.filtered.msp)\n"

@@ -97,6 +97,20 @@ TEST(TrasconAnnotation, AnMzmlConversionWithItsOutputElsewhereIsAnnotatedThere) 
   EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp")));
 }
 
+TEST(TrasconAnnotation, TheAssayLibraryOptionsReachVelmora) {
+  ScratchDir dir;
+  dir.copyFixtures("msfragger-mods");
+  prepareAnnotatorData(dir);
+  const testing::ProgramRun run =
+      expectAnnotated(dir, {TRASCON_EXE, "psm.tsv", "MSFragger", "annotation", "--assay-library", "assay.tsv",
+                            "--assay-fragments", "4", "--assay-min-fragments", "2"},
+                      dir.file("psm.msp"), dir.file("psm_annotated.msp"));
+  EXPECT_NE(run.out.find("Assay library: assay.tsv ("), std::string::npos) << run.out;
+  const std::vector<std::string> table = lines(testing::readFile(dir.file("assay.tsv")));
+  ASSERT_GT(table.size(), 1u);
+  EXPECT_EQ(table[0].rfind("PrecursorMz\t", 0), 0u) << table[0];
+}
+
 TEST(TrasconAnnotation, NamedModificationsGiveTheTablesPrecursorMass) {
   // The fixture's calculated m/z were computed from Unimod masses: a name that Velmora reads
   // with another formula would show as a precursor warning.

@@ -62,6 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"-r", "0.4Da", "-p", "n"}},
                       ArgumentCase{{"pGlyco", "annotation", "--mzspeclib", "out.txt"}, "pglyco", 0, 1,
                                    {"--mzspeclib", "out.txt"}},
+                      ArgumentCase{{"MSFragger", "annotation", "--assay-library", "a.tsv", "--assay-ions", "Y,b'",
+                                    "--assay-fragments", "8", "--assay-min-fragments", "2"},
+                                   "msfragger", 0, 1,
+                                   {"--assay-library", "a.tsv", "--assay-ions", "Y,b'", "--assay-fragments", "8",
+                                    "--assay-min-fragments", "2"}},
                       // the table and the quality filters are Velmora's, in their order
                       ArgumentCase{{"pGlyco", "annotation", "--stats", "t.tsv", "--require-glycan-evidence",
                                     "--min-assigned", "0.5", "--max-precursor-error", "10", "--min-coverage", "0.3"},
@@ -79,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TrasconCommandLine, FaultyKeywordsAreNamedWithTheAcceptedForms) {
   const char* keywords = "the keywords are MSFragger, msfragger, pGlyco, pglyco, score <threshold>, "
                          "annotation, -t (--threads) <n>, -o <folder>, --spectra <folder>, -r <tolerance>, -p n, "
-                         "--mzspeclib <file>, --report <file.html>, --report-records <name,...>, --stats <file.tsv>, "
+                         "--mzspeclib <file>, --report <file.html>, --report-records <name,...>, "
+                         "--assay-library <file.tsv>, --assay-fragments <n>, --assay-min-fragments <n>, "
+                         "--assay-ions <list>, --stats <file.tsv>, "
                          "--min-assigned <F>, --max-precursor-error <X>, --min-coverage <F>, "
                          "--require-glycan-evidence, --exit-codes=posix, "
                          "-h (--help) and -V (--version), compared exactly, case included.";
