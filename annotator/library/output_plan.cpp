@@ -22,6 +22,7 @@ struct Place {
   dev_t dev = 0;
   ino_t ino = 0;
   std::string name;
+  bool device = false;  // an existing character device (/dev/null): any number may write it
 
   bool operator==(const Place& o) const {
     return std::tie(kind, dev, ino, name) == std::tie(o.kind, o.dev, o.ino, o.name);
@@ -34,6 +35,7 @@ Place placeOf(const std::string& path) {
   if (::stat(path.c_str(), &st) == 0) {
     p.dev = st.st_dev;
     p.ino = st.st_ino;
+    p.device = S_ISCHR(st.st_mode);
     return p;
   }
   std::error_code ec;
@@ -63,9 +65,12 @@ void OutputPlan::addInput(const std::string& role, const std::string& path) {
   if (path != "-") files_.push_back({role, path, false});
 }
 
-void OutputPlan::addOutput(const std::string& role, const std::string& path) {
+void OutputPlan::addOutput(const std::string& role, const std::string& path, FileNaming naming) {
   if (path == "-") return;
   files_.push_back({role, path, true});
+  struct stat st {};
+  if (naming == FileNaming::kGiven && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return;  // written directly
   files_.push_back({"temporary file of the " + role, temporaryPath(path), true});
 }
 
@@ -76,6 +81,7 @@ std::optional<FileClash> OutputPlan::clash() const {
   for (size_t i = 0; i < files_.size(); ++i)
     for (size_t j = 0; j < i; ++j)
       if ((files_[i].written || files_[j].written) &&
+          !(files_[i].written && files_[j].written && places[i].device) &&
           (files_[i].path == files_[j].path || places[i] == places[j]))
         return FileClash{files_[j], files_[i]};
   return std::nullopt;

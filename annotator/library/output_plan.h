@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "library/guarded_file.h"
+
 namespace velmora {
 
 struct PlannedFile {
@@ -27,9 +29,10 @@ class OutputPlan {
  public:
   // A file the run reads ("-", standard input, is none).
   void addInput(const std::string& role, const std::string& path);
-  // A file the run writes, and with it its temporary file (library/guarded_file.h); "-"
-  // (standard output) is none.
-  void addOutput(const std::string& role, const std::string& path);
+  // A file the run writes, and with it its temporary file (library/guarded_file.h: a path the
+  // user gave that is a device or pipe has none); "-" (standard output) is none.
+  void addOutput(const std::string& role, const std::string& path,
+                 FileNaming naming = FileNaming::kGiven);
 
   const std::vector<PlannedFile>& files() const { return files_; }
   // The first pair of files that are one where at least one of them is written.

@@ -265,9 +265,9 @@ int mergeParts(const std::string& output, const std::vector<std::string>& paths,
     plan.addInput("part's filtered records", filteredPath(path));
   }
   plan.addOutput("output", output);
-  plan.addOutput("log", logPath(output));
-  plan.addOutput("file of set-aside records", rejectedPath(output));
-  plan.addOutput("file of filtered records", filteredPath(output));
+  plan.addOutput("log", logPath(output), FileNaming::kBeside);
+  plan.addOutput("file of set-aside records", rejectedPath(output), FileNaming::kBeside);
+  plan.addOutput("file of filtered records", filteredPath(output), FileNaming::kBeside);
   if (!stats_path.empty()) plan.addOutput("table", stats_path);
   if (const std::optional<FileClash> clash = plan.clash()) {
     failure = "! " + clash->text() + "; give another path.\n";

@@ -16,14 +16,16 @@ OutputPlan runPlan(const AnnotatorContext& ctx, const ShellOptions& options) {
   plan.addInput("input", ctx.input_path);
   const std::string& out = ctx.output_path;
   if (ctx.library_output_fd < 0) plan.addOutput("output", out);
-  if (ctx.library_output_fd < 0 && hasLogBeside(out)) plan.addOutput("log", logPath(out));
+  if (ctx.library_output_fd < 0 && hasLogBeside(out))
+    plan.addOutput("log", logPath(out), FileNaming::kBeside);
   if (ctx.skip_invalid)
-    plan.addOutput("file of set-aside records", rejectedPath(out));
-  if (options.summary) plan.addOutput("summary file", summaryPath(out));
+    plan.addOutput("file of set-aside records", rejectedPath(out), FileNaming::kBeside);
+  if (options.summary) plan.addOutput("summary file", summaryPath(out), FileNaming::kBeside);
   if (!ctx.mzspeclib_path.empty()) plan.addOutput("mzSpecLib file", ctx.mzspeclib_path);
   if (!ctx.assay.path.empty()) plan.addOutput("assay library", ctx.assay.path);
   if (!ctx.stats_path.empty()) plan.addOutput("table", ctx.stats_path);
-  if (ctx.filters.any()) plan.addOutput("file of filtered records", filteredPath(out));
+  if (ctx.filters.any())
+    plan.addOutput("file of filtered records", filteredPath(out), FileNaming::kBeside);
   if (!options.report_path.empty()) plan.addOutput("report", options.report_path);
   return plan;
 }

@@ -116,6 +116,17 @@ TEST(GuardedFiles, AFileOfTheRunThatIsTheInputOrAnotherOfItsFilesIsAUsageError) 
   }
 }
 
+TEST(GuardedFiles, SeveralOutputsMayGoToOneDevice) {
+  TempDir dir("guarded-null");
+  dir.write("lib.msp", kGuardedLibrary);
+  std::string out, errors;
+  EXPECT_EQ(testing::runVelmoraApart(dir.path, "lib.msp out.msp --skip-invalid --mzspeclib /dev/null --report /dev/null "
+                                               "-p n --exit-codes=posix",
+                                     out, errors),
+            kSuccess)
+      << errors;
+}
+
 TEST(GuardedFiles, APlantedLinkIsNeverWrittenThrough) {
   struct Case {
     const char* link;      // placed in the folder, to ../victim.txt
