@@ -43,7 +43,7 @@ void TempDir::write(const std::string& name, const std::string& text) const {
 
 std::filesystem::path sharedDataDir() {
   const char* given = std::getenv("VELMORA_TEST_DATA");
-  return given && *given ? std::filesystem::path(given) : std::filesystem::path(VELMORA_SHARED_DATA_DIR);
+  return given && *given ? std::filesystem::path(given) : std::filesystem::path(VELMORA_DEFAULT_TEST_DATA_DIR);
 }
 
 std::string readFile(const std::filesystem::path& path) {
