@@ -243,7 +243,6 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
         return 0;
       }
       for (const PeakListEntry& entry : found.scans) {
-        job.scan_file[candidate.raw][entry.scan] = -1;
         job.scan_position[candidate.raw][entry.scan] = static_cast<std::int64_t>(entry.index);
       }
       job.peak_list_files[candidate.raw] = found.file;
