@@ -9,7 +9,8 @@
 # measured for the hints in every run), with --stats and all four filters ("table+filters"),
 # and, with --base, the revision REV built beside it ("base": a tree from before the figures).
 # The variants take turns, K rounds; each run writes a new output. Prints the median wall time
-# and the ratio to the first variant.
+# and CPU time (user and system, of all threads: less swayed by a busy host than the wall time)
+# and their ratios to the first variant.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shared=$root/../shared/bench
@@ -56,25 +57,29 @@ median() { sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 for library in "$plain" "$glyco"; do
   for t in 1 8; do
     echo "$(basename "$library"), -t $t, cores $(first_cores "$t")"
-    declare -A times=()
+    declare -A times=() cpu=()
     for _ in $(seq "$runs"); do
       for i in "${!commands[@]}"; do
         rm -f "$work/quality_out.msp" "$work/quality_out.msp.filtered.msp" "$work/quality_out.tsv"
         start=$(date +%s.%N)
         # shellcheck disable=SC2086
-        taskset -c "$(first_cores "$t")" ${commands[$i]} "$library" "$work/quality_out.msp" \
-          -t "$t" -p n >/dev/null 2>&1 || true
+        /usr/bin/time -f '%U %S' -o "$work/quality_time.txt" taskset -c "$(first_cores "$t")" \
+          ${commands[$i]} "$library" "$work/quality_out.msp" -t "$t" -p n >/dev/null 2>&1 || true
         times[$i]+="$(echo "$(date +%s.%N) - $start" | bc -l) "
+        read -r user system < <(tail -1 "$work/quality_time.txt")
+        cpu[$i]+="$(echo "$user + $system" | bc -l) "
       done
     done
-    first=""
+    first="" first_cpu=""
     for i in "${!commands[@]}"; do
       s=$(printf '%s\n' ${times[$i]} | median)
-      [ -n "$first" ] || first=$s
-      printf '  %-16s %8.3f s %8.3fx\n' "${names[$i]}" "$s" "$(echo "$s / $first" | bc -l)"
+      c=$(printf '%s\n' ${cpu[$i]} | median)
+      [ -n "$first" ] || { first=$s; first_cpu=$c; }
+      printf '  %-16s %8.3f s %7.3fx   cpu %8.2f s %7.3fx\n' "${names[$i]}" "$s" \
+        "$(echo "$s / $first" | bc -l)" "$c" "$(echo "$c / $first_cpu" | bc -l)"
     done
-    unset times
+    unset times cpu
   done
 done
 rm -f "$work/quality_out.msp" "$work/quality_out.msp.log" "$work/quality_out.msp.filtered.msp" \
-  "$work/quality_out.tsv"
+  "$work/quality_out.tsv" "$work/quality_time.txt"
