@@ -83,6 +83,9 @@ bool GuardedFile::create(const std::string& path, FileNaming naming) {
   error_.clear();
   struct stat st {};
   direct_ = naming == FileNaming::kGiven && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  // A folder at the path would refuse the file only at the end.
+  if (naming == FileNaming::kBeside && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return fail(path + " cannot be written", EISDIR);
   if (direct_) {
     if (S_ISDIR(st.st_mode)) return fail(path + " cannot be written", EISDIR);
     fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);

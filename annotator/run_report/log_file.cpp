@@ -59,7 +59,10 @@ std::string LogFile::finish(AnnotatorContext& ctx) {
     return {};
   }
   // The log was written by offset (spillLog): the file's size is what went there.
-  if (!file_.commit()) return {};
+  if (!file_.commit()) {
+    failed_ = true;
+    return {};
+  }
   return path_;
 }
 

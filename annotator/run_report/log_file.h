@@ -43,12 +43,15 @@ class LogFile {
   // whole: the result is then empty.
   std::string finish(AnnotatorContext& ctx);
   const std::string& error() const { return file_.error(); }
+  // Whether finish() could not move the whole log into place (the reason in error()).
+  bool failed() const { return failed_; }
 
  private:
   std::string path_;
   GuardedFile file_;
   // The context's descriptor of the file: the log is read back through it after finish().
   int log_fd_ = -1;
+  bool failed_ = false;
 };
 
 }  // namespace velmora

@@ -376,6 +376,10 @@ int velmoraMain(const std::vector<std::string>& args, const std::string& data_di
   const std::string log_path = report.stages_started ? files.log.finish(ctx) : "";
   // Files written after the log; their failures are told after its messages.
   std::string late_errors;
+  if (files.log.failed()) {
+    late_errors += files.log.error();
+    status = 0;
+  }
   bool report_written = false, summary_written = false;
   // A run that was stopped or whose input changed leaves no report either.
   if (files.report.isOpen() && report.stages_started && !report.outputs_discarded) {

@@ -272,6 +272,20 @@ TEST(GuardedFiles, AWritableOutputInAFolderThatIsNotIsRefusedWithTheReason) {
   fs::permissions(dir.file("shut"), fs::perms::owner_all);
 }
 
+TEST(GuardedFiles, AFolderWhereAFileOfTheRunGoesIsFoundBeforeTheRun) {
+  for (const char* folder : {"out.msp", "out.msp.log", "out.msp.rejected.msp", "out.msp.summary",
+                             "out.txt", "out.html"}) {
+    SCOPED_TRACE(folder);
+    TempDir dir("guarded-folder");
+    dir.write("lib.msp", kGuardedLibrary);
+    fs::create_directory(dir.file(folder));
+    std::string out, errors;
+    EXPECT_EQ(testing::runVelmoraApart(dir.path, "lib.msp " + kAllOutputs, out, errors), kFailure);
+    EXPECT_EQ(errors, "! " + std::string(folder) + " cannot be written: Is a directory.\n");
+    EXPECT_EQ(entriesIn(dir.path), (std::set<std::string>{"lib.msp", folder}));
+  }
+}
+
 TEST(GuardedFiles, ASilentRunThatFailsLaterSaysWhyInOneLine) {
   TempDir dir("guarded-silent");
   dir.write("lib.msp", kRefusedLibrary);
