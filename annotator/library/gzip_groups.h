@@ -4,7 +4,7 @@
 // members hold whole records and depend on the text alone, whatever the threads. A member is
 // compressed in blocks of kBlockBytes by the threads at once, each block with the 32 KiB of
 // text before it as its dictionary, which makes it as small as one gzip stream of the same
-// text (level 6); gzip readers read the members one after the other as one text.
+// text at the same level; gzip readers read the members one after the other as one text.
 
 #include <cstddef>
 #include <cstdint>

@@ -64,9 +64,18 @@ closing() { sed -n '/^Summary:/,$p' "$1" | grep -v '^Time: '; }
 closing "$work/single/console.txt" >"$work/single/closing.txt"
 closing "$work/flow/work/merge.txt" >"$work/flow/closing.txt"
 if ! diff "$work/single/closing.txt" "$work/flow/closing.txt"; then failed=1; fi
-if [ "$(grep -c '^#velmora-part ' "$work"/flow/work/parts/part-*.msp | grep -c ':1$')" != 5 ]; then
+if [ "$(ls "$work"/flow/work/annotated/part-*.txt | wc -l)" != 5 ]; then
   echo "the workflow did not annotate 5 parts"
   failed=1
 fi
+# The parts and their annotated outputs are temporary: gone once merged.
+for k in 1 2 3 4 5; do
+  for kept in parts/part-$k.msp annotated/part-$k.msp annotated/part-$k.msp.summary; do
+    if [ -e "$work/flow/work/$kept" ]; then
+      echo "the workflow kept $kept"
+      failed=1
+    fi
+  done
+done
 [ "$failed" = 0 ] && echo "the workflow's output, log, set-aside and filtered records, table and summary equal one run's"
 exit "$failed"
