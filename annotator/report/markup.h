@@ -12,5 +12,7 @@ namespace velmora {
 std::string escaped(std::string_view text);
 // printf-style formatting of one number ("%.1f" ...).
 std::string number(const char* format, double value);
+// The value with `decimals` decimals, with no sign when it rounds to zero ("0.0", not "-0.0").
+std::string decimalText(double value, int decimals);
 
 }  // namespace velmora

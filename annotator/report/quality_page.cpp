@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "report/evidence_table.h"
 #include "report/markup.h"
@@ -15,11 +16,13 @@ namespace {
 
 constexpr const char* kStyle =
     "body{font-family:sans-serif;margin:24px;color:#222;max-width:960px}"
+    "h1,p,td,th,li,figcaption{overflow-wrap:anywhere}svg{max-width:100%;height:auto}"
     "h1{font-size:22px}h2{font-size:18px;border-bottom:1px solid #ccc;padding-bottom:2px;margin-top:28px}"
-    "table{border-collapse:collapse;margin:8px 0}td,th{border:1px solid #ccc;padding:3px 8px;text-align:left}"
+    "table{border-collapse:collapse;margin:8px 0;max-width:100%}td,th{border:1px solid #ccc;padding:3px 8px;text-align:left}"
     "td.n{text-align:right}figure{margin:10px 0;break-inside:avoid}figcaption{font-size:13px;color:#444}"
-    "figure.errors{display:inline-block;width:470px;margin:6px 0}.swatch{display:inline-block;width:10px;height:10px;margin:0 4px 0 10px}"
-    "p.stopped{border-left:4px solid #c8302c;background:#fbeeed;padding:6px 10px}"
+    ".errors-grid{display:grid;grid-template-columns:repeat(auto-fill,minmax(420px,1fr));column-gap:16px}"
+    "figure.errors{margin:6px 0}h3{font-size:15px;margin:22px 0 4px}.swatch{display:inline-block;width:10px;height:10px;margin:0 4px 0 10px}"
+    "#summary-table th{white-space:nowrap}p.stopped{border-left:4px solid #c8302c;background:#fbeeed;padding:6px 10px}"
     "@media print{body{margin:0}h2{break-after:avoid}}";
 
 std::string cell(const std::string& id, const std::string& shown, const std::string& value = "") {
@@ -63,10 +66,6 @@ std::string summary(const QualityData& d, const RunFacts& run) {
                                      percentText(static_cast<double>(d.assigned_peaks), static_cast<double>(d.peaks)) + ")"));
   s += row("Intensity assigned", cell("assigned-intensity", percentText(d.assigned_intensity, d.intensity),
                                       number("%.4f", d.intensity > 0 ? d.assigned_intensity / d.intensity : 0)));
-  s += "<tr><th></th><th>first quartile</th><th>median</th><th>third quartile</th></tr>";
-  s += row("Share of counted peaks assigned, per record", quartileCells("peak-share", d.peak_share));
-  s += row("Share of counted intensity assigned, per record (1 - Unassigned_all)",
-           quartileCells("intensity-share", d.intensity_share));
   s += row("Tolerance", "<td id=\"tolerance\">" + escaped(run.tolerance) + "</td>");
   std::string warnings;
   long long total = 0;
@@ -78,6 +77,12 @@ std::string summary(const QualityData& d, const RunFacts& run) {
                            (warnings.empty() ? "none" : "<ul>" + warnings + "</ul>") + "</td>");
   s += row("Run time", "<td id=\"run-time\">" + durationText(run.seconds) +
                            (run.finished ? "" : " (the run stopped early)") + "</td>");
+  // The quartiles per record in a table of their own, four columns wide.
+  s += "</table><table id=\"share-quartiles\"><tr><th>per record</th><th>first quartile</th><th>median</th>"
+       "<th>third quartile</th></tr>";
+  s += row("Share of counted peaks assigned", quartileCells("peak-share", d.peak_share));
+  s += row("Share of counted intensity assigned (1 - Unassigned_all)",
+           quartileCells("intensity-share", d.intensity_share));
   return s + "</table></section>";
 }
 
@@ -110,6 +115,8 @@ std::string histograms(const QualityData& d) {
     a.values.push_back(static_cast<double>(bins[i]));
     a.bar_labels.push_back(std::to_string(i * 5));
   }
+  a.x_low = 0;
+  a.x_high = 100;
   a.marker = 20 * quantile(d.intensity_share, 0.5);
   a.marker_label = "median";
   BarChart t;
@@ -130,8 +137,11 @@ std::string histograms(const QualityData& d) {
 
 std::string massErrors(const QualityData& d, const std::string& unit) {
   std::string s = "<section id=\"mass-errors\"><h2>Mass errors</h2><p>Deviation of every matched label "
-                  "from its theoretical m/z, in " + unit + ", per ion family; the line marks the median.</p>";
+                  "from its theoretical m/z, in " + unit + ", per ion family; the line marks the median.</p>"
+                  "<div class=\"errors-grid\">";
   constexpr size_t kBins = 40;
+  // A Da deviation is a few thousandths, a ppm deviation a few tenths.
+  const int median_decimals = d.ppm ? 1 : 3;
   bool any = false;
   for (size_t f = 0; f < kReportFamilies; ++f) {
     const FamilyTally& t = d.families[f];
@@ -154,14 +164,16 @@ std::string massErrors(const QualityData& d, const std::string& unit) {
       c.bar_labels.push_back(number("%g", at));
     }
     c.marker = kBins * (median - t.errors.low) / (t.errors.high - t.errors.low);
-    c.marker_label = "median " + number("%.1f", median);
+    c.marker_label = "median " + decimalText(median, median_decimals);
+    c.x_low = t.errors.low;
+    c.x_high = t.errors.high;
     s += "<figure class=\"errors\" data-family=\"" + escaped(name) + "\">" + barChart(c) +
          "<figcaption>" + escaped(name) + ": " + std::to_string(t.labels) +
          " labels, median <span class=\"median\" id=\"median-" + slug(name) + "\">" +
-         number("%.1f", median) + "</span> " + unit + "</figcaption></figure>";
+         decimalText(median, median_decimals) + "</span> " + unit + "</figcaption></figure>";
   }
-  if (!any) s += "<p>No labels.</p>";
-  return s + "</section>";
+  if (!any) return s + "</div><p>No labels.</p></section>";
+  return s + "</div></section>";
 }
 
 std::string families(const QualityData& d) {
@@ -205,6 +217,7 @@ std::string glycopeptides(const QualityData& d) {
   y.x_label = "Y ion of the core ladder";
   y.y_label = "% of glycopeptide records";
   y.colour = std::string(familyColour(ReportFamily::kYIon));
+  y.counts = false;
   std::string cells;
   for (size_t k = 0; k < d.ladder_records.size(); ++k) {
     y.values.push_back(100.0 * static_cast<double>(d.ladder_records[k]) / static_cast<double>(d.glyco_records));
@@ -232,34 +245,55 @@ std::string legend() {
   return s + "<span class=\"swatch\" style=\"background:#b0b0b0\"></span>unassigned</p>";
 }
 
+std::string spectrumFigure(const QualityData& d, const ShownRecord& r, const std::string& why) {
+  const std::string id = "spectrum-" + std::to_string(r.order + 1);
+  return "<figure class=\"spectrum\" data-name=\"" + escaped(r.name) + "\">" +
+         spectrumPlot(r, d.tolerance, d.ppm ? "ppm" : "", id) + "<figcaption>Record " +
+         std::to_string(r.order + 1) + ": <b>" + escaped(r.name) + "</b>, charge " + std::to_string(r.charge) +
+         (r.glycopeptide ? ", glycopeptide" : "") + "; assigned intensity <span class=\"assigned\">" +
+         number("%.1f %%", 100 * r.assigned) + "</span> (" + why + ")</figcaption></figure>";
+}
+
 std::string spectra(const QualityData& d) {
-  // Each record once, in library order, with every reason it was chosen for.
-  std::map<int64_t, std::pair<const ShownRecord*, std::string>> chosen;
-  auto add = [&](const std::vector<ShownRecord>& list, const char* why) {
+  // Every reason a record was chosen for; each is drawn once, in the first group that has it.
+  std::map<int64_t, std::string> why;
+  auto note = [&](const std::vector<ShownRecord>& list, const char* reason) {
     for (const ShownRecord& r : list) {
-      auto& entry = chosen[r.order];
-      entry.first = &r;
-      entry.second += entry.second.empty() ? why : std::string(", ") + why;
+      std::string& text = why[r.order];
+      text += text.empty() ? reason : std::string(", ") + reason;
     }
   };
-  add(d.lowest, "among the worst");
-  add(d.highest, "among the best");
-  add(d.named, "asked for");
+  note(d.lowest, "among the worst");
+  note(d.highest, "among the best");
+  note(d.named, "asked for");
   std::string s = "<section id=\"spectra\"><h2>Annotated spectra</h2><p>The " + std::to_string(kShownPerEnd) +
                   " records with the lowest and the " + std::to_string(kShownPerEnd) +
                   " with the highest share of assigned intensity, and those asked for. Above each "
-                  "spectrum the peptide with its b (below the letters) and y (above) fragments found; "
-                  "below it the deviation of each matched peak.</p>" + legend();
+                  "spectrum the peptide with its b (below the letters) and y (above) fragments found, "
+                  "its modified residues in colour with a dot under them and its glycosite with a "
+                  "green diamond; below it the deviation of each matched peak. The labels of the "
+                  "strongest labelled peaks are written where they have room (every label of a peak "
+                  "is its tooltip).</p>" + legend();
   for (const std::string& name : d.wanted)
     s += "<p class=\"missing\">Not in the library: " + escaped(name) + "</p>";
-  for (const auto& [order, entry] : chosen) {
-    const ShownRecord& r = *entry.first;
-    const std::string id = "spectrum-" + std::to_string(order + 1);
-    s += "<figure class=\"spectrum\" data-name=\"" + escaped(r.name) + "\">" +
-         spectrumPlot(r, d.tolerance, d.ppm ? "ppm" : "", id) + "<figcaption>Record " +
-         std::to_string(order + 1) + ": <b>" + escaped(r.name) + "</b>, charge " + std::to_string(r.charge) +
-         (r.glycopeptide ? ", glycopeptide" : "") + "; assigned intensity <span class=\"assigned\">" +
-         number("%.1f %%", 100 * r.assigned) + "</span> (" + entry.second + ")</figcaption></figure>";
+  struct Group {
+    const char* id;
+    std::string heading;
+    const std::vector<ShownRecord>* records;
+  };
+  const Group groups[] = {
+      {"spectra-lowest", "The lowest share of assigned intensity, the lowest first", &d.lowest},
+      {"spectra-highest", "The highest share of assigned intensity, the highest first", &d.highest},
+      {"spectra-asked", "Asked for", &d.named},
+  };
+  std::set<int64_t> drawn;
+  for (const Group& g : groups) {
+    std::string figures;
+    for (const ShownRecord& r : *g.records)
+      if (drawn.insert(r.order).second) figures += spectrumFigure(d, r, why[r.order]);
+    if (!figures.empty())
+      s += "<div class=\"spectrum-group\" id=\"" + std::string(g.id) + "\"><h3>" + escaped(g.heading) +
+           "</h3>" + figures + "</div>";
   }
   return s + "</section>";
 }
@@ -268,12 +302,15 @@ std::string spectra(const QualityData& d) {
 
 std::string qualityPage(const QualityData& d, const RunFacts& run, const EvidenceTally* evidence) {
   const std::string unit = d.ppm ? "ppm" : "Da";
-  return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Library quality: " +
-         escaped(run.input) + "</title><style>" + kStyle + "</style></head><body><h1>Library quality: " +
-         escaped(run.input) + "</h1>" + runEnd(d, run) + summary(d, run) +
-         hintsSection(run.hints) + histograms(d) + massErrors(d, unit) + families(d) + glycopeptides(d) +
-         (evidence ? evidenceSection(*evidence) : std::string()) + spectra(d) +
-         "</body></html>\n";
+  // The sections in page order: each a <section> of its own, made from the figures alone.
+  const std::string sections[] = {
+      summary(d, run), hintsSection(run.hints), histograms(d), massErrors(d, unit), families(d),
+      glycopeptides(d), evidence ? evidenceSection(*evidence) : std::string(), spectra(d)};
+  std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Library quality: " +
+                     escaped(run.input) + "</title><style>" + kStyle + "</style></head><body><h1>Library quality: " +
+                     escaped(run.input) + "</h1>" + runEnd(d, run);
+  for (const std::string& section : sections) page += section;
+  return page + "</body></html>\n";
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "library/output_file.h"
 #include "report/quality_page.h"
 #include "run_report/diagnostic_groups.h"
+#include "run_report/run_hints.h"
 #include "run_report/run_summary.h"
 
 namespace velmora {
@@ -41,6 +42,8 @@ std::vector<std::pair<std::string, long long>> warningsByKind(const AnnotatorCon
   std::vector<std::pair<std::string, long long>> kinds;
   std::unordered_map<std::string, size_t> at;  // kind -> its place in `kinds`
   forEachLogLine(ctx, [&](std::string_view line, int64_t) {
+    // The closing hints have a section of their own.
+    if (line.substr(0, kHintMark.size()) == kHintMark) return;
     std::string kind = faultKind(line);
     if (kind.empty()) return;
     const auto [it, is_new] = at.try_emplace(kind, kinds.size());

@@ -21,6 +21,7 @@ ShownRecord shownRecord(const RecordView& v, double assigned) {
   s.assigned = assigned;
   s.nterm = v.nterm;
   s.cterm = v.cterm;
+  for (const ModView& m : v.mods) s.mods.push_back({m.position, std::string(m.name), m.glycan});
   std::vector<size_t> order_by_intensity(v.peaks.size());
   for (size_t i = 0; i < order_by_intensity.size(); ++i) order_by_intensity[i] = i;
   std::stable_sort(order_by_intensity.begin(), order_by_intensity.end(),

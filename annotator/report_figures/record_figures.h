@@ -39,6 +39,12 @@ struct ShownError {
   ReportFamily family = ReportFamily::kB;
 };
 
+struct ShownMod {
+  int position = 0;  // 0-based residue
+  std::string name;
+  bool glycan = false;
+};
+
 // A record chosen for a spectrum drawing.
 struct ShownRecord {
   int64_t order = 0;  // 0-based place among the annotated records
@@ -49,6 +55,7 @@ struct ShownRecord {
   std::vector<ShownPeak> peaks;
   std::vector<ShownError> errors;
   std::vector<uint8_t> nterm, cterm;
+  std::vector<ShownMod> mods;
 };
 
 // One label's deviation as a bin of its family's error histogram.

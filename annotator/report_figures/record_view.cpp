@@ -3,6 +3,7 @@
 #include "annotation/glyco_annotation.h"
 #include "annotation/plain_annotation.h"
 #include "annotation/record_tally.h"
+#include "ions/modification_sites.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {
@@ -124,6 +125,7 @@ void viewHeader(const WrittenRecord& w, RecordView& view) {
   view.top_peaks = r.top_count;
   view.nterm.clear();
   view.cterm.clear();
+  view.mods.clear();
   view.label_text = nullptr;
 }
 
@@ -162,6 +164,14 @@ void viewRecord(const WrittenRecord& w, std::string_view unit, RecordView& view)
   const std::vector<LabelSummary>* summaries =
       w.plain ? &w.plain->summaries : w.glyco ? &w.glyco->summaries : nullptr;
   markFragments(summaries ? *summaries : kNone, r.length, view);
+  if (w.plain) {
+    for (const ModificationItem& item : w.plain->ions.mods.items)
+      view.mods.push_back({item.position, item.name, false});
+  } else {
+    for (const auto& [position, names] : r.mod_names_by_pos)
+      for (const auto& [k, name] : names)
+        view.mods.push_back({position, name, name.rfind("G:", 0) == 0});
+  }
   view.label_text = [&w, unit](size_t peak) {
     std::string text;
     if (w.plain) appendPeakLabels(text, *w.plain, peak, unit);

@@ -31,6 +31,13 @@ struct PeakView {
   bool counted = true;  // takes part in the unassigned statistics
 };
 
+// A modification of a drawn record: the residue it sits on and its name.
+struct ModView {
+  int position = 0;  // 0-based residue
+  std::string_view name;
+  bool glycan = false;
+};
+
 struct RecordView {
   std::string_view name;     // the Name line's value
   std::string_view peptide;
@@ -44,6 +51,7 @@ struct RecordView {
   int top_unassigned_count = 0;
   int top_peaks = 0;
   std::vector<uint8_t> nterm, cterm;  // by fragment number 1 .. length: b and y found
+  std::vector<ModView> mods;          // for a drawing only
   // The written labels of one peak, joined by commas; asked only for the records shown.
   std::function<std::string(size_t peak)> label_text;
 };

@@ -83,12 +83,18 @@ dom=$work/golden_dom.html msp=$work/golden_annotated.msp
 [ "$(count '<svg' "$dom")" -eq 19 ] || fail "golden page: not 19 plots"
 [ "$(count 'class="ymark"' "$dom")" -eq "$(marks "$msp" C)" ] || fail "golden page: y marks"
 [ "$(count 'class="bmark"' "$dom")" -eq "$(marks "$msp" N)" ] || fail "golden page: b marks"
-# Every record is drawn: one dot per label, the label texts of the ten strongest labelled peaks.
+# Every record is drawn: one dot per label; of the ten strongest labelled peaks those whose
+# label has room, the strongest of each record at least.
 labels=$(awk -F'\t' 'NF > 2 && $3 != "\"?\"" { n += gsub(/,/, ",", $3) + 1 } END { print n }' "$msp")
 [ "$(count 'class="error-dot"' "$dom")" -eq "$labels" ] || fail "golden page: not $labels error dots"
 written=$(awk -F'\t' '/^Name: /{ t += (k > 10 ? 10 : k); k = 0 } NF > 2 && $3 != "\"?\"" { ++k }
                       END { print t + (k > 10 ? 10 : k) }' "$msp")
-[ "$(count 'class="peak-label"' "$dom")" -eq "$written" ] || fail "golden page: not $written label texts"
+# The peptides mark their modified residues and glycosites: 9 and 2 in golden.msp (by hand).
+[ "$(count 'class="modified"' "$dom")" -eq 9 ] || fail "golden page: not 9 modified residues marked"
+[ "$(count 'class="glycosite"' "$dom")" -eq 2 ] || fail "golden page: not 2 glycosites marked"
+drawn=$(count 'class="peak-label"' "$dom")
+[ "$drawn" -le "$written" ] && [ "$drawn" -ge "$(grep -c '^Name: ' "$msp")" ] ||
+  fail "golden page: $drawn label texts, not between the records and $written"
 
 # Real libraries: the page renders, and its figures agree with the Comment lines written.
 for lib in "$shared"/real/*/*.msp "$shared"/real/*/*.MSP "$shared"/companions/glyread/pglyco3-tables.msp; do

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
 #include "report_figures/histogram.h"
 #include "report/markup.h"
 #include "report/quality_data.h"
@@ -205,6 +209,88 @@ TEST(ReportPage, SelfContainedWithEveryLibraryTextEscaped) {
   // The only address in the page names the SVG namespace.
   for (size_t at = page.find("http"); at != std::string::npos; at = page.find("http", at + 1))
     EXPECT_EQ(page.compare(at, 26, "http://www.w3.org/2000/svg"), 0) << page.substr(at, 40);
+}
+
+TEST(ReportPlots, AxesOfRoundStepsEndOnATick) {
+  const struct {
+    double span;
+    int parts;
+    double step;
+  } steps[] = {{100, 10, 10}, {590, 8, 100}, {1, 4, 0.5}, {40, 8, 5}, {0.8, 8, 0.1},
+               {7, 4, 2}, {1500, 8, 200}, {0.02, 4, 0.005}};
+  for (const auto& c : steps) EXPECT_DOUBLE_EQ(roundStep(c.span, c.parts), c.step) << c.span;
+  const struct {
+    double low, high;
+    RoundAxis axis;
+  } axes[] = {{63.2, 651.7, {0, 700, 100}},   {-20, 20, {-20, 20, 5}},
+              {-0.4, 0.4, {-0.4, 0.4, 0.1}},  {148.1, 1851.9, {0, 2000, 500}},
+              {500, 500, {500, 501, 0.2}}};
+  for (const auto& c : axes) {
+    const RoundAxis a = roundAxis(c.low, c.high, 8);
+    EXPECT_NEAR(a.low, c.axis.low, 1e-9) << c.low;
+    EXPECT_NEAR(a.high, c.axis.high, 1e-9) << c.high;
+    EXPECT_NEAR(a.step, c.axis.step, 1e-9) << c.low;
+  }
+  // A spectrum from 63.2 to 651.7: ticks 0, 100 .. 700, the last one drawn.
+  ShownRecord r;
+  r.name = "PEPTIDEK/2";
+  r.peptide = "PEPTIDEK";
+  r.peaks = {{63.2, 10, ReportFamily::kCount, {}}, {651.7, 5, ReportFamily::kCount, {}}};
+  const std::string svg = spectrumPlot(r, 20, "ppm", "s");
+  for (const char* tick : {">0</text>", ">100</text>", ">700</text>"})
+    EXPECT_NE(svg.find(tick), std::string::npos) << tick;
+  EXPECT_EQ(svg.find(">800</text>"), std::string::npos);
+}
+
+TEST(ReportPlots, LabelsThatWouldOverlapAStrongerOneAreLeftOut) {
+  // A label's text runs up and to the right at 60 degrees; its letters stand 11.5 px across.
+  const double along_x = 0.5, along_y = -std::sqrt(3.0) / 2;
+  const struct {
+    const char* what;
+    std::vector<SlantedLabel> labels;
+    std::vector<bool> written;
+  } cases[] = {
+      {"far apart", {{100, 200, 60}, {300, 200, 60}}, {true, true}},
+      {"one peak's place", {{100, 200, 60}, {100, 200, 30}}, {true, false}},
+      {"3 px to the right", {{100, 200, 60}, {103, 200, 60}}, {true, false}},
+      {"16 px to the right", {{100, 200, 60}, {116, 200, 60}}, {true, true}},
+      // Straight on from the first label's end: apart along the text.
+      {"beyond its end", {{100, 200, 40}, {100 + along_x * 45, 200 + along_y * 45, 40}}, {true, true}},
+      {"inside its length", {{100, 200, 40}, {100 + along_x * 20, 200 + along_y * 20, 40}}, {true, false}},
+      {"no room", {{100, 200, 0}, {103, 200, 20}}, {false, true}},
+      {"the third meets only the second, which is out",
+       {{100, 200, 60}, {103, 200, 60}, {117, 200, 60}}, {true, false, true}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(placeLabels(c.labels), c.written) << c.what;
+}
+
+// Lowest records first, then the highest, then those asked for: each group together, each
+// record once; Da medians with three decimals and no "-0".
+TEST(ReportPage, DrawsTheLowestAndTheHighestInTwoGroups) {
+  OneThread run(0.4, false, {"R15/2"});
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "R" + std::to_string(i) + "/2";
+    run.add(view(name.c_str(), (i * 7 % 30) / 30.0, {{150, 5, 0, 1, true}},
+                 {{ReportFamily::kB, 0, -1, 0, i == 0 ? 0.1234 : -0.00001}}));
+  }
+  const std::string page = qualityPage(run.data, RunFacts{});
+  const size_t lowest = page.find("id=\"spectra-lowest\""), highest = page.find("id=\"spectra-highest\""),
+               asked = page.find("id=\"spectra-asked\"");
+  ASSERT_NE(lowest, std::string::npos);
+  ASSERT_NE(highest, std::string::npos);
+  ASSERT_NE(asked, std::string::npos);
+  EXPECT_LT(lowest, highest);
+  EXPECT_LT(highest, asked);
+  // The shares drawn, in page order: ascending in the first group, descending in the second.
+  std::vector<double> shares;
+  for (size_t at = page.find("class=\"assigned\">"); at != std::string::npos;
+       at = page.find("class=\"assigned\">", at + 1))
+    shares.push_back(std::stod(page.substr(at + 17)));
+  ASSERT_EQ(shares.size(), 2 * kShownPerEnd + 1);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.begin() + kShownPerEnd));
+  EXPECT_TRUE(std::is_sorted(shares.begin() + kShownPerEnd, shares.end() - 1, std::greater<double>()));
+  EXPECT_TRUE(std::regex_search(page, std::regex("id=\"median-b\">-?0\\.0[0-9]{2}</span> Da")));
+  for (const char* no : {">-0.000<", "median -0.000<"}) EXPECT_EQ(page.find(no), std::string::npos) << no;
 }
 
 }  // namespace

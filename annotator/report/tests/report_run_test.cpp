@@ -99,6 +99,7 @@ TEST(ReportRun, ARunStoppedAtAFailingRecordNamesItAndWhereTheRecordsBeforeItAre)
 // record's name in every message makes as many texts as records, and 20 kinds are listed.
 TEST(ReportWarnings, CountedByKindInTheOrderTheyFirstCame) {
   AnnotatorContext ctx;
+  ctx.log += "Hint: the library may need recalibration\n";  // a section of its own
   const int kRecords = 3000;
   for (int i = 0; i < kRecords; ++i) {
     const std::string n = std::to_string(i);
