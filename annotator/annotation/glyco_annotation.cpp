@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "annotation/internal_labels.h"
 #include "annotation/isotope_prefilter.h"
 #include "annotation/isotope_window.h"
 #include "annotation/reporter_labels.h"
@@ -334,46 +335,18 @@ struct GlycoMatcher {
     ions.residue = g.residue;
     ions.residue_mass = g.residue_mass;
     ions.mods.marked = r.marked_sequence;
-    addPlainInternalFragments(r, ctx, ions);
-    sortForMatching(ions, PlainCode::kInternal);
-    s.internal_isotope_labelled.assign(ions.fragments.size(), 0);
     std::vector<int>& open_peaks = s.open_peaks;
     open_peaks.clear();
     for (size_t pos = 0; pos < r.peaks.size(); ++pos)
       if (s.labels.empty(pos)) open_peaks.push_back(static_cast<int>(pos));
-    if (open_peaks.empty()) return;
-    // Each piece walks the open peaks from the first and stops at the first one above its
-    // window; when they are in ascending m/z the walk can start at the window.
-    bool open_ascending = ctx.tolerance.value >= 0.0 && std::isfinite(ctx.tolerance.value);
-    for (size_t k = 1; open_ascending && k < open_peaks.size(); ++k)
-      open_ascending = r.peaks[static_cast<size_t>(open_peaks[k - 1])].peak_mz <=
-                       r.peaks[static_cast<size_t>(open_peaks[k])].peak_mz;
-    for (const TheoreticalIon& ion : ions.code(PlainCode::kInternal)) {
-      // A piece that reaches the C-terminal end may be the y ion of the same residues instead;
-      // a y ion seen more than half as intense explains the peak better.
-      const int y_number = ions.fragments[ion.kind.fragment].y_number;
-      const int64_t y_intensity = y_number ? s.seen.flags.get(Series::kY, 1, y_number) : 0;
-      size_t k = 0;
-      if (open_ascending && ion.mz > 0.0) {
-        const double low = ctx.tolerance.window(ion.mz).lo;
-        k = static_cast<size_t>(std::partition_point(open_peaks.begin(), open_peaks.end(),
-                                                     [&](int pos) {
-                                                       return r.peaks[static_cast<size_t>(pos)].peak_mz < low;
-                                                     }) -
-                                open_peaks.begin());
-      }
-      for (; k < open_peaks.size(); ++k) {
-        const size_t pos = static_cast<size_t>(open_peaks[k]);
-        const Peak& peak = r.peaks[pos];
-        const double d = deviation(ctx, peak.peak_mz, ion.mz);
-        if (d > ctx.tolerance.value) break;
-        if (!withinTolerance(ctx, d)) continue;
-        if (y_intensity != 0 && y_intensity < 2 * peak.peak_intensity) continue;
-        GlycoLabel l;
-        l.plain.ion = ion.kind;
-        l.plain.deviation = d;
-        s.labels.add(pos, l);
-      }
+    matchInternalPieces(r, ctx, s.seen, open_peaks, ions, s.internal_matches);
+    s.internal_isotope_labelled.assign(ions.fragments.size(), 0);
+    const std::vector<TheoreticalIon>& pieces = ions.code(PlainCode::kInternal);
+    for (const IonMatch& m : s.internal_matches) {
+      GlycoLabel l;
+      l.plain.ion = pieces[m.ion].kind;
+      l.plain.deviation = m.d;
+      s.labels.add(static_cast<size_t>(m.pos), l);
     }
   }
 

@@ -58,6 +58,7 @@ struct GlycoScratch {
   std::vector<std::pair<double, int>> matches;     // scratch: (deviation, position)
   std::vector<Candidate> labels_proposed, groups, proposed_now;
   std::vector<int> open_peaks;
+  std::vector<IonMatch> internal_matches;
   ObservedIons seen;
   std::vector<uint8_t> keep;  // ions of GlycoIons::ions in the walk
   std::vector<std::pair<uint32_t, uint32_t>> shared_names;  // internal piece, immonium ion of its name

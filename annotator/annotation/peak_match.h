@@ -24,6 +24,13 @@ inline bool withinTolerance(const AnnotatorContext& ctx, double d) {
   return ctx.tolerance.accepts(d);
 }
 
+// A peak within tolerance of an ion: the ion's place among its code's ions.
+struct IonMatch {
+  uint32_t ion;
+  int pos;
+  double d;
+};
+
 // Peak positions by m/z with their m/z values side by side, so a search reads one compact array.
 struct MzOrder {
   std::vector<int> pos;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "annotation/internal_labels.h"
 #include "annotation/isotope_prefilter.h"
 #include "annotation/isotope_window.h"
 #include "annotation/peak_match.h"
@@ -129,47 +130,13 @@ struct PlainMatcher {
   // Internal pieces label the peaks that have no label yet (the only labels written in this
   // pass are internal ones, so that set does not change while it runs).
   void labelInternalFragments() {
-    addPlainInternalFragments(r, ctx, s.ions);
     std::vector<int>& open_peaks = s.open_peaks;
     open_peaks.clear();
     for (size_t pos = 0; pos < r.peaks.size(); ++pos)
       if (s.labels.empty(pos)) open_peaks.push_back(static_cast<int>(pos));
-    if (open_peaks.empty()) return;
-    // Each piece walks the open peaks from the first and stops at the first one above its
-    // window; when they are in ascending m/z the walk can start at the window.
-    bool ascending = ctx.tolerance.value >= 0.0 && std::isfinite(ctx.tolerance.value);
-    for (size_t k = 1; ascending && k < open_peaks.size(); ++k)
-      ascending = r.peaks[static_cast<size_t>(open_peaks[k - 1])].peak_mz <=
-                  r.peaks[static_cast<size_t>(open_peaks[k])].peak_mz;
-    const std::vector<TheoreticalIon>& ions = s.ions.code(PlainCode::kInternal);
-    s.matches.clear();
-    for (uint32_t i = 0; i < ions.size(); ++i) {
-      const TheoreticalIon& ion = ions[i];
-      // A piece that reaches the C-terminal end may be the y ion of the same residues instead;
-      // a y ion seen more than half as intense explains the peak better.
-      const int y_number = fragment(ion.kind).y_number;
-      const int64_t y_intensity = y_number ? s.seen.flags.get(Series::kY, 1, y_number) : 0;
-      size_t k = 0;
-      if (ascending && ion.mz > 0.0) {
-        const double low = ctx.tolerance.window(ion.mz).lo;
-        k = static_cast<size_t>(std::partition_point(open_peaks.begin(), open_peaks.end(),
-                                                     [&](int pos) {
-                                                       return r.peaks[static_cast<size_t>(pos)].peak_mz < low;
-                                                     }) -
-                                open_peaks.begin());
-      }
-      for (; k < open_peaks.size(); ++k) {
-        const int pos = open_peaks[k];
-        const Peak& peak = r.peaks[static_cast<size_t>(pos)];
-        const double d = deviation(ctx, peak.peak_mz, ion.mz);
-        if (d > ctx.tolerance.value) break;
-        if (!withinTolerance(ctx, d)) continue;
-        if (y_intensity != 0 && y_intensity < 2 * peak.peak_intensity) continue;
-        s.matches.push_back({i, pos, d});
-      }
-    }
-    walkingOrder(PlainCode::kInternal);
-    for (const IonMatch& m : s.matches) label(static_cast<size_t>(m.pos), ions[m.ion], m.d, false);
+    matchInternalPieces(r, ctx, s.seen, open_peaks, s.ions, s.matches);
+    const std::vector<TheoreticalIon>& pieces = s.ions.code(PlainCode::kInternal);
+    for (const IonMatch& m : s.matches) label(static_cast<size_t>(m.pos), pieces[m.ion], m.d, false);
   }
 
   // The isotope peaks of every labelled ion: searched upwards from its peak, one isotope after

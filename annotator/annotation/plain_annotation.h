@@ -17,12 +17,6 @@ namespace velmora {
 struct AnnotatorContext;
 struct SpectrumRecord;
 
-// A peak within tolerance of an ion: the ion's place among its code's ions.
-struct IonMatch {
-  uint32_t ion;
-  int pos;
-  double d;
-};
 
 // What a plain record's annotation works in, reused from record to record.
 struct PlainScratch {
