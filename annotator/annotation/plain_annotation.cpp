@@ -8,6 +8,7 @@
 #include "annotation/isotope_window.h"
 #include "annotation/peak_match.h"
 #include "annotation/reporter_labels.h"
+#include "ions/walk_order.h"
 #include "chemistry/annotator_context.h"
 #include "library/spectrum_record.h"
 
@@ -55,9 +56,7 @@ struct PlainMatcher {
       if (a.ion == b.ion) return false;
       const TheoreticalIon& x = ions[a.ion];
       const TheoreticalIon& y = ions[b.ion];
-      if (x.mz != y.mz) return x.mz < y.mz;
-      if (const int c = compare_names(x.kind, y.kind); c != 0) return c < 0;
-      return a.ion < b.ion;
+      return walksBefore(x.mz, a.ion, y.mz, b.ion, [&] { return compare_names(x.kind, y.kind); });
     });
     size_t kept = 0;
     for (size_t i = 0; i < matches.size();) {

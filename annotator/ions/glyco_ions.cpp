@@ -9,6 +9,7 @@
 #include "chemistry/glyco_chemistry.h"
 #include "ions/glycan_compositions.h"
 #include "ions/interpretation.h"
+#include "ions/walk_order.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {
@@ -872,22 +873,17 @@ void orderWalk(GlycoIons& g, const std::vector<uint8_t>* keep) {
     g.appendName(b, y);
     return a.compare(b);
   };
-  for (int slot = 0; slot < glyco_code::kSlots; ++slot)
-    std::sort(walk.begin() + g.slot_begin[static_cast<size_t>(slot)],
-              walk.begin() + g.slot_begin[static_cast<size_t>(slot) + 1],
-              [&](const GlycoIon& x, const GlycoIon& y) {
-                if (x.mz != y.mz) return x.mz < y.mz;
-                if (const int c = compare_names(x.name, y.name); c != 0) return c < 0;
-                return x.entry < y.entry;
-              });
-  size_t kept = 0;
-  for (size_t k = 0; k < walk.size(); ++k) {
-    if (k + 1 < walk.size() && walk[k + 1].slot == walk[k].slot && walk[k + 1].mz == walk[k].mz &&
-        compare_names(walk[k].name, walk[k + 1].name) == 0)
-      continue;
-    walk[kept++] = walk[k];
+  // Each slot in walking order, the slots kept one after the other.
+  auto kept = walk.begin();
+  for (int slot = 0; slot < glyco_code::kSlots; ++slot) {
+    const auto begin = walk.begin() + g.slot_begin[static_cast<size_t>(slot)];
+    const auto end = sortWalk(
+        begin, walk.begin() + g.slot_begin[static_cast<size_t>(slot) + 1], [](const GlycoIon& x) { return x.mz; },
+        [](const GlycoIon& x) { return x.entry; },
+        [&](const GlycoIon& x, const GlycoIon& y) { return compare_names(x.name, y.name); });
+    kept = kept == begin ? end : std::move(begin, end, kept);
   }
-  walk.resize(kept);
+  walk.erase(kept, walk.end());
   g.slot_begin.fill(0);
   for (const GlycoIon& ion : walk) ++g.slot_begin[static_cast<size_t>(ion.slot) + 1];
   for (size_t s = 1; s < g.slot_begin.size(); ++s) g.slot_begin[s] += g.slot_begin[s - 1];

@@ -6,6 +6,7 @@
 
 #include "chemistry/annotator_context.h"
 #include "ions/interpretation.h"
+#include "ions/walk_order.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {
@@ -472,20 +473,11 @@ void sortForMatching(PlainIons& ions, PlainCode code) {
     ions.appendName(b_name, b);
     return a_name.compare(b_name);
   };
-  std::sort(list.begin(), list.end(), [&](const TheoreticalIon& x, const TheoreticalIon& y) {
-    if (x.mz != y.mz) return x.mz < y.mz;
-    if (const int c = compare_names(x.kind, y.kind); c != 0) return c < 0;
-    return x.entry < y.entry;
-  });
-  // Of an ion entered twice the entry made later stands for both.
-  size_t kept = 0;
-  for (size_t k = 0; k < list.size(); ++k) {
-    if (k + 1 < list.size() && list[k + 1].mz == list[k].mz &&
-        compare_names(list[k].kind, list[k + 1].kind) == 0)
-      continue;
-    list[kept++] = list[k];
-  }
-  list.resize(kept);
+  const auto kept = sortWalk(
+      list.begin(), list.end(), [](const TheoreticalIon& x) { return x.mz; },
+      [](const TheoreticalIon& x) { return x.entry; },
+      [&](const TheoreticalIon& x, const TheoreticalIon& y) { return compare_names(x.kind, y.kind); });
+  list.erase(kept, list.end());
 }
 
 }  // namespace velmora
