@@ -131,6 +131,10 @@ TEST(InterruptedRun, ASecondRunOnTheSameOutputRefuses) {
   const int status_second = testing::runVelmora(
       dir.path, "small.msp out.msp --exit-codes=posix --mzspeclib out.txt --report out.html",
       second);
+  // Another output, the same mzSpecLib file: refused there, its own output removed again.
+  std::string third;
+  const int status_third = testing::runVelmora(
+      dir.path, "small.msp other.msp --exit-codes=posix --mzspeclib out.txt", third);
   const bool kept = fs::exists(dir.file("out.msp.incomplete"));
   const long long standard_after = size("out.txt.incomplete");
   const bool report_kept = fs::exists(dir.file("out.html.incomplete"));
@@ -143,6 +147,11 @@ TEST(InterruptedRun, ASecondRunOnTheSameOutputRefuses) {
                         "out.msp.incomplete); this run writes nothing.\n"),
             std::string::npos)
       << second;
+  EXPECT_EQ(status_third, 1);
+  EXPECT_NE(third.find("! out.txt is being written by another run (it holds out.txt.incomplete).\n"),
+            std::string::npos)
+      << third;
+  EXPECT_FALSE(fs::exists(dir.file("other.msp.incomplete")));
   EXPECT_TRUE(kept);
   EXPECT_TRUE(report_kept);
   EXPECT_GE(standard_after, standard_before);
