@@ -55,9 +55,10 @@ bool fillFromMzpaf(Transition& t, const MzpafIon& ion, double observed, bool ppm
   return true;
 }
 
-// The transition of a plain record's peak, when its first label is a b or y ion.
+// The transition of a plain record's peak, when its first label is a b or y ion; with
+// `describe` false only whether it is one (the mzPAF text is made for those chosen).
 bool plainTransition(const PlainScratch& s, size_t peak, double observed, const MzpafSettings& ms,
-                     int max_charge, Transition& t) {
+                     int max_charge, bool describe, Transition& t) {
   const uint32_t first = s.labels.head[peak];
   if (!first) return false;
   const PeakLabel& label = s.labels.labels[first];
@@ -65,6 +66,7 @@ bool plainTransition(const PlainScratch& s, size_t peak, double observed, const 
   const Fragment& f = s.ions.fragments[label.ion.fragment];
   if (f.family != IonFamily::kB && f.family != IonFamily::kY) return false;
   if (label.ion.charge > max_charge) return false;
+  if (!describe) return true;
   t.type = f.family == IonFamily::kB ? "b" : "y";
   t.number = f.number;
   t.charge = label.ion.charge;
@@ -74,7 +76,7 @@ bool plainTransition(const PlainScratch& s, size_t peak, double observed, const 
 }
 
 bool glycoTransition(const GlycoScratch& s, size_t peak, double observed, const MzpafSettings& ms,
-                     int max_charge, const AssayIons& wanted, Transition& t) {
+                     int max_charge, const AssayIons& wanted, bool describe, Transition& t) {
   const uint32_t first = s.labels.head[peak];
   if (!first) return false;
   const GlycoLabel& label = s.labels.labels[first];
@@ -83,9 +85,6 @@ bool glycoTransition(const GlycoScratch& s, size_t peak, double observed, const 
   const GlycoIon& gi = g.ions[label.ion];
   const GlycoName& name = g.names[gi.name];
   if (gi.charge > max_charge) return false;
-  const MzpafIon ion = glycoMzpaf(s, label, ms);
-  if (!fillFromMzpaf(t, ion, observed, ms.ppm)) return false;
-  t.charge = gi.charge;
   switch (name.family) {
     case GlycoFamily::kB:
     case GlycoFamily::kY:
@@ -98,24 +97,31 @@ bool glycoTransition(const GlycoScratch& s, size_t peak, double observed, const 
       break;
     case GlycoFamily::kYIon:
       if (!wanted.y_ion) return false;
-      t.type = "Y";
-      // The glycan units the peptide keeps (Y0: none).
-      t.number = name.variant == kWithPart && name.part < g.parts.size() ? unitCount(g.partText(name.part)) : 0;
-      t.loss = "noloss";
-      return true;
+      break;
     case GlycoFamily::kOxonium:
       if (!wanted.oxonium) return false;
-      t.type = t.ion.substr(0, t.ion.find_first_of("+-^", t.ion.find(']')));
-      t.number = name.part < g.parts.size() ? unitCount(g.partText(name.part)) : 0;
-      t.loss = lossOf(t.ion, t.type.size());
-      return true;
+      break;
     default:
       return false;
   }
-  const bool b = name.family == GlycoFamily::kB || name.family == GlycoFamily::kBPrime;
-  t.type = b ? "b" : "y";
-  t.number = name.number;
-  t.loss = lossOf(t.ion, 1 + std::to_string(t.number).size());
+  if (!describe) return true;
+  if (!fillFromMzpaf(t, glycoMzpaf(s, label, ms), observed, ms.ppm)) return false;
+  t.charge = gi.charge;
+  if (name.family == GlycoFamily::kYIon) {
+    t.type = "Y";
+    // The glycan units the peptide keeps (Y0: none).
+    t.number = name.variant == kWithPart && name.part < g.parts.size() ? unitCount(g.partText(name.part)) : 0;
+    t.loss = "noloss";
+  } else if (name.family == GlycoFamily::kOxonium) {
+    t.type = t.ion.substr(0, t.ion.find_first_of("+-^", t.ion.find(']')));
+    t.number = name.part < g.parts.size() ? unitCount(g.partText(name.part)) : 0;
+    t.loss = lossOf(t.ion, t.type.size());
+  } else {
+    const bool b = name.family == GlycoFamily::kB || name.family == GlycoFamily::kBPrime;
+    t.type = b ? "b" : "y";
+    t.number = name.number;
+    t.loss = lossOf(t.ion, 1 + std::to_string(t.number).size());
+  }
   return true;
 }
 
@@ -204,26 +210,37 @@ void appendAssayRows(std::string& out, const SpectrumRecord& r, AnnotatorContext
   }
   const MzpafSettings ms = mzpafSettings(ctx);
   const int max_charge = std::max(1, r.charge < 0 ? -r.charge : r.charge);
-  std::vector<Transition> candidates;
+  // The peaks whose first label may be a transition, most intense first (ties: lower m/z).
+  struct Ranked {
+    double intensity;
+    size_t index;
+  };
+  std::vector<Ranked> peaks;
+  Transition scratch;
+  const auto transition = [&](size_t i, bool describe, Transition& t) {
+    return plain ? plainTransition(*plain, i, r.peaks[i].peak_mz, ms, max_charge, describe, t)
+                 : glyco && glycoTransition(*glyco, i, r.peaks[i].peak_mz, ms, max_charge,
+                                            settings.ions, describe, t);
+  };
   for (size_t i = 0; i < r.peaks.size(); ++i) {
-    Transition t;
-    const bool taken =
-        plain ? plainTransition(*plain, i, r.peaks[i].peak_mz, ms, max_charge, t)
-              : glyco && glycoTransition(*glyco, i, r.peaks[i].peak_mz, ms, max_charge, settings.ions, t);
-    if (!taken) continue;
-    t.intensity = leadingDouble(fromSecondToken(r.peaks[i].line_text));
-    if (!(t.intensity > 0.0)) continue;
-    // One ion once: the most intense of the peaks it labels first.
-    auto same = std::find_if(candidates.begin(), candidates.end(),
-                             [&](const Transition& c) { return c.ion == t.ion; });
-    if (same == candidates.end()) candidates.push_back(std::move(t));
-    else if (t.intensity > same->intensity) *same = std::move(t);
+    if (!transition(i, false, scratch)) continue;
+    const double intensity = leadingDouble(fromSecondToken(r.peaks[i].line_text));
+    if (intensity > 0.0) peaks.push_back({intensity, i});
   }
-  std::stable_sort(candidates.begin(), candidates.end(), [](const Transition& a, const Transition& b) {
-    return a.intensity != b.intensity ? a.intensity > b.intensity : a.product_mz < b.product_mz;
+  std::stable_sort(peaks.begin(), peaks.end(), [&](const Ranked& a, const Ranked& b) {
+    return a.intensity != b.intensity ? a.intensity > b.intensity
+                                      : r.peaks[a.index].peak_mz < r.peaks[b.index].peak_mz;
   });
-  if (candidates.size() > static_cast<size_t>(settings.fragments))
-    candidates.resize(static_cast<size_t>(settings.fragments));
+  // One ion once: from the most intense of the peaks it labels first.
+  std::vector<Transition> candidates;
+  for (const Ranked& p : peaks) {
+    if (candidates.size() >= static_cast<size_t>(settings.fragments)) break;
+    Transition t;
+    if (!transition(p.index, true, t)) continue;
+    t.intensity = p.intensity;
+    if (std::none_of(candidates.begin(), candidates.end(), [&](const Transition& c) { return c.ion == t.ion; }))
+      candidates.push_back(std::move(t));
+  }
   if (candidates.empty() || candidates.size() < static_cast<size_t>(settings.min_fragments)) {
     ++tally.too_few;
     return;

@@ -123,6 +123,12 @@ Metadata appendMetadata(std::string& out, int& group, CommentKey kind, std::stri
     }
     case CommentKey::kCollisionEnergy:
     case CommentKey::kHcdEnergy:
+      // "HCD=31.9%": the normalised energy of a beam-type dissociation.
+      if (number && kind == CommentKey::kHcdEnergy && n.unit == "%") {
+        out += "MS:1000138|normalized collision energy=" + shortest(n.value) + "\n";
+        out += "MS:1000044|dissociation method=MS:1000422|beam-type collision-induced dissociation\n";
+        return Metadata::kWritten;
+      }
       if (!number || !(n.unit.empty() || n.unit == "eV" || n.unit == "ev")) return Metadata::kOther;
       if (n.unit.empty())
         out += "MS:1000045|collision energy=" + shortest(n.value) + "\n";
