@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string_view>
 
+#include <boost/make_shared.hpp>
 #include <pwiz/data/msdata/DefaultReaderList.hpp>
 #include <pwiz/data/msdata/MSDataFile.hpp>
 
@@ -28,8 +29,8 @@ PeakListFile::~PeakListFile() = default;
 
 std::unique_ptr<PeakListFile> PeakListFile::open(const std::string& path, std::string& error) {
   auto state = std::make_unique<State>();
-  state->readers.push_back(msd::ReaderPtr(new msd::Reader_mzML));
-  state->readers.push_back(msd::ReaderPtr(new msd::Reader_mzXML));
+  state->readers.push_back(boost::make_shared<msd::Reader_mzML>());
+  state->readers.push_back(boost::make_shared<msd::Reader_mzXML>());
   try {
     state->file = std::make_unique<msd::MSDataFile>(path, &state->readers);
     state->spectra = state->file->run.spectrumListPtr;
@@ -41,6 +42,7 @@ std::unique_ptr<PeakListFile> PeakListFile::open(const std::string& path, std::s
     error = "it holds no spectrum list";
     return nullptr;
   }
+  // The constructor is private: make_unique cannot reach it.
   return std::unique_ptr<PeakListFile>(new PeakListFile(std::move(state)));
 }
 

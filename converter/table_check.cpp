@@ -1,5 +1,9 @@
 #include "table_check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -68,10 +72,38 @@ std::string notATable(std::string_view first) {
   return {};
 }
 
+// The first bytes of the file, so that a binary file is known before a line of it is read: it
+// may have no line feed for gigabytes.
+std::string firstBytes(const std::string& path) {
+  std::string bytes(1 << 16, '\0');
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::size_t have = 0;
+  while (have < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(have);
+  return bytes;
+}
+
 }  // namespace
 
 bool checkResultTable(const ConverterJob& job, Engine engine) {
   std::ostream& console = *job.console;
+  // A binary or compressed file is judged from its first bytes (a FIFO is not read here).
+  struct stat info {};
+  if (::stat(job.input_path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    const std::string bytes = firstBytes(job.input_path);
+    const bool gzip = bytes.size() >= 2 && bytes[0] == '\x1f' && static_cast<unsigned char>(bytes[1]) == 0x8b;
+    if (gzip || bytes.find('\0') != std::string::npos) {
+      console << job.input_path << " " << notATable(gzip ? bytes.substr(0, 2) : std::string(1, '\0')) << ".\n";
+      return false;
+    }
+  }
   LineReader table(job.input_path);
   if (!table.isOpen()) {
     console << job.input_path << " can not be opened (" << std::strerror(errno) << ").\n";

@@ -9,8 +9,10 @@ not_installed() {
   done
 }
 # snakemake runs the workflow in workflow/ (its test compares it with one Velmora run);
-# libpwizlite-dev is the reader of mzML and mzXML spectra that Trascon links.
-needed=(g++ cmake make git libgtest-dev libgmock-dev libisospec++-dev zlib1g-dev snakemake libpwizlite-dev)
+# libpwizlite-dev is the reader of mzML and mzXML spectra that Trascon links; its headers include
+# Boost's (libboost-dev), which it does not depend on.
+needed=(g++ cmake make git libgtest-dev libgmock-dev libisospec++-dev zlib1g-dev snakemake libpwizlite-dev
+        libboost-dev)
 mapfile -t missing < <(not_installed "${needed[@]}")
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -eq 0 ]; then

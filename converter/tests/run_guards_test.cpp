@@ -49,6 +49,8 @@ TEST(TrasconRunGuards, AFileThatIsNoTableOrAHeaderWithoutTheEnginesColumnsIsName
       {"an empty table", "", {"MSFragger"}, "t.tsv is empty: a result table begins with its header line.\n"},
       {"a binary file", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n", 11), {"MSFragger"},
        "t.tsv is a binary file, not a tab-separated result table.\n"},
+      {"a binary file after a line of text", "Spectrum\tPeptide\tCharge\n" + std::string(64, '\0'), {"MSFragger"},
+       "t.tsv is a binary file, not a tab-separated result table.\n"},
       {"a gzip file", std::string("\x1f\x8b\x08\0\0\0", 6), {"pGlyco"}, "t.tsv is gzip-compressed; give it uncompressed.\n"},
       {"an mzML file", testing::readFile(testing::fixturePath("mzml-zlib/run2_calibrated.mzML")), {"MSFragger"},
        "t.tsv is an mzML file (spectra), not a result table: give the search engine's table, with the spectrum "
