@@ -117,8 +117,10 @@ std::string histograms(const QualityData& d) {
   }
   a.x_low = 0;
   a.x_high = 100;
-  a.marker = 20 * quantile(d.intensity_share, 0.5);
-  a.marker_label = "median";
+  if (d.intensity_share.total > 0) {
+    a.marker = 20 * quantile(d.intensity_share, 0.5);
+    a.marker_label = "median";
+  }
   BarChart t;
   t.id = "hist-top20";
   t.title = "Records by unassigned peaks among the 20 most intense";

@@ -96,7 +96,7 @@ std::vector<bool> placeLabels(const std::vector<SlantedLabel>& labels) {
 }
 
 std::string barChart(const BarChart& c) {
-  const double w = c.width, h = c.height, left = 60, right = 16, top = 14, bottom = 52;
+  const double w = c.width, h = c.height, left = 60, right = 16, top = 22, bottom = 52;
   const double pw = w - left - right, ph = h - top - bottom;
   const size_t n = std::max<size_t>(c.values.size(), 1);
   const double most = c.values.empty() ? 0 : *std::max_element(c.values.begin(), c.values.end());
@@ -139,7 +139,9 @@ std::string barChart(const BarChart& c) {
     const double x = left + bw * c.marker;
     s += line(x, top, x, top + ph, "#000", "marker");
     const bool right_half = x > left + pw * 0.7;
-    s += text(right_half ? x - 3 : x + 3, top + 10, c.marker_label,
+    // Above the bars, so that none hides it.
+    s += line(x, top - 4, x, top, "#000");
+    s += text(right_half ? x - 3 : x + 3, top - 6, c.marker_label,
               right_half ? "text-anchor=\"end\"" : "");
   }
   s += text(left + pw / 2, h - 8, c.x_label, "text-anchor=\"middle\"");
