@@ -3,7 +3,10 @@
 // by another spelling or on disk (a hard or a symbolic link): such a run is a usage error that
 // names both and touches nothing. A symbolic link placed where a file of the run goes is never
 // written through: at a temporary file's place the run refuses, at a file's place the link is
-// replaced and its target kept.
+// replaced and its target kept. Every file is made before anything is read, or the run says
+// why with the system's reason; a library at the output is kept unless forced; a failed write
+// leaves every output at the same record for every thread count; each file is on the disk
+// before it takes its name.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -35,9 +38,10 @@ const char* kGuardedLibrary =
 const char* kGuardedVictim = "a file of someone else's\n";
 
 // Every output a run can write: <out>, its log, set-aside records and summary, the mzSpecLib
-// file and the report, each under its temporary name first.
+// file, the report and the per-record table, each under its temporary name first.
 const std::string kAllOutputs =
-    "out.msp --skip-invalid --summary --mzspeclib out.txt --report out.html -p n --exit-codes=posix";
+    "out.msp --skip-invalid --summary --mzspeclib out.txt --report out.html --stats out.tsv -p n "
+    "--exit-codes=posix";
 
 std::set<std::string> entriesIn(const fs::path& dir) {
   std::set<std::string> names;
@@ -146,12 +150,14 @@ TEST(GuardedFiles, APlantedLinkIsNeverWrittenThrough) {
        refused("out.msp.summary.incomplete", "out.msp.summary")},
       {"out.txt.incomplete", kFailure, refused("out.txt.incomplete", "out.txt")},
       {"out.html.incomplete", kFailure, refused("out.html.incomplete", "out.html")},
+      {"out.tsv.incomplete", kFailure, refused("out.tsv.incomplete", "out.tsv")},
       {"out.msp", kSuccess, ""},
       {"out.msp.log", kSuccess, ""},
       {"out.msp.rejected.msp", kSuccess, ""},
       {"out.msp.summary", kSuccess, ""},
       {"out.txt", kSuccess, ""},
       {"out.html", kSuccess, ""},
+      {"out.tsv", kSuccess, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
@@ -174,7 +180,8 @@ TEST(GuardedFiles, APlantedLinkIsNeverWrittenThrough) {
       EXPECT_EQ(errors, "");
       // The link itself is replaced (or, for a log with nothing to say, removed).
       EXPECT_FALSE(fs::is_symlink(dir / c.link));
-      for (const char* name : {"out.msp", "out.msp.rejected.msp", "out.msp.summary", "out.txt", "out.html"})
+      for (const char* name :
+           {"out.msp", "out.msp.rejected.msp", "out.msp.summary", "out.txt", "out.html", "out.tsv"})
         EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
       for (const auto& name : entriesIn(dir)) EXPECT_EQ(name.find(".incomplete"), std::string::npos) << name;
     }
@@ -185,7 +192,7 @@ TEST(GuardedFiles, TheTemporaryFilesAKilledRunLeftAreReplaced) {
   TempDir dir("guarded-stale");
   dir.write("lib.msp", kGuardedLibrary);
   for (const char* name : {"out.msp.incomplete", "out.msp.log.incomplete", "out.txt.incomplete",
-                           "out.html.incomplete", "out.msp.summary.incomplete"})
+                           "out.html.incomplete", "out.msp.summary.incomplete", "out.tsv.incomplete"})
     dir.write(name, "half a file of a run that was killed\n");
   std::string out, errors;
   EXPECT_EQ(testing::runVelmoraApart(dir.path, "lib.msp " + kAllOutputs, out, errors), kSuccess)
@@ -274,7 +281,7 @@ TEST(GuardedFiles, AWritableOutputInAFolderThatIsNotIsRefusedWithTheReason) {
 
 TEST(GuardedFiles, AFolderWhereAFileOfTheRunGoesIsFoundBeforeTheRun) {
   for (const char* folder : {"out.msp", "out.msp.log", "out.msp.rejected.msp", "out.msp.summary",
-                             "out.txt", "out.html"}) {
+                             "out.txt", "out.html", "out.tsv"}) {
     SCOPED_TRACE(folder);
     TempDir dir("guarded-folder");
     dir.write("lib.msp", kGuardedLibrary);
@@ -441,7 +448,7 @@ TEST(GuardedFiles, EveryFileIsOnTheDiskBeforeItTakesItsName) {
   const std::vector<std::string> calls = tracedCalls(dir.path, "lib.msp " + kAllOutputs);
   if (calls.empty()) GTEST_SKIP() << "strace is not installed or may not trace here";
   for (const char* name : {"out.msp", "out.msp.log", "out.msp.rejected.msp", "out.msp.summary",
-                           "out.txt", "out.html"}) {
+                           "out.txt", "out.html", "out.tsv"}) {
     SCOPED_TRACE(name);
     const std::string temp = folder + "/" + name + ".incomplete";
     const auto find = [&](size_t from, auto&& matches) {
