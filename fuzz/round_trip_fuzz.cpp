@@ -12,7 +12,9 @@
 // labels in front as in the first output. A crash, a sanitizer report, a refused second run
 // or a difference is a finding.
 
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,8 +45,42 @@ struct Annotation {
   long long records_written = 0;
   long long records_set_aside = 0;
   std::string output;
+  std::string assay;  // the assay library of the first run
   std::string log;
 };
+
+// Every row of the assay library has the header's 16 cells, no control character, finite
+// m/z, intensity and retention time, a relative intensity of at most 10,000 and decoy 0.
+void checkAssay(const std::string& table) {
+  std::string_view text = table;
+  const std::string_view header = fuzzing::nextLine(text);
+  if (!fuzzing::startsWith(header, "PrecursorMz\tProductMz\tLibraryIntensity\t"))
+    finding("the assay library begins with " + std::string(header.substr(0, 200)));
+  while (!text.empty()) {
+    const std::string_view line = fuzzing::nextLine(text);
+    std::vector<std::string_view> cells;
+    for (std::string_view rest = line;;) {
+      const size_t tab = rest.find('\t');
+      cells.push_back(rest.substr(0, tab));
+      if (tab == std::string_view::npos) break;
+      rest.remove_prefix(tab + 1);
+    }
+    for (char c : line)
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') finding("a control character in an assay row");
+    if (cells.size() != 16) {
+      finding("an assay row of " + std::to_string(cells.size()) + " cells: " + std::string(line.substr(0, 200)));
+      continue;
+    }
+    for (size_t k : {0u, 1u, 2u, 3u}) {
+      const std::string cell(cells[k]);
+      char* end = nullptr;
+      const double v = std::strtod(cell.c_str(), &end);
+      if (cell.empty() || *end != '\0' || !std::isfinite(v) || (k == 2 && (v <= 0 || v > 10000.0)))
+        finding("assay row cell " + std::to_string(k + 1) + " \"" + cell.substr(0, 60) + "\"");
+    }
+    if (cells[14] != "0") finding("an assay row that is no target");
+  }
+}
 
 // A run as `Velmora <input> <output> -r 20ppm -p n [--skip-invalid]` makes it once the
 // dictionaries are loaded: the format check, then the annotation.
@@ -66,6 +102,14 @@ Annotation annotate(const std::string& input, const std::string& output, bool sk
     if (skip_invalid && set_aside.open(velmora::rejectedPath(ctx.output_path)))
       rejected = std::make_unique<velmora::RejectedRecords>(set_aside, std::move(check.faulty));
     velmora::RecordFiles files{out};
+    // The first run also writes the assay library, whose rows are checked below.
+    velmora::OutputFile assay;
+    if (skip_invalid) {
+      ctx.assay.path = folder.path(output + ".assay.tsv");
+      ctx.assay.ions = {true, true, true, true};
+      folder.remove(output + ".assay.tsv");
+      if (assay.open(ctx.assay.path)) files.assay = &assay;
+    }
     result.succeeded = out.open(ctx.output_path) &&
         velmora::annotateLibrary(ctx, library, files, [&](const velmora::WrittenRecord&, const velmora::GatheredRecord*) {
           ++result.records_written;
@@ -73,6 +117,7 @@ Annotation annotate(const std::string& input, const std::string& output, bool sk
     if (rejected) result.records_set_aside = rejected->count();
   }
   result.output = fuzzing::readFile(folder.path(output));
+  if (skip_invalid && result.succeeded) result.assay = fuzzing::readFile(folder.path(output + ".assay.tsv"));
   result.log = ctx.log;
   return result;
 }
@@ -153,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   workspace().write("input.msp", data, size);
   const Annotation first = annotate("input.msp", "first.msp", true);
   if (!first.succeeded || first.records_written == 0) return 0;
+  checkAssay(first.assay);
   const Annotation second = annotate("first.msp", "second.msp", false);
   if (!second.succeeded)
     finding("Velmora refuses its own output: " + second.log.substr(0, 2000));
