@@ -81,7 +81,7 @@ std::string provenanceLines(const RunProvenance& p) {
          line("started", p.started) + line("input", p.input) + line("output", p.output) +
          line("element-file", p.element_file) + line("mod-file", p.mod_file) +
          line("threads", std::to_string(p.threads)) + line("mzspeclib", p.mzspeclib) +
-         line("report", p.report);
+         line("report", p.report) + line("assay-library", p.assay_library);
 }
 
 long long fileSize(const std::string& path) {
@@ -233,7 +233,8 @@ bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
       {"command", &p.command},      {"started", &p.started},
       {"input", &p.input},          {"output", &p.output},
       {"element-file", &p.element_file}, {"mod-file", &p.mod_file},
-      {"mzspeclib", &p.mzspeclib},  {"report", &p.report}};
+      {"mzspeclib", &p.mzspeclib},  {"report", &p.report},
+      {"assay-library", &p.assay_library}};
   for (const auto& [key, value] : texts)
     if (const std::string* t = v.take(key); t && *t != "none" && !unescapedValue(*t, *value))
       v.wrong(key, *t, "a text with \\\\ and \\xHH escapes");
@@ -290,7 +291,7 @@ bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
   counts("precursor-warnings", q.precursor_warnings);
   counts("filtered-by", q.filtered_by);
   counts("error-bins", q.error_bins);
-  if (v.error.empty() && v.text.size() != 38) v.error = "it has a line of an unknown key";
+  if (v.error.empty() && v.text.size() != 39) v.error = "it has a line of an unknown key";
   if (v.error.empty() && (f.check_log_begin > f.check_log_end || f.check_log_end > f.log_bytes))
     v.error = "its check-log lines lie outside its log";
   error = v.error;

@@ -32,7 +32,7 @@ struct RunProvenance {
   std::string input, output;               // absolute paths
   std::string element_file, mod_file;      // the data files read, absolute
   int threads = 0;
-  std::string mzspeclib, report;           // absolute paths, empty without the option
+  std::string mzspeclib, report, assay_library;  // absolute paths, empty without the option
 };
 
 struct RunFigures {

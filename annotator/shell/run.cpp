@@ -239,6 +239,7 @@ RunProvenance provenanceOf(const AnnotatorContext& ctx, const ShellOptions& opti
   p.threads = ctx.threads;
   p.mzspeclib = recordedPath(ctx.mzspeclib_path);
   p.report = recordedPath(options.report_path);
+  p.assay_library = recordedPath(ctx.assay.path);
   return p;
 }
 

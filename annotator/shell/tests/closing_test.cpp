@@ -122,6 +122,7 @@ TEST(Closing, TheSummaryFileRecordsWhereTheResultsCameFrom) {
       {"threads", "2"},
       {"mzspeclib", (here / "lib x.txt").string()},
       {"report", "none"},
+      {"assay-library", "none"},
       {"tolerance", "10 ppm"},
       {"finished", "1"},
   };
