@@ -65,7 +65,12 @@ std::string summaryText(const RunReport& report, const std::string& output_path,
   text += "\nOutput: " + (output_written ? output_path : "none written") + "\n";
   if (!log_path.empty())
     text += "Log: " + log_path + " (" + std::to_string(log_messages) +
-            (log_messages == 1 ? " message)\n" : " messages)\n");
+            (log_messages == 1 ? " message" : " messages") +
+            // The hints stand at the end of the log too.
+            (report.hints.empty() ? std::string()
+                                  : " and " + std::to_string(report.hints.size()) +
+                                        (report.hints.size() == 1 ? " hint" : " hints")) +
+            ")\n";
   for (const WrittenFile& file : report.files) text += file.label + ": " + file.path + "\n";
   for (const std::string& hint : report.hints) text += hint;
   return text;

@@ -187,7 +187,7 @@ TEST(Closing, AKindOfManyMessagesIsCutShortOnTheConsoleOnly) {
   size_t fifth = 0;
   for (int i = 0; i < 5; ++i) fifth = log.find('\n', fifth) + 1;
   EXPECT_EQ(err, header + log.substr(0, fifth));
-  EXPECT_NE(out.find("Log: out.msp.log (8 messages)\n"), std::string::npos);
+  EXPECT_NE(out.find("Log: out.msp.log (8 messages and 1 hint)\n"), std::string::npos);
 
   // A silent run shows none of them, and the log still holds them all.
   ASSERT_EQ(runVelmoraApart(dir.path, "lib.msp silent.msp -p n", out, err), 1);
