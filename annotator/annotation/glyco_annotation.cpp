@@ -7,6 +7,7 @@
 
 #include "annotation/internal_labels.h"
 #include "annotation/isotope_prefilter.h"
+#include "annotation/record_budget.h"
 #include "annotation/isotope_window.h"
 #include "annotation/reporter_labels.h"
 #include "chemistry/annotator_context.h"
@@ -128,6 +129,7 @@ struct GlycoMatcher {
         r.peaks, ctx, search, reference + 1, scan, [&](size_t from, double q) { return windowStart(from, q); },
         [&](int i, size_t k, double d) {
           const Candidate c{start, i, static_cast<int>(k), d};
+          checkBudget(s.groups.size(), kMaxMatchesPerRecord, "matches");
           s.proposed_now.push_back(c);
           s.groups.push_back(c);
         });
@@ -292,6 +294,7 @@ struct GlycoMatcher {
         const int isotopes = isotopeSearch(ion, pos, r.peaks[static_cast<size_t>(pos)].peak_mz);
         if (z >= 2 && !isotopes) continue;  // a multiply charged ion needs an isotope peak
         const Candidate c{pos, 0, pos, d};
+        checkBudget(s.groups.size(), kMaxMatchesPerRecord, "matches");
         s.labels_proposed.push_back(c);
         s.groups.push_back(c);
         ++count;

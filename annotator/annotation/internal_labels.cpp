@@ -1,5 +1,7 @@
 #include "annotation/internal_labels.h"
 
+#include "annotation/record_budget.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,6 +42,7 @@ void matchInternalPieces(const SpectrumRecord& r, const AnnotatorContext& ctx, c
       if (d > tolerance.value) break;
       if (!tolerance.accepts(d)) continue;
       if (y_intensity != 0 && y_intensity < 2 * peak.peak_intensity) continue;
+      checkBudget(matches.size(), kMaxMatchesPerRecord, "matches");
       matches.push_back({i, pos, d});
     }
   }

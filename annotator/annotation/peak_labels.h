@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "annotation/record_budget.h"
 #include "ions/ion_kind.h"
 
 namespace velmora {
@@ -43,6 +44,7 @@ struct LabelLists {
     tail.assign(peaks, 0);
   }
   void add(size_t peak, const Label& label) {
+    checkBudget(labels.size(), kMaxLabelsPerRecord, "labels");
     const auto at = static_cast<uint32_t>(labels.size());
     labels.push_back(label);
     labels.back().next = 0;

@@ -5,6 +5,7 @@
 
 #include "annotation/internal_labels.h"
 #include "annotation/isotope_prefilter.h"
+#include "annotation/record_budget.h"
 #include "annotation/isotope_window.h"
 #include "annotation/peak_match.h"
 #include "annotation/reporter_labels.h"
@@ -80,7 +81,10 @@ struct PlainMatcher {
     s.matches.clear();
     for (uint32_t i = 0; i < ions.size(); ++i)
       forEachMatchingPeak(by_mz, ctx, ions[i].mz,
-                          [&](int pos, double d) { s.matches.push_back({i, pos, d}); });
+                          [&](int pos, double d) {
+                            checkBudget(s.matches.size(), kMaxMatchesPerRecord, "matches");
+                            s.matches.push_back({i, pos, d});
+                          });
     walkingOrder(code);
     uint32_t decided = UINT32_MAX;
     bool accepted = false;

@@ -15,6 +15,7 @@
 #include "annotation/mzspeclib_writer.h"
 #include "annotation/plain_annotation.h"
 #include "annotation/record_quality.h"
+#include "annotation/record_budget.h"
 #include "annotation/record_tally.h"
 #include "annotation/record_writer.h"
 #include "annotation/stats_table.h"
@@ -158,6 +159,18 @@ struct PieceAnnotator {
       if (s.annotated && standard && !s.filtered)
         appendMzSpecLibBody(piece.standard, r, ctx, plain, glyco);
       if (s.annotated && assay && !s.filtered) appendAssayRows(piece.assay, r, ctx, plain, glyco, s.assay);
+    } catch (const RecordTooLarge& past) {
+      char tolerance[32];
+      std::snprintf(tolerance, sizeof tolerance, "%g %s", ctx.tolerance.value,
+                    ctx.tolerance.ppm ? "ppm" : "Da");
+      ctx.message_builder << "! line " << r.name_line_number << ": annotating this record would make more than "
+                          << past.limit << " " << past.what << " (" << r.length << " residues at charge "
+                          << r.charge << ", " << r.peaks.size() << " peaks, a tolerance of " << tolerance
+                          << "), more memory than one record is given: it is not annotated; a "
+                             "narrower tolerance or fewer peaks keep it within bounds.\n";
+      logFailure(ctx, "");
+      s.annotated = 0;
+      m = MatchRecords{};
     } catch (const std::bad_alloc&) {
       // The size limits keep a record within about 1.5 GB; a smaller machine may still run
       // out, and then the run stops here as for a faulty record.

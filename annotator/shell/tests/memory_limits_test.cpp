@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -75,6 +76,46 @@ TEST(MemoryLimits, InputLargerThanTheMemoryIsRefusedWithAMessage) {
     EXPECT_NE(out.find(c.said), std::string::npos) << c.command << "\n" << out;
     EXPECT_NE(out.find(" when no more memory could be had); "), std::string::npos) << out;
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.msp"))) << c.command;
+  }
+}
+
+// One record at the format check's limits (1,000 residues, charge 20, 100,000 peaks): at a wide
+// tolerance it would make tens of millions of labels, gigabytes. It is not annotated, with a
+// message that says why, within a 1 GB address space; --skip-invalid sets it aside and goes on.
+TEST(MemoryLimits, ARecordPastItsBudgetIsNotAnnotated) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#endif
+  TempDir dir("memory-record");
+  const char residues[] = "ACDEFGHIKLMNPQRSTVWY";
+  std::string sequence;
+  for (int i = 0; i < 1000; ++i) sequence += residues[(i * 7 + i / 20) % 20];
+  std::string record = "Name: " + sequence + "/20\nComment: Mods=0 Parent=5500.0\nNum peaks: 100000\n";
+  char line[64];
+  for (int i = 0; i < 100000; ++i) {
+    std::snprintf(line, sizeof line, "%.4f\t%d\n", 100.0 + i * 0.019, 1 + (i * 37) % 10000);
+    record += line;
+  }
+  dir.write("lib.msp", record + "\n" + "Name: PEPTIDEK/2\nComment: Mods=0\nNum peaks: 1\n147.1128 1000\n\n");
+  for (const char* tolerance : {"0.4Da", "10Da"}) {
+    std::string out;
+    EXPECT_EQ(runVelmora(dir.path, std::string("lib.msp out.msp -t 1 -r ") + tolerance, out,
+                         "ulimit -v 1000000"),
+              0)
+        << out;
+    EXPECT_NE(out.find("! line 1: annotating this record would make more than 1048576 labels (1000 "
+                       "residues at charge 20, 100000 peaks, a tolerance of "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("it is not annotated; a narrower tolerance or fewer peaks keep it within "
+                       "bounds."),
+              std::string::npos);
+    EXPECT_EQ(runVelmora(dir.path, std::string("lib.msp kept.msp --skip-invalid -t 1 -r ") + tolerance,
+                         out, "ulimit -v 1000000"),
+              1)
+        << out;
+    EXPECT_EQ(readFile(dir.file("kept.msp")).rfind("Name: PEPTIDEK/2\n", 0), 0u);
+    EXPECT_EQ(readFile(dir.file("kept.msp.rejected.msp")), record + "\n");
   }
 }
 
