@@ -1,9 +1,9 @@
 #include "annotation/internal_labels.h"
 
-#include "annotation/record_budget.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "annotation/record_budget.h"
 
 namespace velmora {
 
