@@ -70,6 +70,9 @@ TEST(Merge, PartsThatDoNotMakeOneRunAreRefused) {
       {"the output a part's log", none, kParts,
        "! the part's log a/part-1.msp.log and the output a/part-1.msp.log are one file; give "
        "another path.\n"},
+      {"the output in a missing folder", none, kParts,
+       "! nofolder/out.msp.incomplete, the temporary file of nofolder/out.msp, cannot be made: No "
+       "such file or directory.\n"},
       {"summary missing", [](const fs::path& d) { fs::remove(d / "a/part-2.msp.summary"); }, kParts,
        "! a/part-2.msp.summary not found: annotate the part with Velmora --summary.\n"},
       {"summary cut short",
@@ -114,15 +117,16 @@ TEST(Merge, PartsThatDoNotMakeOneRunAreRefused) {
     const std::string what = c.what;
     const std::string output = what == "the output a part"         ? "a/part-2.msp"
                                : what == "the output a part's log" ? "a/part-1.msp.log"
+                               : what == "the output in a missing folder" ? "nofolder/out.msp"
                                                                    : "out.msp";
-    const std::string before = readFile(dir.file(output));
+    const std::string before = fs::exists(dir.file(output)) ? readFile(dir.file(output)) : "";
     std::string out;
     EXPECT_EQ(runProgram(dir.path, VELMORA_MERGE_BINARY, output + " " + c.parts, out), kFailureStatus);
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_NE(out.find("velmora-merge: nothing written.\n"), std::string::npos) << out;
     for (const char* name : {"out.msp", "out.msp.incomplete", "out.msp.log", "out.msp.rejected.msp"})
       EXPECT_FALSE(fs::exists(dir.file(name))) << name;
-    if (output != "out.msp") {
+    if (output != "out.msp" && fs::exists(dir.file(output))) {
       EXPECT_EQ(readFile(dir.file(output)), before);
     }
   }
