@@ -43,7 +43,8 @@ bool makeRunFiles(AnnotatorContext& ctx, const ShellOptions& options, RunFiles& 
   const std::string& out = ctx.output_path;
   // A file named *.gz is compressed with every thread of the run.
   const size_t threads = static_cast<size_t>(std::max(1, ctx.threads));
-  for (OutputFile* file : {&files.output, &files.mzspeclib, &files.stats, &files.filtered, &files.report})
+  for (OutputFile* file : {&files.output, &files.mzspeclib, &files.assay, &files.stats, &files.filtered,
+                           &files.report})
     file->compressWith(threads);
   if (ctx.library_output_fd >= 0) {
     if (!made(ctx, files.output.openDescriptor(ctx.library_output_fd), files.output.error()))
