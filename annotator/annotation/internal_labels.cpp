@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "annotation/record_budget.h"
+#include "ions/walk_order.h"
 
 namespace velmora {
 
 void matchInternalPieces(const SpectrumRecord& r, const AnnotatorContext& ctx, const ObservedIons& seen,
                          const std::vector<int>& open_peaks, PlainIons& ions, std::vector<IonMatch>& matches) {
   addPlainInternalFragments(r, ctx, ions);
-  sortForMatching(ions, PlainCode::kInternal);
   matches.clear();
   if (open_peaks.empty()) return;
   const Tolerance& tolerance = ctx.tolerance;
@@ -46,6 +46,9 @@ void matchInternalPieces(const SpectrumRecord& r, const AnnotatorContext& ctx, c
       matches.push_back({i, pos, d});
     }
   }
+  orderMatches(matches, pieces, [&](const TheoreticalIon& a, const TheoreticalIon& b) {
+    return compareNames(ions, a.kind, b.kind);
+  });
 }
 
 }  // namespace velmora

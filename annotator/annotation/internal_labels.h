@@ -13,10 +13,9 @@
 
 namespace velmora {
 
-// Makes the record's internal pieces in `ions` (in walking order: ascending m/z, then name; of
-// a piece entered twice the later entry stands for both) and finds every open peak each piece
-// labels, into `matches` in that order, each piece's peaks in peak order. `open_peaks` are the
-// positions of the peaks without a label, ascending.
+// Makes the record's internal pieces in `ions` and finds every open peak each piece labels, into
+// `matches` in walking order (orderMatches), each piece's peaks in peak order. `open_peaks` are
+// the positions of the peaks without a label, ascending.
 void matchInternalPieces(const SpectrumRecord& r, const AnnotatorContext& ctx, const ObservedIons& seen,
                          const std::vector<int>& open_peaks, PlainIons& ions, std::vector<IonMatch>& matches);
 

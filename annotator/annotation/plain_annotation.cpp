@@ -38,43 +38,6 @@ struct PlainMatcher {
     s.labels.add(pos, l);
   }
 
-  // The matches of one code's ions in walking order: ascending m/z, then name, each ion's
-  // peaks in peak order. Only the matches are ordered (far fewer than the ions); of an ion
-  // entered twice (same m/z and name) the entry made last stands for both.
-  void walkingOrder(PlainCode code) {
-    const std::vector<TheoreticalIon>& ions = s.ions.code(code);
-    std::vector<IonMatch>& matches = s.matches;
-    std::string& a_name = s.ions.name_scratch[0];
-    std::string& b_name = s.ions.name_scratch[1];
-    auto compare_names = [&](const IonKind& a, const IonKind& b) {
-      a_name.clear();
-      b_name.clear();
-      s.ions.appendName(a_name, a);
-      s.ions.appendName(b_name, b);
-      return a_name.compare(b_name);
-    };
-    std::stable_sort(matches.begin(), matches.end(), [&](const IonMatch& a, const IonMatch& b) {
-      if (a.ion == b.ion) return false;
-      const TheoreticalIon& x = ions[a.ion];
-      const TheoreticalIon& y = ions[b.ion];
-      return walksBefore(x.mz, a.ion, y.mz, b.ion, [&] { return compare_names(x.kind, y.kind); });
-    });
-    size_t kept = 0;
-    for (size_t i = 0; i < matches.size();) {
-      size_t j = i + 1;
-      const TheoreticalIon& ion = ions[matches[i].ion];
-      while (j < matches.size() && ions[matches[j].ion].mz == ion.mz &&
-             (matches[j].ion == matches[i].ion ||
-              compare_names(ions[matches[j].ion].kind, ion.kind) == 0))
-        ++j;
-      const uint32_t last = matches[j - 1].ion;
-      for (size_t k = i; k < j; ++k)
-        if (matches[k].ion == last) matches[kept++] = matches[k];
-      i = j;
-    }
-    matches.resize(kept);
-  }
-
   template <class Accept, class After>
   void matchCode(PlainCode code, bool precursor_rule, Accept&& accept, After&& after) {
     const std::vector<TheoreticalIon>& ions = s.ions.code(code);
@@ -85,7 +48,9 @@ struct PlainMatcher {
                             checkBudget(s.matches.size(), kMaxMatchesPerRecord, "matches");
                             s.matches.push_back({i, pos, d});
                           });
-    walkingOrder(code);
+    orderMatches(s.matches, ions, [&](const TheoreticalIon& a, const TheoreticalIon& b) {
+      return compareNames(s.ions, a.kind, b.kind);
+    });
     uint32_t decided = UINT32_MAX;
     bool accepted = false;
     for (const IonMatch& m : s.matches) {

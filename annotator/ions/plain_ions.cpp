@@ -6,7 +6,6 @@
 
 #include "chemistry/annotator_context.h"
 #include "ions/interpretation.h"
-#include "ions/walk_order.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {
@@ -460,24 +459,14 @@ void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& 
   }
 }
 
-void sortForMatching(PlainIons& ions, PlainCode code) {
-  std::vector<TheoreticalIon>& list = ions.code(code);
-  for (uint32_t i = 0; i < list.size(); ++i) list[i].entry = i;
+int compareNames(PlainIons& ions, const IonKind& a, const IonKind& b) {
   std::string& a_name = ions.name_scratch[0];
   std::string& b_name = ions.name_scratch[1];
-  // Names are compared only between ions of one m/z, which is rare.
-  auto compare_names = [&](const IonKind& a, const IonKind& b) {
-    a_name.clear();
-    b_name.clear();
-    ions.appendName(a_name, a);
-    ions.appendName(b_name, b);
-    return a_name.compare(b_name);
-  };
-  const auto kept = sortWalk(
-      list.begin(), list.end(), [](const TheoreticalIon& x) { return x.mz; },
-      [](const TheoreticalIon& x) { return x.entry; },
-      [&](const TheoreticalIon& x, const TheoreticalIon& y) { return compare_names(x.kind, y.kind); });
-  list.erase(kept, list.end());
+  a_name.clear();
+  b_name.clear();
+  ions.appendName(a_name, a);
+  ions.appendName(b_name, b);
+  return a_name.compare(b_name);
 }
 
 }  // namespace velmora

@@ -83,8 +83,7 @@ struct PlainIons {
 void buildPlainIons(SpectrumRecord& r, AnnotatorContext& ctx, PlainIons& ions);
 // The internal pieces (code kInternal).
 void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& ctx, PlainIons& ions);
-// Puts the ions of a code in the order the matchers walk them: ascending m/z, then name; an
-// ion entered twice (same m/z and name) is kept once, as entered last.
-void sortForMatching(PlainIons& ions, PlainCode code);
+// The order of two ions' names (their texts compared, written into the ions' scratch).
+int compareNames(PlainIons& ions, const IonKind& a, const IonKind& b);
 
 }  // namespace velmora

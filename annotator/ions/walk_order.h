@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace velmora {
 
@@ -32,6 +33,33 @@ It sortWalk(It begin, It end, Mz&& mz, Entry&& entry, CompareNames&& compare_nam
     *kept++ = *k;
   }
   return kept;
+}
+
+// Orders the matches of a list of ions (`ion`: the ion's place in `ions`, which have `mz`) by
+// the walking order of their ions, each ion's matches in the order they were found. Only the
+// matches are ordered, far fewer than the ions. Of an ion entered twice only the matches of the
+// later entry with matches stand. compare_names(x, y) compares two ions' names.
+template <class Match, class Ion, class CompareNames>
+void orderMatches(std::vector<Match>& matches, const std::vector<Ion>& ions, CompareNames&& compare_names) {
+  std::stable_sort(matches.begin(), matches.end(), [&](const Match& a, const Match& b) {
+    if (a.ion == b.ion) return false;
+    const Ion& x = ions[a.ion];
+    const Ion& y = ions[b.ion];
+    return walksBefore(x.mz, a.ion, y.mz, b.ion, [&] { return compare_names(x, y); });
+  });
+  size_t kept = 0;
+  for (size_t i = 0; i < matches.size();) {
+    size_t j = i + 1;
+    const Ion& ion = ions[matches[i].ion];
+    while (j < matches.size() && ions[matches[j].ion].mz == ion.mz &&
+           (matches[j].ion == matches[i].ion || compare_names(ions[matches[j].ion], ion) == 0))
+      ++j;
+    const auto last = matches[j - 1].ion;
+    for (size_t k = i; k < j; ++k)
+      if (matches[k].ion == last) matches[kept++] = matches[k];
+    i = j;
+  }
+  matches.resize(kept);
 }
 
 }  // namespace velmora
