@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ constexpr int kThreadCounts[] = {1, 2, 7, 16};
 
 struct RunResult {
   int status = 0;
-  std::string console, output, log, rejected, standard, stats, filtered, report;
+  std::string console, output, log, rejected, standard, stats, filtered, report, assay;
 };
 
 std::string readIfThere(const fs::path& path) {
@@ -39,7 +40,7 @@ RunResult runWithThreads(const fs::path& dir, const std::string& args, int threa
   for (auto [name, text] : {std::pair{"out.msp", &r.output}, {"out.msp.log", &r.log},
                             {"out.msp.rejected.msp", &r.rejected}, {"out.mzlib.txt", &r.standard},
                             {"stats.tsv", &r.stats}, {"out.msp.filtered.msp", &r.filtered},
-                            {"out.html", &r.report}}) {
+                            {"out.html", &r.report}, {"assay.tsv", &r.assay}}) {
     *text = readIfThere(dir / name);
     fs::remove(dir / name);
   }
@@ -65,6 +66,7 @@ RunResult expectSameForEveryThreadCount(const fs::path& dir, const std::string& 
     EXPECT_EQ(many.stats, one.stats);
     EXPECT_EQ(many.filtered, one.filtered);
     EXPECT_EQ(many.report, one.report);
+    EXPECT_EQ(many.assay, one.assay);
   }
   return one;
 }
@@ -138,8 +140,14 @@ TEST(ThreadCount, GeneratedLibrariesWithFaultyRecordsInTheMiddle) {
     std::string text;
     std::string args;
   };
+  // The library with a retention time in every record, for the assay library.
+  std::string timed = library;
+  for (size_t at = timed.find("\nComment: "); at != std::string::npos; at = timed.find("\nComment: ", at + 1))
+    timed.insert(at + 10, "RT=" + std::to_string(at % 5000) + " ");
   const std::vector<Case> cases = {
       {"whole library, ppm", library, "--mzspeclib out.mzlib.txt --report out.html"},
+      {"assay library, failing record", withRecordsInTheMiddle(timed, failing),
+       "--assay-library assay.tsv --mzspeclib out.mzlib.txt"},
       {"refused record", withRecordsInTheMiddle(library, refused), "--report out.html"},
       {"failing record", withRecordsInTheMiddle(library, failing), "--stats stats.tsv --report out.html"},
       {"failing record, set aside", withRecordsInTheMiddle(library, failing + refused),
@@ -160,6 +168,26 @@ TEST(ThreadCount, GeneratedLibrariesWithFaultyRecordsInTheMiddle) {
       EXPECT_EQ(std::count(one.stats.begin(), one.stats.end(), '\n'), records(before) + 1);
     }
     if (c.args.find("--min-coverage") != std::string::npos) EXPECT_NE(one.filtered, "<absent>");
+    // The assay library, like the output, holds only the records before the failing one.
+    if (std::string(c.what) == "assay library, failing record") {
+      const long long failing_line = std::count(c.text.begin(), c.text.begin() + c.text.find(failing), '\n') + 1;
+      std::istringstream rows(one.assay);
+      std::string row;
+      std::getline(rows, row);
+      long long last = 0, count = 0;
+      while (std::getline(rows, row)) {
+        // TransitionGroupId, the 13th cell: "L<name line>_<peptide>_<charge>".
+        std::istringstream cells(row);
+        std::string cell;
+        for (int k = 0; k < 13; ++k) std::getline(cells, cell, '\t');
+        ASSERT_EQ(cell[0], 'L') << row;
+        last = std::stoll(cell.substr(1));
+        ++count;
+      }
+      EXPECT_GT(count, 100);
+      EXPECT_LT(last, failing_line);
+      EXPECT_GT(last, failing_line - 5000);  // about 20 records before it
+    }
   }
 }
 
