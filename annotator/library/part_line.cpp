@@ -1,5 +1,9 @@
 #include "library/part_line.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <vector>
 
@@ -22,12 +26,6 @@ bool readCount(std::string_view text, int64_t& value) {
   return true;
 }
 
-bool isFingerprint(std::string_view text) {
-  if (text.size() != 16) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
 
 std::vector<std::string_view> fields(std::string_view line) {
   std::vector<std::string_view> out;
@@ -118,16 +116,51 @@ bool takePartLine(std::string_view& text, std::optional<PartLine>& part, std::st
   return true;
 }
 
-std::string libraryFingerprint(std::string_view text) {
-  uint64_t hash = 0xcbf29ce484222325ULL;
+namespace {
+
+constexpr uint64_t kFnvBasis = 0xcbf29ce484222325ULL;
+
+uint64_t fnv1a(std::string_view text, uint64_t hash) {
   for (unsigned char c : text) {
     hash ^= c;
     hash *= 0x100000001b3ULL;
   }
+  return hash;
+}
+
+std::string hexDigits(uint64_t hash) {
   char digits[17];
   for (int i = 15; i >= 0; --i, hash >>= 4) digits[i] = "0123456789abcdef"[hash & 0xf];
   digits[16] = '\0';
   return digits;
+}
+
+}  // namespace
+
+bool isFingerprint(std::string_view text) {
+  if (text.size() != 16) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+std::string libraryFingerprint(std::string_view text) { return hexDigits(fnv1a(text, kFnvBasis)); }
+
+std::string fileFingerprint(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  uint64_t hash = kFnvBasis;
+  std::vector<char> chunk(size_t{1} << 20);
+  bool read_all = true;
+  while (true) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) read_all = false;
+    if (n <= 0) break;
+    hash = fnv1a(std::string_view(chunk.data(), static_cast<size_t>(n)), hash);
+  }
+  ::close(fd);
+  return read_all ? hexDigits(hash) : std::string();
 }
 
 }  // namespace velmora

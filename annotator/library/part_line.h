@@ -50,5 +50,9 @@ bool takePartLine(std::string_view& text, std::optional<PartLine>& part, std::st
 
 // 16 hexadecimal digits that tell two libraries apart (FNV-1a of the text).
 std::string libraryFingerprint(std::string_view text);
+// The same of a file's bytes as they are on disk; empty when it cannot be read.
+std::string fileFingerprint(const std::string& path);
+// Whether `text` is such a fingerprint.
+bool isFingerprint(std::string_view text);
 
 }  // namespace velmora

@@ -199,6 +199,7 @@ std::string summaryFileText(const RunFigures& f) {
          line("intensity", exact(f.totals.intensity)) +
          line("assigned-intensity", exact(f.totals.assigned_intensity)) +
          line("seconds", exact(f.seconds)) + line("output-bytes", count(f.output_bytes)) +
+         line("output-fingerprint", f.output_fingerprint.empty() ? "none" : f.output_fingerprint) +
          line("log-bytes", count(f.log_bytes)) +
          line("check-log-begin", count(f.check_log_begin)) +
          line("check-log-end", count(f.check_log_end)) +
@@ -262,6 +263,10 @@ bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
   v.number("assigned-intensity", f.totals.assigned_intensity);
   v.number("seconds", f.seconds);
   v.count("output-bytes", f.output_bytes);
+  if (const std::string* t = v.take("output-fingerprint"); t && *t != "none") {
+    if (isFingerprint(*t)) f.output_fingerprint = *t;
+    else v.wrong("output-fingerprint", *t, "none or 16 hexadecimal digits");
+  }
   v.count("log-bytes", f.log_bytes);
   v.count("check-log-begin", f.check_log_begin);
   v.count("check-log-end", f.check_log_end);
@@ -291,7 +296,7 @@ bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
   counts("precursor-warnings", q.precursor_warnings);
   counts("filtered-by", q.filtered_by);
   counts("error-bins", q.error_bins);
-  if (v.error.empty() && v.text.size() != 39) v.error = "it has a line of an unknown key";
+  if (v.error.empty() && v.text.size() != 40) v.error = "it has a line of an unknown key";
   if (v.error.empty() && (f.check_log_begin > f.check_log_end || f.check_log_end > f.log_bytes))
     v.error = "its check-log lines lie outside its log";
   error = v.error;
@@ -313,6 +318,8 @@ bool writeSummaryFile(OutputFile& file, const AnnotatorContext& ctx, const RunRe
   f.totals = report.totals;
   f.seconds = report.seconds;
   f.output_bytes = fileSize(ctx.output_path);
+  // What velmora-merge checks the output against: its size alone lets two records swapped pass.
+  f.output_fingerprint = fileFingerprint(ctx.output_path);
   // The log as the run wrote it into <output>.log; a merge that finds no such file refuses
   // the part rather than lose its messages.
   f.log_bytes = static_cast<long long>(logEnd(ctx));

@@ -47,6 +47,7 @@ struct RunFigures {
   RecordTally totals;
   double seconds = 0.0;
   long long output_bytes = 0;
+  std::string output_fingerprint;  // fileFingerprint of the output as the run left it
   long long log_bytes = 0;
   long long check_log_begin = 0;  // the format check's messages in the log: [begin, end)
   long long check_log_end = 0;

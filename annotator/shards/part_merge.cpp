@@ -12,6 +12,7 @@
 #include "core/usable_cores.h"
 #include "library/library_text.h"
 #include "library/output_file.h"
+#include "library/part_line.h"
 #include "library/output_plan.h"
 #include "library/rejected_records.h"
 #include "pipeline/annotate_library.h"
@@ -138,6 +139,13 @@ bool readPart(const std::string& path, long long place, long long count, const P
   if (output_bytes != f.output_bytes) {
     failure = "! " + path + (output_bytes < 0 ? " not found" : " holds " + number(output_bytes) + " bytes") +
               ", but its run wrote " + number(f.output_bytes) + ": it was changed since.\n";
+    return false;
+  }
+  if (const std::string found = fileFingerprint(path); found != f.output_fingerprint) {
+    failure = "! " + path + " is not the output its run wrote (its fingerprint is " +
+              (found.empty() ? "unreadable" : found) + ", its summary names " +
+              (f.output_fingerprint.empty() ? "none" : f.output_fingerprint) +
+              "): it was changed since.\n";
     return false;
   }
   if (f.log_bytes > 0) {

@@ -37,6 +37,7 @@ RunFigures sample() {
   f.totals = {1234, 567, 9007199254740991.0, 0.1 + 0.2};
   f.seconds = 1.0 / 3.0;
   f.output_bytes = 4096;
+  f.output_fingerprint = "00ff00ff00ff00ff";
   f.log_bytes = 300;
   f.check_log_begin = 20;
   f.check_log_end = 120;
