@@ -69,6 +69,7 @@ MspOutput::MspOutput(const std::string& path) : path_(path) {
   failed_path_ = temporary;
   installStopCleanup();
   for (int attempt = 0; attempt < 3; ++attempt) {
+    const StopSignalsHeld held;
     // A new temporary is created exclusively and never through a link; an entry already there is
     // taken over only when it is a plain file of one name, as a stopped run leaves it: a link or a
     // second name planted there would make the run write over another file.

@@ -2,6 +2,8 @@
 // half made behind. The handler removes what is registered and ends the process by the signal.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 namespace trascon {
@@ -12,5 +14,18 @@ void installStopCleanup();
 bool removeOnStop(const std::string& path);
 // Forgets it, once it is renamed into place or removed.
 void forgetOnStop(const std::string& path);
+
+// Holds SIGINT and SIGTERM back in the calling thread for its lifetime, so that a temporary is
+// never created without being registered: a stop between the two would leave it behind.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld();
+  ~StopSignalsHeld();
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
 
 }  // namespace trascon

@@ -283,7 +283,7 @@ TEST(TrasconRunGuards, PlantedLinksAndSecondNamesAtTheTemporariesAreRefused) {
     const std::string kind = c.kind;
     if (kind == "link") fs::create_symlink(victim, dir.file(c.temporary));
     if (kind == "hard link") fs::create_hard_link(victim, dir.file(c.temporary));
-    if (kind == "fifo") ASSERT_EQ(mkfifo(dir.file(c.temporary).c_str(), 0600), 0);
+    if (kind == "fifo") { ASSERT_EQ(mkfifo(dir.file(c.temporary).c_str(), 0600), 0); }
     const ProgramRun run = runTrasconIn(dir, {"psm.tsv", "MSFragger"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find(std::string(c.temporary) + " is there and is " + c.is +

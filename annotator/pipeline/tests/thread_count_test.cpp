@@ -167,7 +167,7 @@ TEST(ThreadCount, GeneratedLibrariesWithFaultyRecordsInTheMiddle) {
       // The table has a row for each of them, after its header.
       EXPECT_EQ(std::count(one.stats.begin(), one.stats.end(), '\n'), records(before) + 1);
     }
-    if (c.args.find("--min-coverage") != std::string::npos) EXPECT_NE(one.filtered, "<absent>");
+    if (c.args.find("--min-coverage") != std::string::npos) { EXPECT_NE(one.filtered, "<absent>"); }
     // The assay library, like the output, holds only the records before the failing one.
     if (std::string(c.what) == "assay library, failing record") {
       const long long failing_line = std::count(c.text.begin(), c.text.begin() + c.text.find(failing), '\n') + 1;
