@@ -86,19 +86,19 @@ bool glycoTransition(const GlycoScratch& s, size_t peak, double observed, const 
   const GlycoName& name = g.names[gi.name];
   if (gi.charge > max_charge) return false;
   switch (name.family) {
-    case GlycoFamily::kB:
-    case GlycoFamily::kY:
+    case IonFamily::kB:
+    case IonFamily::kY:
       break;
-    case GlycoFamily::kBPrime:
+    case IonFamily::kBPrime:
       if (!wanted.b_prime) return false;
       break;
-    case GlycoFamily::kYPrime:
+    case IonFamily::kYPrime:
       if (!wanted.y_prime) return false;
       break;
-    case GlycoFamily::kYIon:
+    case IonFamily::kYIon:
       if (!wanted.y_ion) return false;
       break;
-    case GlycoFamily::kOxonium:
+    case IonFamily::kOxonium:
       if (!wanted.oxonium) return false;
       break;
     default:
@@ -107,17 +107,17 @@ bool glycoTransition(const GlycoScratch& s, size_t peak, double observed, const 
   if (!describe) return true;
   if (!fillFromMzpaf(t, glycoMzpaf(s, label, ms), observed, ms.ppm)) return false;
   t.charge = gi.charge;
-  if (name.family == GlycoFamily::kYIon) {
+  if (name.family == IonFamily::kYIon) {
     t.type = "Y";
     // The glycan units the peptide keeps (Y0: none).
     t.number = name.variant == kWithPart && name.part < g.parts.size() ? unitCount(g.partText(name.part)) : 0;
     t.loss = "noloss";
-  } else if (name.family == GlycoFamily::kOxonium) {
+  } else if (name.family == IonFamily::kOxonium) {
     t.type = t.ion.substr(0, t.ion.find_first_of("+-^", t.ion.find(']')));
     t.number = name.part < g.parts.size() ? unitCount(g.partText(name.part)) : 0;
     t.loss = lossOf(t.ion, t.type.size());
   } else {
-    const bool b = name.family == GlycoFamily::kB || name.family == GlycoFamily::kBPrime;
+    const bool b = name.family == IonFamily::kB || name.family == IonFamily::kBPrime;
     t.type = b ? "b" : "y";
     t.number = name.number;
     t.loss = lossOf(t.ion, 1 + std::to_string(t.number).size());

@@ -279,7 +279,7 @@ struct GlycoMatcher {
       const int z = ion.charge;
       // In Da mode the window is too wide to tell a multiply charged fragment by its isotopes;
       // only the precursor and Y ions, which are large, are matched at higher charges.
-      const bool precursor_like = n.family == GlycoFamily::kPrecursor || n.family == GlycoFamily::kYIon;
+      const bool precursor_like = n.family == IonFamily::kPrecursor || n.family == IonFamily::kYIon;
       const bool matchable = !(da && z != 1 && !precursor_like);
       s.matches.clear();
       forEachMatchingPeak(s.by_mz, ctx, ion.mz, [&](int pos, double d) { s.matches.emplace_back(d, pos); });
@@ -319,7 +319,7 @@ struct GlycoMatcher {
   void labelReporters() {
     const double* singly = nullptr;
     for (const GlycoIon& ion : g.ions)
-      if (ion.charge == 1 && nameOf(ion).family == GlycoFamily::kPrecursor && nameOf(ion).step == GlycoStep::kStem)
+      if (ion.charge == 1 && nameOf(ion).family == IonFamily::kPrecursor && nameOf(ion).step == GlycoStep::kStem)
         singly = &ion.mz;
     velmora::labelReporters(r, ctx, s.by_mz, singly, [&](size_t pos, const PeakLabel& plain) {
       GlycoLabel l;
@@ -363,7 +363,7 @@ struct GlycoMatcher {
       const std::string_view stem = s.internal.stem(s.internal.fragments[f]);
       if (stem.size() < 3 || stem[0] != 'I') continue;
       for (const GlycoName& name : g.names)
-        if (name.family == GlycoFamily::kImmonium && name.ion_count == 1 &&
+        if (name.family == IonFamily::kImmonium && name.ion_count == 1 &&
             g.text(name.text_at, name.text_size) == stem)
           s.shared_names.emplace_back(f, name.first_ion);
     }
@@ -398,7 +398,7 @@ struct GlycoMatcher {
           if (ionLabelled(base.ion)) continue;
           const GlycoIon& ion = g.ions[base.ion];
           z = base.plain.charge_shown ? ion.charge
-              : g.names[ion.name].family == GlycoFamily::kPrecursor ? r.abs_charge
+              : g.names[ion.name].family == IonFamily::kPrecursor ? r.abs_charge
                                                                     : 1;
           if (z == 0) continue;
           if (z != ion.charge && g.ionAt(ion.name, z) < 0) continue;  // no such ion at that charge
@@ -447,21 +447,21 @@ struct GlycoMatcher {
         if (l.ion != GlycoLabel::kPlainLabel) {
           const GlycoName& n = g.names[g.ions[l.ion].name];
           switch (n.family) {
-            case GlycoFamily::kPrecursor:
+            case IonFamily::kPrecursor:
               sum.counted = false;
               break;
-            case GlycoFamily::kB:
+            case IonFamily::kB:
               if (sum.b < 0) sum.b = n.number;
               break;
-            case GlycoFamily::kY:
+            case IonFamily::kY:
               if (sum.y < 0) sum.y = n.number;
               break;
             // After "b" the apostrophe of a b' label reads as fragment 0.
-            case GlycoFamily::kBPrime:
+            case IonFamily::kBPrime:
               if (sum.b < 0) sum.b = 0;
               if (sum.b_prime < 0) sum.b_prime = n.number;
               break;
-            case GlycoFamily::kYPrime:
+            case IonFamily::kYPrime:
               if (sum.y < 0) sum.y = 0;
               if (sum.y_prime < 0) sum.y_prime = n.number;
               break;

@@ -449,6 +449,8 @@ MzpafIon plainMzpaf(const PlainIons& ions, const PeakLabel& label, const MzpafSe
     case IonFamily::kInternal:
       if (z == 1) type = internalType(chem, ions.residue, f.formula, neg, base);
       break;
+    default:  // the glycopeptide path's own families have no plain fragment
+      break;
   }
   if (type.empty()) return formulaIon(ion, z, neg, label.isotope, s);
   return finish(std::move(type), ion, base, z, neg, label.isotope, s);
@@ -470,22 +472,22 @@ MzpafIon glycoMzpaf(const GlycoScratch& scratch, const GlycoLabel& label, const 
   Composition base;
   std::string type;
   switch (name.family) {
-    case GlycoFamily::kB:
-    case GlycoFamily::kBPrime:
+    case IonFamily::kB:
+    case IonFamily::kBPrime:
       type = backboneType(chem, g.residue, 'b', name.number, zh, base);
       break;
-    case GlycoFamily::kA:
+    case IonFamily::kA:
       type = backboneType(chem, g.residue, 'a', name.number, zh, base);
       break;
-    case GlycoFamily::kY:
-    case GlycoFamily::kYPrime:
+    case IonFamily::kY:
+    case IonFamily::kYPrime:
       type = backboneType(chem, g.residue, 'y', name.number, zh, base);
       break;
-    case GlycoFamily::kPrecursor:
-    case GlycoFamily::kYIon:
+    case IonFamily::kPrecursor:
+    case IonFamily::kYIon:
       type = backboneType(chem, g.residue, 'p', 0, zh, base);
       break;
-    case GlycoFamily::kOxonium: {
+    case IonFamily::kOxonium: {
       if (name.part >= g.parts.size()) break;
       const std::string unimod = glycanReferenceName(g.partText(name.part));
       if (unimod.empty()) break;
@@ -493,7 +495,7 @@ MzpafIon glycoMzpaf(const GlycoScratch& scratch, const GlycoLabel& label, const 
       base = g.parts[name.part].formula + zh;
       break;
     }
-    case GlycoFamily::kImmonium: {
+    case IonFamily::kImmonium: {
       uint32_t stem = gi.name;
       while (g.names[stem].step != GlycoStep::kStem && g.names[stem].parent >= 0)
         stem = static_cast<uint32_t>(g.names[stem].parent);
@@ -503,7 +505,9 @@ MzpafIon glycoMzpaf(const GlycoScratch& scratch, const GlycoLabel& label, const 
         type = immoniumType(chem, text[1], ion, neg, base);
       break;
     }
-    case GlycoFamily::kDiagnostic:
+    case IonFamily::kDiagnostic:
+      break;
+    case IonFamily::kInternal:  // internal pieces are plain labels
       break;
   }
   if (type.empty()) return formulaIon(ion, z, neg, isotope, s);

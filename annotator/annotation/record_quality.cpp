@@ -25,7 +25,6 @@ uint8_t errorBin(double deviation, double tolerance) {
 }
 
 bool isBackbone(IonFamily f) { return f == IonFamily::kB || f == IonFamily::kY; }
-bool isBackbone(GlycoFamily f) { return f == GlycoFamily::kB || f == GlycoFamily::kY; }
 
 unsigned warningsOf(std::string_view log) {
   unsigned kinds = 0;
@@ -72,7 +71,7 @@ void measureGlycan(const SpectrumRecord& r, const GlycoScratch& s, RecordQuality
       const GlycoIon& ion = g.ions[l.ion];
       uint32_t name = ion.name;
       const GlycoName& n = g.names[name];
-      if (n.family == GlycoFamily::kOxonium) {
+      if (n.family == IonFamily::kOxonium) {
         oxonium_names.push_back(name);
         // The oxonium ion itself, not a loss made of it, at charge 1 on its own peak.
         if (n.step != GlycoStep::kStem || ion.charge != 1 || l.plain.isotope != 0) continue;
@@ -81,7 +80,7 @@ void measureGlycan(const SpectrumRecord& r, const GlycoScratch& s, RecordQuality
         if (part == "G" && whole) hexnac = true;
         if (part == "S" && (whole || dry)) neuac = true;
         if (part == "Sg" && (whole || dry)) neugc = true;
-      } else if (n.family == GlycoFamily::kYIon) {
+      } else if (n.family == IonFamily::kYIon) {
         y_names.push_back(name);
         // A loss of a Y ion keeps the glycan part of the Y ion it is made from.
         while (g.names[name].step != GlycoStep::kStem && g.names[name].parent >= 0)

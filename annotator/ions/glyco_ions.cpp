@@ -130,7 +130,7 @@ struct Builder {
     return static_cast<uint32_t>(g.formulas.size() - 1);
   }
   // A stem whose text is appended to g.texts after this call by the caller.
-  uint32_t stem(GlycoFamily family, uint32_t formula, int number = 0, uint8_t variant = kBare) {
+  uint32_t stem(IonFamily family, uint32_t formula, int number = 0, uint8_t variant = kBare) {
     GlycoName n;
     n.family = family;
     n.formula = formula;
@@ -144,7 +144,7 @@ struct Builder {
     GlycoName& n = g.names[name];
     n.text_size = static_cast<uint16_t>(g.texts.size() - n.text_at);
   }
-  uint32_t stem(GlycoFamily family, uint32_t formula, std::string_view text, int number = 0,
+  uint32_t stem(IonFamily family, uint32_t formula, std::string_view text, int number = 0,
                 uint8_t variant = kBare) {
     const uint32_t n = stem(family, formula, number, variant);
     g.texts += text;
@@ -199,7 +199,7 @@ struct Builder {
   }
 
   // A b, a or y fragment at charge 1 always, at z >= 2 while z <= 1 + its basic residues.
-  int32_t series(GlycoFamily family, char letter, int number, const Composition& formula,
+  int32_t series(IonFamily family, char letter, int number, const Composition& formula,
                  int basic_limit, int code) {
     if (r.abs_charge < 1) return -1;
     const double m = compositionMass(formula, ctx.tables().symbols);
@@ -224,8 +224,8 @@ struct Builder {
       prefix += g.residue[static_cast<size_t>(i - 1)];
       if (i == length) break;
       if (isBasic(r.sequence[static_cast<size_t>(i - 1)])) ++cb;
-      b_name[static_cast<size_t>(i)] = series(GlycoFamily::kB, 'b', i, prefix, cb, glyco_code::kBackbone);
-      series(GlycoFamily::kA, 'a', i, prefix + chem.minus_co, cb, glyco_code::kA);
+      b_name[static_cast<size_t>(i)] = series(IonFamily::kB, 'b', i, prefix, cb, glyco_code::kBackbone);
+      series(IonFamily::kA, 'a', i, prefix + chem.minus_co, cb, glyco_code::kA);
     }
     Composition suffix;
     int cy = 1;
@@ -235,7 +235,7 @@ struct Builder {
       if (isBasic(r.sequence[static_cast<size_t>(i - 1)])) ++cy;
       const int n = length - i + 1;
       y_name[static_cast<size_t>(n)] =
-          series(GlycoFamily::kY, 'y', n, suffix + chem.water, cy, glyco_code::kBackbone);
+          series(IonFamily::kY, 'y', n, suffix + chem.water, cy, glyco_code::kBackbone);
     }
   }
 
@@ -244,14 +244,14 @@ struct Builder {
     for (int i = r.length - 1; i >= 0; --i) neutral += g.residue[static_cast<size_t>(i)];
     neutral += chem.water;
     const double m = compositionMass(neutral, ctx.tables().symbols);
-    p_name = static_cast<int32_t>(stem(GlycoFamily::kPrecursor, addFormula(neutral), "p"));
+    p_name = static_cast<int32_t>(stem(IonFamily::kPrecursor, addFormula(neutral), "p"));
     for (int z = 1; z <= r.abs_charge; ++z)
       ion(static_cast<uint32_t>(p_name), fragmentMz(m, z), z, glyco_code::kPrecursor);
     r.theo_precursor_mz = r.abs_charge == 0 ? 0.0 : fragmentMz(m, r.abs_charge);
     checkPrecursorMz(r, ctx);
   }
 
-  void singlyCharged(GlycoFamily family, std::string_view prefix, std::string_view text,
+  void singlyCharged(IonFamily family, std::string_view prefix, std::string_view text,
                      const Composition& formula, double mass) {
     const uint32_t name = stem(family, addFormula(formula));
     g.texts += prefix;
@@ -270,13 +270,13 @@ struct Builder {
       const char letter = r.sequence[static_cast<size_t>(i - 1)];
       if (letter == 'C' && !cam_done && r.carbamidomethyl_positions.count(i)) {
         if (chem.has_cam_ion)
-          singlyCharged(GlycoFamily::kImmonium, "ICCAM", "", chem.carbamidomethyl_cysteine.formula,
+          singlyCharged(IonFamily::kImmonium, "ICCAM", "", chem.carbamidomethyl_cysteine.formula,
                         chem.carbamidomethyl_cysteine.mass);
         cam_done = true;
       }
       if (letter == 'M' && !oxidised_done && r.oxidised_met_positions.count(i)) {
         if (chem.has_oxidised_met_ion)
-          singlyCharged(GlycoFamily::kImmonium, "IMC", "", chem.oxidised_methionine.formula,
+          singlyCharged(IonFamily::kImmonium, "IMC", "", chem.oxidised_methionine.formula,
                         chem.oxidised_methionine.mass);
         oxidised_done = true;
       }
@@ -286,11 +286,11 @@ struct Builder {
       letter_text[0] = 'I';
       letter_text[1] = letter;
       for (const SideChainIon& ion : chem.side_chains[static_cast<unsigned char>(letter)])
-        singlyCharged(GlycoFamily::kImmonium, std::string_view(letter_text, 2), ion.variant, ion.formula,
+        singlyCharged(IonFamily::kImmonium, std::string_view(letter_text, 2), ion.variant, ion.formula,
                       ion.mass);
     }
     for (const NamedComposition& ion : gc.diagnostic_ions)
-      singlyCharged(GlycoFamily::kDiagnostic, "", ion.name, ion.formula, ion.mass);
+      singlyCharged(IonFamily::kDiagnostic, "", ion.name, ion.formula, ion.mass);
   }
 
   // Every choice of 0..total of each unit the glycan carries, all zero excepted; the text lists
@@ -333,7 +333,7 @@ struct Builder {
 
   uint32_t oxoniumStem(uint32_t p, uint8_t variant, const Composition& formula,
                        std::string_view suffix) {
-    const uint32_t name = stem(GlycoFamily::kOxonium, addFormula(formula), 0, variant);
+    const uint32_t name = stem(IonFamily::kOxonium, addFormula(formula), 0, variant);
     g.names[name].part = p;
     g.texts += '{';
     g.texts += g.partText(p);
@@ -402,9 +402,9 @@ struct Builder {
       for (int z = 1; z <= abs; ++z)
         if (exists[static_cast<size_t>(z)]) glycanIon(name, at(f, z), z, code);
     };
-    const uint32_t y0_name = stem(GlycoFamily::kYIon, addFormula(y0), "Y0");
+    const uint32_t y0_name = stem(IonFamily::kYIon, addFormula(y0), "Y0");
     make(y0_name, glyco_code::kY);
-    const uint32_t cross = stem(GlycoFamily::kYIon, addFormula(y0 + gc.cross_ring), "Y0+C4H6NO", 0, kCrossRing);
+    const uint32_t cross = stem(IonFamily::kYIon, addFormula(y0 + gc.cross_ring), "Y0+C4H6NO", 0, kCrossRing);
     make(cross, glyco_code::kFirstLoss + glyco_code::kY);
     for (uint32_t p = 0; p < g.parts.size(); ++p) {
       const std::string_view k = g.partText(p);
@@ -412,7 +412,7 @@ struct Builder {
       // An N-glycan keeps both core HexNAc or none of them on the peptide, never one alone with
       // further units.
       if (r.is_n_glycan && !passesNGlycanCore(k)) continue;
-      const uint32_t name = stem(GlycoFamily::kYIon, addFormula(y0 + g.parts[p].formula), 0, kWithPart);
+      const uint32_t name = stem(IonFamily::kYIon, addFormula(y0 + g.parts[p].formula), 0, kWithPart);
       g.names[name].part = p;
       // The part's text lives in g.texts too, which the name may move while it grows.
       std::string& part = g.name_scratch[0];
@@ -447,7 +447,7 @@ struct Builder {
       auto hexnac_count = hexnac_by_number.find(static_cast<int>(n));
       const int hexnacs = std::min(2, hexnac_count == hexnac_by_number.end() ? 0 : hexnac_count->second);
       const Composition stripped = g.formulas[parent.formula] + without_glycan;
-      const GlycoFamily family = b ? GlycoFamily::kBPrime : GlycoFamily::kYPrime;
+      const IonFamily family = b ? IonFamily::kBPrime : IonFamily::kYPrime;
       auto name = [&](uint8_t variant, const Composition& formula, std::string_view suffix) {
         const uint32_t id = stem(family, addFormula(formula), static_cast<int>(n), variant);
         g.texts += b ? "b'" : "y'";
@@ -501,7 +501,7 @@ struct Builder {
   // The whole name of a precursor-family name, for the two flags the register reads.
   void precursorFlags(uint32_t id) {
     GlycoName& n = g.names[id];
-    if (n.family != GlycoFamily::kPrecursor) return;
+    if (n.family != IonFamily::kPrecursor) return;
     scratch.clear();
     g.appendName(scratch, id);
     n.precursor_water = has(scratch, "p-H2O");
@@ -527,16 +527,16 @@ struct Builder {
     return static_cast<uint32_t>(g.names.size() - 1);
   }
 
-  int familyCode(GlycoFamily f) const {
+  int familyCode(IonFamily f) const {
     switch (f) {
-      case GlycoFamily::kPrecursor: return glyco_code::kPrecursor;
-      case GlycoFamily::kYIon: return glyco_code::kY;
-      case GlycoFamily::kB:
-      case GlycoFamily::kY: return glyco_code::kBackbone;
-      case GlycoFamily::kBPrime:
-      case GlycoFamily::kYPrime: return glyco_code::kPrimed;
-      case GlycoFamily::kA: return glyco_code::kA;
-      case GlycoFamily::kOxonium: return glyco_code::kOxonium;
+      case IonFamily::kPrecursor: return glyco_code::kPrecursor;
+      case IonFamily::kYIon: return glyco_code::kY;
+      case IonFamily::kB:
+      case IonFamily::kY: return glyco_code::kBackbone;
+      case IonFamily::kBPrime:
+      case IonFamily::kYPrime: return glyco_code::kPrimed;
+      case IonFamily::kA: return glyco_code::kA;
+      case IonFamily::kOxonium: return glyco_code::kOxonium;
       default: return glyco_code::kImmonium;
     }
   }
@@ -567,12 +567,12 @@ struct Builder {
         if (!inIonTable(parent) || parent.ion_count == 0) continue;
         int n = 0;
         switch (parent.family) {
-          case GlycoFamily::kPrecursor:
-          case GlycoFamily::kYIon: n = repeat_max; break;
-          case GlycoFamily::kB:
-          case GlycoFamily::kBPrime: n = sites(false, parent.number); break;
-          case GlycoFamily::kY:
-          case GlycoFamily::kYPrime: n = sites(true, parent.number); break;
+          case IonFamily::kPrecursor:
+          case IonFamily::kYIon: n = repeat_max; break;
+          case IonFamily::kB:
+          case IonFamily::kBPrime: n = sites(false, parent.number); break;
+          case IonFamily::kY:
+          case IonFamily::kYPrime: n = sites(true, parent.number); break;
           default: continue;
         }
         const int code = familyCode(parent.family) + glyco_code::kFurtherLoss;
@@ -599,7 +599,7 @@ struct Builder {
   // Label losses of the precursor and the Y ions, again and again while any label is left.
   void labelLosses(uint8_t key_index) {
     const ModLossKey& key = chem.mod_losses[key_index];
-    for (GlycoFamily family : {GlycoFamily::kPrecursor, GlycoFamily::kYIon}) {
+    for (IonFamily family : {IonFamily::kPrecursor, IonFamily::kYIon}) {
       const int family_code = familyCode(family);
       for (uint8_t row = 0; row < key.rows.size(); ++row) {
         const LossRow& loss = key.rows[row];
@@ -658,16 +658,16 @@ struct Builder {
     }
   }
 
-  int singleLossCode(GlycoFamily f) const {
+  int singleLossCode(IonFamily f) const {
     switch (f) {
-      case GlycoFamily::kPrecursor: return glyco_code::kFirstLoss + glyco_code::kPrecursor;
-      case GlycoFamily::kBPrime:
-      case GlycoFamily::kYPrime: return glyco_code::kFirstLoss + glyco_code::kPrimed;
-      case GlycoFamily::kYIon: return glyco_code::kFirstLoss + glyco_code::kY;
-      case GlycoFamily::kB:
-      case GlycoFamily::kY: return glyco_code::kFirstLoss + glyco_code::kBackbone;
-      case GlycoFamily::kA: return glyco_code::kFirstLoss + glyco_code::kA;
-      case GlycoFamily::kOxonium: return glyco_code::kFirstLoss + glyco_code::kOxonium;
+      case IonFamily::kPrecursor: return glyco_code::kFirstLoss + glyco_code::kPrecursor;
+      case IonFamily::kBPrime:
+      case IonFamily::kYPrime: return glyco_code::kFirstLoss + glyco_code::kPrimed;
+      case IonFamily::kYIon: return glyco_code::kFirstLoss + glyco_code::kY;
+      case IonFamily::kB:
+      case IonFamily::kY: return glyco_code::kFirstLoss + glyco_code::kBackbone;
+      case IonFamily::kA: return glyco_code::kFirstLoss + glyco_code::kA;
+      case IonFamily::kOxonium: return glyco_code::kFirstLoss + glyco_code::kOxonium;
       default: return glyco_code::kConditionalFragment;
     }
   }
@@ -700,9 +700,9 @@ struct Builder {
     for (uint32_t p = 0; p < parents; ++p) {
       const GlycoName parent = g.names[p];
       if (parent.step != GlycoStep::kStem || parent.ion_count == 0) continue;
-      if (parent.family == GlycoFamily::kImmonium || parent.family == GlycoFamily::kDiagnostic) continue;
+      if (parent.family == IonFamily::kImmonium || parent.family == IonFamily::kDiagnostic) continue;
       if (stemText(parent).find_first_of("+-") != std::string_view::npos) continue;
-      const bool glycan_part = parent.family == GlycoFamily::kOxonium;
+      const bool glycan_part = parent.family == IonFamily::kOxonium;
       if (glycan_part && !g.parts[parent.part].small) continue;
       const int code = singleLossCode(parent.family);
       for (uint8_t row = 0; row < chem.single_losses.size(); ++row) {
@@ -724,9 +724,9 @@ struct Builder {
     for (uint32_t p = 0; p < parents; ++p) {
       const GlycoName parent = g.names[p];
       if (!inIonTable(parent) || parent.ion_count == 0) continue;
-      if (parent.family == GlycoFamily::kImmonium || parent.family == GlycoFamily::kDiagnostic) continue;
+      if (parent.family == IonFamily::kImmonium || parent.family == IonFamily::kDiagnostic) continue;
       if (parent.flags & (kWaterText | kAmmoniaText | kTwoWaterText)) continue;
-      const bool glycan_part = parent.family == GlycoFamily::kOxonium;
+      const bool glycan_part = parent.family == IonFamily::kOxonium;
       if (glycan_part && (has(stemText(parent), "+H2O") || has(stemText(parent), "-"))) continue;
       for (uint8_t row = 0; row < chem.double_losses.size(); ++row) {
         if (!gc.double_made[row]) continue;
@@ -773,7 +773,7 @@ void GlycoIons::appendName(std::string& out, uint32_t id) const {
 Composition GlycoIons::formula(uint32_t id, int z) const {
   const GlycoName& n = names[id];
   Composition c = formulas[n.formula];
-  if (n.family != GlycoFamily::kImmonium && n.family != GlycoFamily::kDiagnostic && hydrogen >= 0)
+  if (n.family != IonFamily::kImmonium && n.family != IonFamily::kDiagnostic && hydrogen >= 0)
     c.add(hydrogen, negative ? -z : z);
   switch (n.step) {
     case GlycoStep::kStem:
@@ -798,7 +798,7 @@ uint64_t presentMask(const GlycoIons& g, const GlycoName& n) {
   const Chemistry* chemistry = g.chemistry;
   const int hydrogen = g.hydrogen;
   uint64_t mask = g.formulas[n.formula].present_mask;
-  if (n.family != GlycoFamily::kImmonium && n.family != GlycoFamily::kDiagnostic && hydrogen >= 0)
+  if (n.family != IonFamily::kImmonium && n.family != IonFamily::kDiagnostic && hydrogen >= 0)
     mask |= uint64_t{1} << hydrogen;
   switch (n.step) {
     case GlycoStep::kStem:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chemistry/composition.h"
+#include "ions/ion_kind.h"
 
 namespace velmora {
 
@@ -21,10 +22,6 @@ struct AnnotatorContext;
 struct Chemistry;
 struct GlycoChemistry;
 struct SpectrumRecord;
-
-enum class GlycoFamily : uint8_t {
-  kPrecursor, kB, kA, kY, kBPrime, kYPrime, kYIon, kOxonium, kImmonium, kDiagnostic
-};
 
 // What a name adds to the name it is made from.
 enum class GlycoStep : uint8_t { kStem, kLabelLoss, kSingleLoss, kDoubleLoss, kModLoss };
@@ -65,7 +62,7 @@ enum : uint8_t {
 };
 
 struct GlycoName {
-  GlycoFamily family = GlycoFamily::kPrecursor;
+  IonFamily family = IonFamily::kPrecursor;
   GlycoStep step = GlycoStep::kStem;
   uint8_t variant = kBare;
   uint8_t flags = 0;     // NameFlag: the loss substrings of the whole name

@@ -7,7 +7,12 @@
 
 namespace velmora {
 
-enum class IonFamily : uint8_t { kPrecursor, kB, kA, kY, kImmonium, kInternal };
+// The families of both paths: the plain ones, and the glycopeptide path's b' and y' (peptide
+// fragments that kept the glycan's first HexNAc), Y ions (the peptide with part of its glycan),
+// oxonium and diagnostic ions.
+enum class IonFamily : uint8_t {
+  kPrecursor, kB, kA, kY, kImmonium, kInternal, kBPrime, kYPrime, kYIon, kOxonium, kDiagnostic
+};
 
 // The plain path's ion-type codes: the order in which the matcher visits the families.
 enum class PlainCode : uint8_t {

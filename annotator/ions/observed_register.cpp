@@ -16,21 +16,21 @@ struct SeriesTables {
   int own_code;     // the code under which the series' own ions are matched
 };
 
-bool seriesOf(GlycoFamily f, SeriesTables& t) {
+bool seriesOf(IonFamily f, SeriesTables& t) {
   switch (f) {
-    case GlycoFamily::kB:
+    case IonFamily::kB:
       t = {Series::kB, Series::kBH2O, Series::kBNH3, false, glyco_code::kBackbone};
       return true;
-    case GlycoFamily::kBPrime:
+    case IonFamily::kBPrime:
       t = {Series::kBp, Series::kBpH2O, Series::kBpNH3, false, glyco_code::kPrimed};
       return true;
-    case GlycoFamily::kA:
+    case IonFamily::kA:
       t = {Series::kA, Series::kAH2O, Series::kANH3, false, glyco_code::kA};
       return true;
-    case GlycoFamily::kY:
+    case IonFamily::kY:
       t = {Series::kY, Series::kYH2O, Series::kYNH3, true, glyco_code::kBackbone};
       return true;
-    case GlycoFamily::kYPrime:
+    case IonFamily::kYPrime:
       t = {Series::kYp, Series::kYpH2O, Series::kYpNH3, true, glyco_code::kPrimed};
       return true;
     default:
@@ -62,7 +62,7 @@ bool acceptGlycanLoss(const GlycoIons& g, const GlycoName& n) {
   if (n.parent < 0) return true;
   const bool water = n.flags & kWaterText, ammonia = n.flags & kAmmoniaText;
   const GlycoName& base = g.names[static_cast<size_t>(n.parent)];
-  const bool oxonium = n.family == GlycoFamily::kOxonium;
+  const bool oxonium = n.family == IonFamily::kOxonium;
   if (water && ammonia) return seen(g, base.ammonia_loss) || seen(g, base.water_loss);
   if (n.flags & kTwoWaterText) {
     if (oxonium && g.parts[n.part].hexnac_only) return seen(g, n.parent);
@@ -84,9 +84,9 @@ void resetObservedIons(ObservedIons& seen, const SpectrumRecord& r) {
 
 bool acceptGlycoIon(const ObservedIons& seen, const SpectrumRecord& r, const GlycoIons& g, const GlycoIon& ion) {
   const GlycoName& n = g.names[ion.name];
-  if (n.family == GlycoFamily::kYIon || n.family == GlycoFamily::kOxonium) return acceptGlycanLoss(g, n);
+  if (n.family == IonFamily::kYIon || n.family == IonFamily::kOxonium) return acceptGlycanLoss(g, n);
   const bool water = n.flags & kWaterText, ammonia = n.flags & kAmmoniaText;
-  if (n.family == GlycoFamily::kPrecursor) {
+  if (n.family == IonFamily::kPrecursor) {
     if (water && ammonia) return seen.precursor_water_loss_seen || seen.precursor_ammonia_loss_seen;
     if (n.flags & kTwoWaterText) return seen.precursor_water_loss_seen != 0;
     return true;
@@ -106,11 +106,11 @@ bool acceptGlycoIon(const ObservedIons& seen, const SpectrumRecord& r, const Gly
 
 void recordGlycoIon(ObservedIons& seen, GlycoIons& g, const GlycoIon& ion, int code, int64_t intensity) {
   GlycoName& n = g.names[ion.name];
-  if (n.family == GlycoFamily::kYIon || n.family == GlycoFamily::kOxonium) {
+  if (n.family == IonFamily::kYIon || n.family == IonFamily::kOxonium) {
     n.seen = true;
     return;
   }
-  if (n.family == GlycoFamily::kPrecursor) {
+  if (n.family == IonFamily::kPrecursor) {
     if (n.precursor_water)
       seen.precursor_water_loss_seen = 1;
     else if (n.precursor_ammonia)

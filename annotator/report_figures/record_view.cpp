@@ -10,32 +10,27 @@ namespace velmora {
 
 namespace {
 
+ReportFamily reportFamily(IonFamily f);
+
 ReportFamily plainFamily(const PeakLabel& l) {
   if (l.kind == LabelKind::kReporter) return ReportFamily::kReporter;
   if (l.kind == LabelKind::kPrecursorLessReporter) return ReportFamily::kPrecursor;
-  switch (l.ion.family) {
+  return reportFamily(l.ion.family);
+}
+
+ReportFamily reportFamily(IonFamily f) {
+  switch (f) {
+    case IonFamily::kInternal: return ReportFamily::kInternal;
     case IonFamily::kPrecursor: return ReportFamily::kPrecursor;
     case IonFamily::kB: return ReportFamily::kB;
     case IonFamily::kA: return ReportFamily::kA;
     case IonFamily::kY: return ReportFamily::kY;
+    case IonFamily::kBPrime: return ReportFamily::kBPrime;
+    case IonFamily::kYPrime: return ReportFamily::kYPrime;
+    case IonFamily::kYIon: return ReportFamily::kYIon;
+    case IonFamily::kOxonium: return ReportFamily::kOxonium;
     case IonFamily::kImmonium: return ReportFamily::kImmonium;
-    case IonFamily::kInternal: return ReportFamily::kInternal;
-  }
-  return ReportFamily::kInternal;
-}
-
-ReportFamily glycoFamily(GlycoFamily f) {
-  switch (f) {
-    case GlycoFamily::kPrecursor: return ReportFamily::kPrecursor;
-    case GlycoFamily::kB: return ReportFamily::kB;
-    case GlycoFamily::kA: return ReportFamily::kA;
-    case GlycoFamily::kY: return ReportFamily::kY;
-    case GlycoFamily::kBPrime: return ReportFamily::kBPrime;
-    case GlycoFamily::kYPrime: return ReportFamily::kYPrime;
-    case GlycoFamily::kYIon: return ReportFamily::kYIon;
-    case GlycoFamily::kOxonium: return ReportFamily::kOxonium;
-    case GlycoFamily::kImmonium: return ReportFamily::kImmonium;
-    case GlycoFamily::kDiagnostic: return ReportFamily::kDiagnostic;
+    case IonFamily::kDiagnostic: return ReportFamily::kDiagnostic;
   }
   return ReportFamily::kDiagnostic;
 }
@@ -43,7 +38,7 @@ ReportFamily glycoFamily(GlycoFamily f) {
 // k of a core ladder name "Yk" (no part in braces, no loss); -1 for any other name.
 int16_t ladderStep(const GlycoIons& ions, uint32_t name) {
   const GlycoName& n = ions.names[name];
-  if (n.family != GlycoFamily::kYIon || n.step != GlycoStep::kStem) return -1;
+  if (n.family != IonFamily::kYIon || n.step != GlycoStep::kStem) return -1;
   const std::string_view t = ions.text(n.text_at, n.text_size);
   if (t.size() < 2 || t.size() > 4 || t[0] != 'Y') return -1;
   int k = 0;
@@ -76,7 +71,7 @@ void addLabels(const WrittenRecord& w, size_t peak, std::vector<LabelView>& out)
       LabelView v = plainView(l.plain);
       if (l.ion != GlycoLabel::kPlainLabel) {
         const uint32_t name = ions.ions[l.ion].name;
-        v.family = glycoFamily(ions.names[name].family);
+        v.family = reportFamily(ions.names[name].family);
         v.ladder = ladderStep(ions, name);
         v.ion = name;
       }
