@@ -487,16 +487,6 @@ struct GlycoMatcher {
   }
 };
 
-void appendIsotopePart(std::string& out, int isotope) {
-  if (isotope == 1) {
-    out += "+i";
-  } else if (isotope > 1) {
-    out += '+';
-    out += std::to_string(isotope);
-    out += 'i';
-  }
-}
-
 }  // namespace
 
 int annotateGlycoRecord(SpectrumRecord& r, AnnotatorContext& ctx, GlycoScratch& s) {
@@ -524,12 +514,7 @@ void appendGlycoPeakLabels(std::string& out, const GlycoScratch& s, size_t peak,
     }
     const GlycoIon& ion = s.ions.ions[l.ion];
     s.ions.appendName(out, ion.name);
-    if (l.plain.charge_shown) {
-      out += '^';
-      out += std::to_string(ion.charge);
-    }
-    appendIsotopePart(out, l.plain.isotope);
-    appendDeviation(out, l.plain.deviation, unit);
+    appendLabelEnd(out, l.plain, ion.charge, unit);
   });
 }
 

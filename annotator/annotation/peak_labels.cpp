@@ -18,10 +18,6 @@ void appendLabelText(std::string& out, const PlainIons& ions, const PeakLabel& l
     case LabelKind::kIon:
       if (label.ion.family == IonFamily::kInternal) out += "Int/";
       ions.appendName(out, label.ion);
-      if (label.charge_shown) {
-        out += '^';
-        out += std::to_string(label.ion.charge);
-      }
       break;
     case LabelKind::kReporter:
       out += label.text;
@@ -33,6 +29,15 @@ void appendLabelText(std::string& out, const PlainIons& ions, const PeakLabel& l
       out += label.variant;
       out += label.mark;
       break;
+  }
+  // Only ion labels show their charge.
+  appendLabelEnd(out, label, label.ion.charge, unit);
+}
+
+void appendLabelEnd(std::string& out, const PeakLabel& label, int charge, std::string_view unit) {
+  if (label.charge_shown) {
+    out += '^';
+    out += std::to_string(charge);
   }
   if (label.isotope == 1) {
     out += "+i";

@@ -77,5 +77,8 @@ void appendLabelText(std::string& out, const PlainIons& ions, const PeakLabel& l
                      std::string_view unit);
 // The deviation part of a label ("/%.1f" and the unit).
 void appendDeviation(std::string& out, double d, std::string_view unit);
+// The end of every label's text, both paths: "^z" when the label shows its charge, the
+// isotope part ("+i", "+2i") and the deviation.
+void appendLabelEnd(std::string& out, const PeakLabel& label, int charge, std::string_view unit);
 
 }  // namespace velmora
