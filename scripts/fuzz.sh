@@ -8,7 +8,8 @@
 #   scripts/fuzz.sh [--time SECONDS] [--jobs N] [--optimise] [--seeds-only] [TARGET...]
 #                   [-- LIBFUZZER-OPTION...]
 #
-# Targets: round_trip format_check psm_table pglyco_table mgf (all by default). --time is each
+# Targets: round_trip standard_outputs format_check merge psm_table pglyco_table mgf (all by
+# default). --time is each
 # target's time (default 10). --jobs N runs N fuzzing processes of each target side by side, each
 # for the whole time. --optimise builds at -O1 with line numbers in build/fuzz-O1: about three
 # times the inputs per second, for long runs; the default build in build/fuzz (-O0, reports
@@ -34,11 +35,12 @@ while [ $# -gt 0 ]; do
     --seeds-only) seeds_only=1; shift ;;
     -h | --help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     --) shift; extra=("$@"); break ;;
-    round_trip | format_check | psm_table | pglyco_table | mgf) targets+=("$1"); shift ;;
+    round_trip | standard_outputs | format_check | merge | psm_table | pglyco_table | mgf)
+      targets+=("$1"); shift ;;
     *) echo "scripts/fuzz.sh: unknown argument $1 (see --help)" >&2; exit 2 ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(round_trip format_check psm_table pglyco_table mgf)
+[ ${#targets[@]} -gt 0 ] || targets=(round_trip standard_outputs format_check merge psm_table pglyco_table mgf)
 
 # clang++ and libFuzzer's runtime (Debian's clang and libclang-rt-dev, which scripts/setup.sh
 # installs when run as root): a fuzz target of one line must link.
@@ -63,7 +65,9 @@ cmake --build "$build" -j "$build_jobs" --target $(printf 'fuzz_%s ' "${targets[
 # Seed folders (libFuzzer reads them with their subfolders) and the dictionary of each target.
 seeds() {
   case "$1" in
-    round_trip | format_check) echo annotator/tests/golden annotator/report/tests/golden examples ;;
+    round_trip | standard_outputs | format_check)
+      echo annotator/tests/golden annotator/report/tests/golden examples ;;
+    merge) echo fuzz/merge_seeds ;;
     psm_table) echo converter/tests/fixtures/msfragger converter/tests/fixtures/msfragger-mods ;;
     pglyco_table) echo converter/tests/fixtures/pglyco ;;
     mgf) echo converter/tests/fixtures ;;
@@ -71,7 +75,7 @@ seeds() {
 }
 dictionary() {
   case "$1" in
-    round_trip | format_check) echo fuzz/msp.dict ;;
+    round_trip | standard_outputs | format_check) echo fuzz/msp.dict ;;
     psm_table | pglyco_table) echo fuzz/tables.dict ;;
     mgf) echo fuzz/mgf.dict ;;
   esac
@@ -88,8 +92,9 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$findings" "$runs"
   seed_paths=()
   for s in $(seeds "$target"); do seed_paths+=("$root/$s"); done
-  options=(-max_total_time="$seconds" -timeout=120 -rss_limit_mb=4096
-           -dict="$root/$(dictionary "$target")" -artifact_prefix="$findings/")
+  options=(-max_total_time="$seconds" -timeout=120 -rss_limit_mb=4096 -artifact_prefix="$findings/")
+  # The merge's inputs are choices and byte edits, not text: no dictionary.
+  [ -z "$(dictionary "$target")" ] || options+=(-dict="$root/$(dictionary "$target")")
   [ "$jobs" -le 1 ] || options+=(-jobs="$jobs" -workers="$jobs")
   status=0
   # The first folder receives the new inputs; the seed folders are only read.

@@ -66,13 +66,41 @@ const char* statisticTerm(const std::string& key) {
 }
 
 // The first two blank- or tab-separated fields of a peak line.
+// The decimal number a field begins with, as the reader takes it ("145.0982x" reads as
+// 145.0982): sign, digits, a point and digits, an exponent. Empty when it begins with none.
+std::string_view leadingDecimal(std::string_view field) {
+  size_t i = 0;
+  const auto digits = [&] {
+    const size_t from = i;
+    while (i < field.size() && field[i] >= '0' && field[i] <= '9') ++i;
+    return i > from;
+  };
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+  bool any = digits();
+  if (i < field.size() && field[i] == '.') {
+    ++i;
+    any = digits() || any;
+  }
+  if (!any) return {};
+  const size_t mantissa = i;
+  if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
+    ++i;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) ++i;
+    if (!digits()) i = mantissa;
+  }
+  return field.substr(0, i);
+}
+
+// The m/z and intensity of a peak line as written in the library, each only as far as it is a
+// number: the text after a number is no part of it in the mzSpecLib file.
 void appendPeakFields(std::string& out, std::string_view line) {
   for (int field = 0; field < 2; ++field) {
     const size_t start = line.find_first_not_of(" \t");
     if (start == std::string_view::npos) break;
     line.remove_prefix(start);
     const size_t end = line.find_first_of(" \t");
-    out += line.substr(0, end);
+    const std::string_view number = leadingDecimal(line.substr(0, end));
+    out += number.empty() ? std::string_view("0") : number;
     out += '\t';
     line.remove_prefix(end == std::string_view::npos ? line.size() : end);
   }
