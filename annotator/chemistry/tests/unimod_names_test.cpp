@@ -25,8 +25,8 @@ Counts nonZero(Counts c) {
 enum class Where { kFirst, kInside, kLast };
 
 // Whether a Unimod specificity (site, position) admits a modification placed so.
-bool admits(const std::pair<std::string, std::string>& spec, char residue, Where where, ModPlace place) {
-  const auto& [site, position] = spec;
+bool admits(const std::pair<std::string, std::string>& specificity, char residue, Where where, ModPlace place) {
+  const auto& [site, position] = specificity;
   const bool n_term = position.find("N-term") != std::string::npos;
   const bool c_term = position.find("C-term") != std::string::npos;
   switch (place) {
