@@ -36,6 +36,12 @@ std::string annotatedPathFor(const std::string& output_path) {
   return output_path + "_annotated.msp";
 }
 
+std::vector<std::string> annotatorArguments(const ConverterJob& job, const std::string& library) {
+  std::vector<std::string> arguments = {library, annotatedPathFor(library)};
+  arguments.insert(arguments.end(), job.annotator_options.begin(), job.annotator_options.end());
+  return arguments;
+}
+
 std::string findAnnotator() {
   const std::string own_directory = programDirectory();
   if (!own_directory.empty() && isExecutableFile(own_directory + kAnnotatorName))
@@ -57,8 +63,8 @@ int launchAnnotator(ConverterJob& job) {
                  << " was not annotated.\n";
     return 1;
   }
-  std::vector<std::string> arguments = {program, job.output_path, job.annotated_path};
-  arguments.insert(arguments.end(), job.annotator_options.begin(), job.annotator_options.end());
+  std::vector<std::string> arguments = annotatorArguments(job, job.output_path);
+  arguments.insert(arguments.begin(), program);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);

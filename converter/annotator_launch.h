@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "converter_job.h"
 
@@ -10,6 +11,10 @@ namespace trascon {
 // output_path with a final ".msp" (its first occurrence) replaced by "_annotated.msp",
 // or "_annotated.msp" appended.
 std::string annotatedPathFor(const std::string& output_path);
+
+// The annotator's arguments after its name: the converted library, its annotated copy and the
+// options handed on.
+std::vector<std::string> annotatorArguments(const ConverterJob& job, const std::string& library);
 
 // The annotator beside the running converter if there is one, else the first on PATH;
 // empty when neither exists.

@@ -10,6 +10,7 @@
 #include "build_version.h"
 #include "conversion_run.h"
 #include "exit_status.h"
+#include "run_plan.h"
 #include "text_fields.h"
 
 namespace trascon {
@@ -233,6 +234,14 @@ int trasconMain(int argc, const char* const* argv, const TrasconConsole& console
     return exitStatus(Outcome::kUsageError, options.posix_statuses);
   }
   if (!found) return exitStatus(Outcome::kFailure, options.posix_statuses);
+  // No file the run (or the Velmora run it starts) writes may be one it reads or another one it
+  // writes: found before any file is opened.
+  if (const std::string clash = runFileClash(job); !clash.empty()) {
+    console.out.flush();
+    console.diagnostics << "Trascon: " << clash << "; give another path.\n";
+    console.diagnostics.flush();
+    return exitStatus(Outcome::kUsageError, options.posix_statuses);
+  }
   const int converted = runConversion(job, console.progress);
   return exitStatus(converted ? Outcome::kSuccess : Outcome::kFailure, options.posix_statuses);
 }

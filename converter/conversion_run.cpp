@@ -82,7 +82,7 @@ int finishNotWrittenList(ConverterJob& job, MspOutput& list, const std::string& 
 }  // namespace
 
 std::string conversionOutputPath(const ConverterJob& job) {
-  const Engine engine = job.engine == "pglyco" ? Engine::PGlyco : Engine::MSFragger;
+  const Engine engine = engineOf(job);
   const std::string path =
       engine == Engine::PGlyco ? pglycoOutputPath(job.input_path) : msfraggerOutputPath(job.input_path);
   if (job.output_directory.empty()) return path;
@@ -93,7 +93,7 @@ std::string conversionOutputPath(const ConverterJob& job) {
 int runConversion(ConverterJob& job, bool show_progress) {
   printTimestamp(*job.console, "~~~~Started converting ");
   loadNameTables(job);
-  const Engine engine = job.engine == "pglyco" ? Engine::PGlyco : Engine::MSFragger;
+  const Engine engine = engineOf(job);
   // Only MSFragger tables name modifications by mass.
   if (engine == Engine::MSFragger && !loadUserModifications(job)) return 0;
   if (!folderUsable(job, "-o", job.output_directory) || !folderUsable(job, "--spectra", job.spectra_directory))

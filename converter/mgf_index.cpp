@@ -169,6 +169,16 @@ std::string spectraCount(long long count) {
 
 }  // namespace
 
+Engine engineOf(const ConverterJob& job) { return job.engine == "pglyco" ? Engine::PGlyco : Engine::MSFragger; }
+
+std::vector<std::string> spectrumFileEndings(Engine engine) {
+  SpectrumFileOrder order = spectrumFileOrder(engine);
+  std::vector<std::string> endings = std::move(order.before_mgf);
+  endings.insert(endings.end(), order.mgf.begin(), order.mgf.end());
+  endings.insert(endings.end(), order.after_mgf.begin(), order.after_mgf.end());
+  return endings;
+}
+
 std::string spectrumDirectory(const ConverterJob& job) {
   if (job.spectra_directory.empty()) return mgfDirectory(job.input_path);
   return job.spectra_directory.back() == '/' ? job.spectra_directory : job.spectra_directory + "/";

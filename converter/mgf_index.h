@@ -4,12 +4,16 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "converter_job.h"
 
 namespace trascon {
 
 enum class Engine { PGlyco, MSFragger };
+
+// The engine the job's keyword named.
+Engine engineOf(const ConverterJob& job);
 
 struct IndexedSpectrum {
   std::string pepmass_text;  // a blank and the PEPMASS field, or empty
@@ -38,6 +42,8 @@ struct SpectrumReader {
 int collectRawFiles(ConverterJob& job, Engine engine);
 // The folder the spectrum files are looked for in: --spectra, else the table's folder.
 std::string spectrumDirectory(const ConverterJob& job);
+// Every ending after a raw file's name that a spectrum file of the engine may have.
+std::vector<std::string> spectrumFileEndings(Engine engine);
 // Finds the file that serves each raw file (see the README for the order), indexes its scans and
 // names it on the console. 0 with a message when a file that is there cannot be read.
 int indexMgfFiles(ConverterJob& job, Engine engine);

@@ -33,6 +33,9 @@ class OutputPlan {
   // user gave that is a device or pipe has none); "-" (standard output) is none.
   void addOutput(const std::string& role, const std::string& path,
                  FileNaming naming = FileNaming::kGiven);
+  // A file as another plan holds it (its temporary file, if any, is an entry of its own): the
+  // files of a run that this one starts belong to this one's plan.
+  void add(const PlannedFile& file) { files_.push_back(file); }
 
   const std::vector<PlannedFile>& files() const { return files_; }
   // The first pair of files that are one where at least one of them is written.

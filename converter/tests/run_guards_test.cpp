@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -293,6 +294,85 @@ TEST(TrasconRunGuards, PlantedLinksAndSecondNamesAtTheTemporariesAreRefused) {
     EXPECT_EQ(testing::readFile(victim), "another user's file\n");
     EXPECT_FALSE(fs::exists(dir.file("psm.msp")));
     EXPECT_TRUE(fs::exists(fs::symlink_status(dir.file(c.temporary))));  // left as it was
+  }
+}
+
+// Everything under a folder: each entry with what it holds (a file's bytes, a link's target).
+std::map<std::string, std::string> folderContents(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    if (entry.is_symlink())
+      contents[name] = "-> " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file())
+      contents[name] = testing::readFile(entry.path().string());
+    else
+      contents[name] = "(folder)";
+  }
+  return contents;
+}
+
+// Every file the run reads or writes, and every file of the Velmora run it starts, is compared
+// with the others before anything is opened: a file written over one read or another written is a
+// usage error naming both, and nothing is touched.
+TEST(TrasconRunGuards, AFileOfTheRunOrOfItsVelmoraRunThatIsAnotherOfItsFilesIsAUsageError) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;  // after the table and the engine
+    std::string said;                    // between "Trascon: " and "; give another path.\n"
+    int status = 0;
+  } cases[] = {
+      {"--stats is the table", {"annotation", "--stats", "psm.tsv"},
+       "the result table psm.tsv and the per-record table psm.tsv are one file"},
+      {"--report is the converted library", {"annotation", "--report", "psm.msp"},
+       "the converted library psm.msp and the report psm.msp are one file"},
+      {"--report is the library's temporary file", {"annotation", "--report", "psm.msp.incomplete"},
+       "the temporary file of the converted library psm.msp.incomplete and the report psm.msp.incomplete are one file"},
+      {"--mzspeclib is an MGF file", {"annotation", "--mzspeclib", "run1.mgf"},
+       "the spectrum file run1.mgf and the mzSpecLib file run1.mgf are one file"},
+      {"--mzspeclib is an MGF file of the --spectra folder, spelt otherwise",
+       {"--spectra", "spectra", "annotation", "--mzspeclib", "./spectra/../spectra/run1_calibrated.mgf"},
+       "the spectrum file spectra/run1_calibrated.mgf and the mzSpecLib file ./spectra/../spectra/run1_calibrated.mgf "
+       "are one file"},
+      {"--assay-library is the rows-not-written file", {"annotation", "--assay-library", "psm.msp.rows-not-written.tsv"},
+       "the list of rows not written psm.msp.rows-not-written.tsv and the assay library "
+       "psm.msp.rows-not-written.tsv are one file"},
+      {"--stats is the table through a symbolic link", {"annotation", "--stats", "table-link.tsv"},
+       "the result table psm.tsv and the per-record table table-link.tsv are one file", 2},
+      {"--mzspeclib is the annotated library", {"annotation", "--mzspeclib", "psm_annotated.msp"},
+       "the annotated library psm_annotated.msp and the mzSpecLib file psm_annotated.msp are one file"},
+      {"--report is the annotated library's log, in the output folder",
+       {"-o", "out", "annotation", "--report", "out/psm_annotated.msp.log"},
+       "the log out/psm_annotated.msp.log and the report out/psm_annotated.msp.log are one file"},
+      {"--stats is the file of filtered records", {"annotation", "--min-assigned", "0.5", "--stats",
+                                                   "psm_annotated.msp.filtered.msp"},
+       "the per-record table psm_annotated.msp.filtered.msp and the file of filtered records "
+       "psm_annotated.msp.filtered.msp are one file"},
+      {"the output folder is the table's folder through a link, --report the library there",
+       {"-o", "here", "annotation", "--report", "psm.msp"},
+       "the converted library here/psm.msp and the report psm.msp are one file"},
+      {"--mzspeclib and --report are one file", {"annotation", "--report", "lib.txt", "--mzspeclib", "./lib.txt"},
+       "the mzSpecLib file ./lib.txt and the report lib.txt are one file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.copyFixtures("msfragger");
+    fs::create_directory(dir.path() / "out");
+    fs::create_directory(dir.path() / "spectra");
+    for (const char* mgf : {"run1.mgf", "run1_calibrated.mgf"})
+      fs::copy_file(dir.path() / mgf, dir.path() / "spectra" / mgf);
+    fs::create_symlink("psm.tsv", dir.path() / "table-link.tsv");
+    fs::create_symlink(".", dir.path() / "here");
+    const std::map<std::string, std::string> before = folderContents(dir.path());
+    std::vector<std::string> arguments = {"psm.tsv", "MSFragger"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    if (c.status == 2) arguments.push_back("--exit-codes=posix");
+    const ProgramRun run = runTrasconIn(dir, arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, "Trascon: " + c.said + "; give another path.\n");
+    EXPECT_EQ(run.out, "");  // before the run began
+    EXPECT_TRUE(folderContents(dir.path()) == before) << "a file was touched";
   }
 }
 
