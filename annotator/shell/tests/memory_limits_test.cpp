@@ -84,7 +84,10 @@ TEST(MemoryLimits, InputLargerThanTheMemoryIsRefusedWithAMessage) {
 // message that says why, within a 1 GB address space; --skip-invalid sets it aside and goes on.
 TEST(MemoryLimits, ARecordPastItsBudgetIsNotAnnotated) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+  // No address-space limit under AddressSanitizer: the budget holds without one.
+  const std::string limit = "true";
+#else
+  const std::string limit = "ulimit -v 1000000";
 #endif
   TempDir dir("memory-record");
   const char residues[] = "ACDEFGHIKLMNPQRSTVWY";
@@ -99,8 +102,7 @@ TEST(MemoryLimits, ARecordPastItsBudgetIsNotAnnotated) {
   dir.write("lib.msp", record + "\n" + "Name: PEPTIDEK/2\nComment: Mods=0\nNum peaks: 1\n147.1128 1000\n\n");
   for (const char* tolerance : {"0.4Da", "10Da"}) {
     std::string out;
-    EXPECT_EQ(runVelmora(dir.path, std::string("lib.msp out.msp -t 1 -r ") + tolerance, out,
-                         "ulimit -v 1000000"),
+    EXPECT_EQ(runVelmora(dir.path, std::string("lib.msp out.msp -t 1 -r ") + tolerance, out, limit),
               0)
         << out;
     EXPECT_NE(out.find("! line 1: annotating this record would make more than 1048576 labels (1000 "
@@ -111,7 +113,7 @@ TEST(MemoryLimits, ARecordPastItsBudgetIsNotAnnotated) {
                        "bounds."),
               std::string::npos);
     EXPECT_EQ(runVelmora(dir.path, std::string("lib.msp kept.msp --skip-invalid -t 1 -r ") + tolerance,
-                         out, "ulimit -v 1000000"),
+                         out, limit),
               1)
         << out;
     EXPECT_EQ(readFile(dir.file("kept.msp")).rfind("Name: PEPTIDEK/2\n", 0), 0u);
