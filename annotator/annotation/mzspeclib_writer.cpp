@@ -107,6 +107,8 @@ void appendPeakFields(std::string& out, std::string_view line) {
 }
 
 void appendOtherAttribute(std::string& out, int& group, std::string_view key, std::string_view value) {
+  // An attribute has a name and a value: a Comment field without either ("Note=") has none.
+  if (key.empty() || value.empty()) return;
   const std::string g = "[" + std::to_string(++group) + "]";
   out += g + "MS:1003275|other attribute name=";
   appendCleanText(out, key);

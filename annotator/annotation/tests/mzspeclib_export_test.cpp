@@ -379,10 +379,11 @@ namespace {
 
 // A peak's m/z and intensity go into the mzSpecLib file as far as they are numbers, as the
 // annotator reads them; the text after a number (kept in the MSP output) is no part of it.
+// Attributes have a name and a value.
 TEST(MzSpecLibPeaks, NumbersAreWrittenAsFarAsTheyAreNumbers) {
   testing::TempDir dir("mzspeclib-peak-numbers");
   dir.write("in.msp",
-            "Name: PEPTIDEK/2\nComment: Mods=0 Parent=464.7358\nNum peaks: 4\n147.1128abc 100\n"
+            "Name: PEPTIDEK/2\nComment: Mods=0 Parent=464.7358 Empty= Kept=1\nNum peaks: 4\n147.1128abc 100\n"
             "244.1656 300xyz\n+3.5e1q 7\n400.\xff\xff" "5 9\n\n");
   std::string console;
   ASSERT_EQ(testing::runVelmora(dir.path, "in.msp out.msp --mzspeclib out.txt -p n", console), 1)
@@ -392,6 +393,9 @@ TEST(MzSpecLibPeaks, NumbersAreWrittenAsFarAsTheyAreNumbers) {
   for (const char* fields : {"\n147.1128\t100\t", "\n244.1656\t300\t", "\n+3.5e1\t7\t", "\n400.\t9\t"})
     EXPECT_NE(("\n" + peaks).find(fields), std::string::npos) << fields << "\n" << peaks;
   EXPECT_NE(testing::readFile(dir.file("out.msp")).find("\n147.1128abc\t100\t"), std::string::npos);
+  // A Comment field without a value makes no attribute (an attribute line needs one).
+  EXPECT_EQ(text.find("other attribute name=Empty"), std::string::npos) << text;
+  EXPECT_NE(text.find("other attribute name=Kept\n"), std::string::npos) << text;
 }
 
 }  // namespace
