@@ -412,7 +412,8 @@ struct GlycoMatcher {
           f = s.internal.formula(base.plain.ion, 1);
         }
         if (f.hasNegative()) continue;
-        if (s.prefilters && !mayFindIsotopePeak(s.by_mz, ctx, r.electron_mass_signed, f, z, r.peaks[position].peak_mz))
+        if (s.prefilters && !mayFindIsotopePeak(s.by_mz, ctx, r.electron_mass_signed, f, z, r.peaks[position].peak_mz,
+                                                s.by_mz.rank[position]))
           continue;
         SearchEnvelope search(ctx.tables().isotope_calculator, f, z, r.electron_mass_signed, envelope);
         if (search.empty()) continue;

@@ -29,6 +29,8 @@ void fillPeakMzOrder(const SpectrumRecord& r, MzOrder& order) {
   order.mz.clear();
   order.mz.reserve(order.pos.size());
   for (int pos : order.pos) order.mz.push_back(r.peaks[static_cast<size_t>(pos)].peak_mz);
+  order.rank.assign(r.peaks.size(), MzOrder::kNoRank);
+  for (size_t i = 0; i < order.pos.size(); ++i) order.rank[static_cast<size_t>(order.pos[i])] = static_cast<uint32_t>(i);
   // About one peak per bucket. The bucket of an m/z never decreases with it, so every peak
   // before bucket_start[b] lies below any m/z of bucket b.
   order.bucket_start.clear();

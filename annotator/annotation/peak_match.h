@@ -35,6 +35,8 @@ struct IonMatch {
 struct MzOrder {
   std::vector<int> pos;
   std::vector<double> mz;
+  std::vector<uint32_t> rank;  // by peak position: its place in m/z order (kNoRank for NaN)
+  static constexpr uint32_t kNoRank = UINT32_MAX;
   // Buckets of equal width over the m/z range: bucket_start[b] is the first peak whose bucket
   // is b or higher, so a search starts next to its answer.
   std::vector<uint32_t> bucket_start;
@@ -84,6 +86,15 @@ struct MzOrder {
     if (!mayHold(lo, hi)) return false;
     const size_t first = lowerBound(lo);
     return first < mz.size() && mz[first] <= hi;
+  }
+  // The same, when lo lies above the peak at place `below` in m/z order: the search walks up
+  // from there (a window just above a labelled peak is a step or two away).
+  bool holdsAbove(size_t below, double lo, double hi) const {
+    constexpr int kSteps = 4;
+    size_t i = below + 1;
+    for (int step = 0; step < kSteps && i < mz.size() && mz[i] < lo; ++step) ++i;
+    if (i < mz.size() && mz[i] < lo) return holds(lo, hi);
+    return i < mz.size() && mz[i] <= hi;
   }
   // The first peak (in m/z order) whose m/z is not below x.
   size_t lowerBound(double x) const {

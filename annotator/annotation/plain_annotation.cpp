@@ -127,7 +127,8 @@ struct PlainMatcher {
         const Composition formula = s.ions.formula(kind, z);
         if (formula.hasNegative()) continue;  // no such ion at that charge
         if (s.prefilters &&
-            !mayFindIsotopePeak(s.by_mz, ctx, r.electron_mass_signed, formula, z, r.peaks[position].peak_mz))
+            !mayFindIsotopePeak(s.by_mz, ctx, r.electron_mass_signed, formula, z, r.peaks[position].peak_mz,
+                                s.by_mz.rank[position]))
           continue;
         SearchEnvelope search(ctx.tables().isotope_calculator, formula, z, r.electron_mass_signed, envelope);
         if (search.empty()) continue;

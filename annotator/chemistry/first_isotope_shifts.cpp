@@ -4,30 +4,26 @@
 
 namespace velmora {
 
-namespace {
-
-void include(const FirstIsotopeShifts& s, size_t id, ShiftRange& range) {
-  if (id >= s.kind.size()) return;  // not an element: no mass, no isotopes
-  if (s.kind[id] == FirstIsotopeShifts::kUnbounded) range.bounded = false;
-  if (s.kind[id] != FirstIsotopeShifts::kPlusOne) return;
-  range.low = range.any ? std::min(range.low, s.shift[id]) : s.shift[id];
-  range.high = range.any ? std::max(range.high, s.shift[id]) : s.shift[id];
+void FirstIsotopeShifts::include(size_t id, ShiftRange& range) const {
+  if (id >= kind.size()) return;  // not an element: no mass, no isotopes
+  if (kind[id] == kUnbounded) range.bounded = false;
+  if (kind[id] != kPlusOne) return;
+  range.low = range.any ? std::min(range.low, shift[id]) : shift[id];
+  range.high = range.any ? std::max(range.high, shift[id]) : shift[id];
   range.any = true;
 }
-
-}  // namespace
 
 ShiftRange FirstIsotopeShifts::of(const Composition& formula) const {
   ShiftRange range;
   for (int id = 0; id < formula.width; ++id)
-    if (formula.present(id) && formula.counts[id] > 0) include(*this, static_cast<size_t>(id), range);
+    if (formula.present(id) && formula.counts[id] > 0) include(static_cast<size_t>(id), range);
   return range;
 }
 
 ShiftRange FirstIsotopeShifts::ofSymbols(uint64_t mask) const {
   ShiftRange range;
   for (int id = 0; id < 64; ++id)
-    if ((mask >> id) & 1u) include(*this, static_cast<size_t>(id), range);
+    if ((mask >> id) & 1u) include(static_cast<size_t>(id), range);
   return range;
 }
 

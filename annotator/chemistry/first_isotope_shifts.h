@@ -28,6 +28,8 @@ struct FirstIsotopeShifts {
 
   // Over the elements the composition holds at a count above 0.
   ShiftRange of(const Composition& formula) const;
+  // Takes the element of symbol `id` into the range.
+  void include(size_t id, ShiftRange& range) const;
   // Over the symbols of a mask (ids below 64), whatever their counts.
   ShiftRange ofSymbols(uint64_t mask) const;
 };
