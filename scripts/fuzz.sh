@@ -9,11 +9,10 @@
 #                   [-- LIBFUZZER-OPTION...]
 #
 # Targets: round_trip standard_outputs format_check merge psm_table pglyco_table mgf (all by
-# default). --time is each
-# target's time (default 10). --jobs N runs N fuzzing processes of each target side by side, each
-# for the whole time. --optimise builds at -O1 with line numbers in build/fuzz-O1: about three
-# times the inputs per second, for long runs; the default build in build/fuzz (-O0, reports
-# name functions but no lines) is made in half the time.
+# default). --time is each target's time (default 10). --jobs N runs N fuzzing processes of
+# each target side by side, each for the whole time. --optimise builds at -O1 with line numbers
+# in build/fuzz-O1: about three times the inputs per second, for long runs; the default build in
+# build/fuzz (-O0, reports name functions but no lines) is made in half the time.
 # The inputs found to reach new code are kept in build/fuzz-corpus/<target>/ for the next run
 # (--seeds-only starts from the seeds alone and drops what it found, as the test suite does);
 # the fuzzer's log of a run is build/fuzz-runs/<target>-<date>-<time>-<pid>/fuzz*.log.
