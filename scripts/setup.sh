@@ -48,6 +48,17 @@ if ! command -v FileConverter >/dev/null 2>&1; then
     echo "Optional: sudo apt-get install topp (for the mzML conversion tests)." >&2
   fi
 fi
+# Optional: strace, with which a test checks that every output is synced before its rename and
+# its folder after (skipped without).
+if ! command -v strace >/dev/null 2>&1; then
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    { apt-get update -qq && apt-get install -y -qq strace; } ||
+      echo "strace could not be installed; the sync-order test will be skipped." >&2
+  else
+    echo "Optional: sudo apt-get install strace (for the test of the sync order)." >&2
+  fi
+fi
 # Optional: clang with libFuzzer's runtime and the symbolizer of its reports, for the fuzz
 # targets (scripts/fuzz.sh, run by scripts/test.sh; skipped without them).
 mapfile -t fuzz_missing < <(not_installed clang libclang-rt-dev llvm)
