@@ -9,7 +9,7 @@ namespace velmora {
 struct AnnotatorContext;
 struct SpectrumRecord;
 
-int prepareCharge(SpectrumRecord& r, AnnotatorContext& ctx);
+int prepareCharge(SpectrumRecord& r, const AnnotatorContext& ctx);
 int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx);
 int countTrackedSites(SpectrumRecord& r, const std::string& key, const std::string& pattern);
 // Compares the recorded precursor m/z with theo_precursor_mz; a message when it is too far off.
