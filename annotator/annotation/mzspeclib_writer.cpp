@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <vector>
@@ -92,7 +93,8 @@ std::string_view leadingDecimal(std::string_view field) {
 }
 
 // The m/z and intensity of a peak line as written in the library, each only as far as it is a
-// number: the text after a number is no part of it in the mzSpecLib file.
+// number: the text after a number is no part of it in the mzSpecLib file. A number beyond the
+// range of a double (1e999), which reads as infinite, and a field with no number are written 0.
 void appendPeakFields(std::string& out, std::string_view line) {
   for (int field = 0; field < 2; ++field) {
     const size_t start = line.find_first_not_of(" \t");
@@ -100,7 +102,8 @@ void appendPeakFields(std::string& out, std::string_view line) {
     line.remove_prefix(start);
     const size_t end = line.find_first_of(" \t");
     const std::string_view number = leadingDecimal(line.substr(0, end));
-    out += number.empty() ? std::string_view("0") : number;
+    const bool finite = !number.empty() && std::isfinite(std::strtod(std::string(number).c_str(), nullptr));
+    out += finite ? number : std::string_view("0");
     out += '\t';
     line.remove_prefix(end == std::string_view::npos ? line.size() : end);
   }

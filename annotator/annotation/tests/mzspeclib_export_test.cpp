@@ -383,14 +383,15 @@ namespace {
 TEST(MzSpecLibPeaks, NumbersAreWrittenAsFarAsTheyAreNumbers) {
   testing::TempDir dir("mzspeclib-peak-numbers");
   dir.write("in.msp",
-            "Name: PEPTIDEK/2\nComment: Mods=0 Parent=464.7358 Empty= Kept=1\nNum peaks: 4\n147.1128abc 100\n"
-            "244.1656 300xyz\n+3.5e1q 7\n400.\xff\xff" "5 9\n\n");
+            "Name: PEPTIDEK/2\nComment: Mods=0 Parent=464.7358 Empty= Kept=1\nNum peaks: 5\n147.1128abc 100\n"
+            "244.1656 300xyz\n+3.5e1q 7\n400.\xff\xff" "5 9\n241e3084 1800\n\n");
   std::string console;
   ASSERT_EQ(testing::runVelmora(dir.path, "in.msp out.msp --mzspeclib out.txt -p n", console), 1)
       << console;
   const std::string text = testing::readFile(dir.file("out.txt"));
   const std::string peaks = text.substr(text.find("<Peaks>\n") + 8);
-  for (const char* fields : {"\n147.1128\t100\t", "\n244.1656\t300\t", "\n+3.5e1\t7\t", "\n400.\t9\t"})
+  for (const char* fields : {"\n147.1128\t100\t", "\n244.1656\t300\t", "\n+3.5e1\t7\t", "\n400.\t9\t",
+                             "\n0\t1800\t"})
     EXPECT_NE(("\n" + peaks).find(fields), std::string::npos) << fields << "\n" << peaks;
   EXPECT_NE(testing::readFile(dir.file("out.msp")).find("\n147.1128abc\t100\t"), std::string::npos);
   // A Comment field without a value makes no attribute (an attribute line needs one).
