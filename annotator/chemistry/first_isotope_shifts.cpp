@@ -22,8 +22,10 @@ ShiftRange FirstIsotopeShifts::of(const Composition& formula) const {
 
 ShiftRange FirstIsotopeShifts::ofSymbols(uint64_t mask) const {
   ShiftRange range;
-  for (int id = 0; id < 64; ++id)
-    if ((mask >> id) & 1u) include(static_cast<size_t>(id), range);
+  range.bounded = (mask & unbounded_mask) == 0;
+  range.any = (mask & plus_one_mask) != 0;
+  range.low = low;
+  range.high = high;
   return range;
 }
 
@@ -53,6 +55,14 @@ FirstIsotopeShifts firstIsotopeShifts(const IsotopeCalculator& calc) {
       s.shift[id] = plus_one->shift / plus_one->prob;
     }
   }
+  ShiftRange all;
+  for (size_t id = 0; id < s.kind.size() && id < 64; ++id) {
+    if (s.kind[id] == FirstIsotopeShifts::kUnbounded) s.unbounded_mask |= uint64_t{1} << id;
+    if (s.kind[id] == FirstIsotopeShifts::kPlusOne) s.plus_one_mask |= uint64_t{1} << id;
+    s.include(id, all);
+  }
+  s.low = all.low;
+  s.high = all.high;
   return s;
 }
 

@@ -25,12 +25,17 @@ struct FirstIsotopeShifts {
   enum Kind : unsigned char { kNoPlusOne, kPlusOne, kUnbounded };
   std::vector<Kind> kind;     // by symbol id of the element table
   std::vector<double> shift;  // kPlusOne: mean mass of the +1 isotopes above row 0
+  // The same over every element (ids below 64): which are unbounded, which have a +1 isotope,
+  // and the smallest and largest shift of those.
+  uint64_t unbounded_mask = 0, plus_one_mask = 0;
+  double low = 0.0, high = 0.0;
 
   // Over the elements the composition holds at a count above 0.
   ShiftRange of(const Composition& formula) const;
   // Takes the element of symbol `id` into the range.
   void include(size_t id, ShiftRange& range) const;
-  // Over the symbols of a mask (ids below 64), whatever their counts.
+  // Over the symbols of a mask (ids below 64), whatever their counts: the bounds of every
+  // element, wider than the mask's own, made at once.
   ShiftRange ofSymbols(uint64_t mask) const;
 };
 
