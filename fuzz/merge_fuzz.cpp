@@ -1,14 +1,14 @@
 // velmora-merge over part sets made from one real set: a library (the example records, a
 // record the format check refuses and one with a precursor warning) split in three and each
 // part annotated with --summary, as the workflow does. Each input picks which parts are given
-// in which order and changes bytes of their outputs and summaries. The merge must either
-// refuse with a message and leave nothing at the output path, or write exactly what one
-// Velmora run on the whole library writes (the library and its set-aside records): a merge
-// that succeeds with another file is a finding.
+// in which order and changes bytes of their outputs, summaries, logs and set-aside records.
+// The merge must either refuse with a message and leave nothing at the output path, or write
+// exactly what one Velmora run on the whole library writes (the library and its set-aside
+// records): a merge that succeeds with another file is a finding.
 //
 //   input: [order] then up to 8 edits of 4 bytes [file] [offset high] [offset low] [byte]
 //   order: 0 the parts in order, 1 two swapped, 2 one left out, 3 one twice (the part from the
-//   second byte); file: part k's output or summary; a byte past the file's end is appended.
+//   second byte); file: one of the parts' files; a byte past the file's end is appended.
 
 #include <unistd.h>
 
@@ -85,8 +85,8 @@ PartSet makePartSet() {
                               "-t", "2"},
                              data) != 1)
       finding("the set-up run on " + part + " fails");
-    set.names.push_back(out);
-    set.names.push_back(out + ".summary");
+    for (const std::string& name : {out, out + ".summary", out + ".log", out + ".rejected.msp"})
+      if (!readFile(w.path(name)).empty()) set.names.push_back(name);
   }
   for (const std::string& name : set.names) set.pristine.push_back(readFile(w.path(name)));
   set.single = readFile(w.path("single.msp"));

@@ -14,6 +14,7 @@
 #include "library/output_file.h"
 #include "library/rejected_records.h"
 #include "pipeline/annotate_library.h"
+#include "run_report/log_file.h"
 #include "run_report/run_summary.h"
 
 namespace velmora {
@@ -201,6 +202,8 @@ std::string summaryFileText(const RunFigures& f) {
          line("seconds", exact(f.seconds)) + line("output-bytes", count(f.output_bytes)) +
          line("output-fingerprint", f.output_fingerprint.empty() ? "none" : f.output_fingerprint) +
          line("log-bytes", count(f.log_bytes)) +
+         line("log-fingerprint", f.log_fingerprint.empty() ? "none" : f.log_fingerprint) +
+         line("rejected-fingerprint", f.rejected_fingerprint.empty() ? "none" : f.rejected_fingerprint) +
          line("check-log-begin", count(f.check_log_begin)) +
          line("check-log-end", count(f.check_log_end)) +
          line("rejected-bytes", count(f.rejected_bytes)) + qualityLines(f);
@@ -263,10 +266,13 @@ bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
   v.number("assigned-intensity", f.totals.assigned_intensity);
   v.number("seconds", f.seconds);
   v.count("output-bytes", f.output_bytes);
-  if (const std::string* t = v.take("output-fingerprint"); t && *t != "none") {
-    if (isFingerprint(*t)) f.output_fingerprint = *t;
-    else v.wrong("output-fingerprint", *t, "none or 16 hexadecimal digits");
-  }
+  for (const auto& [key, value] : {std::pair<const char*, std::string*>{"output-fingerprint", &f.output_fingerprint},
+                                    {"log-fingerprint", &f.log_fingerprint},
+                                    {"rejected-fingerprint", &f.rejected_fingerprint}})
+    if (const std::string* t = v.take(key); t && *t != "none") {
+      if (isFingerprint(*t)) *value = *t;
+      else v.wrong(key, *t, "none or 16 hexadecimal digits");
+    }
   v.count("log-bytes", f.log_bytes);
   v.count("check-log-begin", f.check_log_begin);
   v.count("check-log-end", f.check_log_end);
@@ -296,7 +302,7 @@ bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
   counts("precursor-warnings", q.precursor_warnings);
   counts("filtered-by", q.filtered_by);
   counts("error-bins", q.error_bins);
-  if (v.error.empty() && v.text.size() != 40) v.error = "it has a line of an unknown key";
+  if (v.error.empty() && v.text.size() != 42) v.error = "it has a line of an unknown key";
   if (v.error.empty() && (f.check_log_begin > f.check_log_end || f.check_log_end > f.log_bytes))
     v.error = "its check-log lines lie outside its log";
   error = v.error;
@@ -326,6 +332,9 @@ bool writeSummaryFile(OutputFile& file, const AnnotatorContext& ctx, const RunRe
   f.check_log_begin = static_cast<long long>(report.check_log_begin);
   f.check_log_end = static_cast<long long>(report.check_log_end);
   f.rejected_bytes = report.records_rejected > 0 ? fileSize(rejectedPath(ctx.output_path)) : 0;
+  // The log and the set-aside records too, which the merge joins as they are.
+  if (f.log_bytes > 0) f.log_fingerprint = fileFingerprint(logPath(ctx.output_path));
+  if (f.rejected_bytes > 0) f.rejected_fingerprint = fileFingerprint(rejectedPath(ctx.output_path));
   f.quality = report.quality;
   f.filters = ctx.filters;
   // Absolute, so that velmora-merge finds the table from any folder.

@@ -48,6 +48,8 @@ struct RunFigures {
   double seconds = 0.0;
   long long output_bytes = 0;
   std::string output_fingerprint;  // fileFingerprint of the output as the run left it
+  std::string log_fingerprint;       // of <output>.log, empty without one
+  std::string rejected_fingerprint;  // of <output>.rejected.msp, empty without one
   long long log_bytes = 0;
   long long check_log_begin = 0;  // the format check's messages in the log: [begin, end)
   long long check_log_end = 0;

@@ -150,14 +150,16 @@ bool readPart(const std::string& path, long long place, long long count, const P
   }
   if (f.log_bytes > 0) {
     const std::optional<std::string> log = readWhole(path + ".log");
-    if (!log || static_cast<long long>(log->size()) != f.log_bytes) {
+    if (!log || static_cast<long long>(log->size()) != f.log_bytes ||
+        libraryFingerprint(*log) != f.log_fingerprint) {
       failure = "! " + path + ".log is missing or not the log its run wrote (" +
                 number(f.log_bytes) + " bytes).\n";
       return false;
     }
     part.log = *log;
   }
-  if (f.rejected_bytes > 0 && sizeOf(rejectedPath(path)) != f.rejected_bytes) {
+  if (f.rejected_bytes > 0 && (sizeOf(rejectedPath(path)) != f.rejected_bytes ||
+                               fileFingerprint(rejectedPath(path)) != f.rejected_fingerprint)) {
     failure = "! " + rejectedPath(path) + " is missing or not as its run wrote it (" +
               number(f.rejected_bytes) + " bytes).\n";
     return false;
