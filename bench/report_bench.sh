@@ -6,8 +6,9 @@
 # Velmora at 20 ppm on the shared synthetic library (../shared/bench/gen_msp.py, N = 200,000
 # records), in pairs at each thread count t: a run without --report and one with it, both
 # pinned to the first t cores of LIST, the order of the two swapped from pair to pair so that a
-# drift of the machine touches both alike. Prints the median of the K paired time ratios, the
-# median times and the median peak memory (maximum resident set) of either run.
+# drift of the machine touches both alike. Prints the median of the K paired ratios of the wall
+# time and of the processor time (user and system, which a busy machine disturbs less), the
+# median wall times and the median peak memory (maximum resident set) of either run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shared=$root/../shared/bench
@@ -39,32 +40,33 @@ library=$work/synth$records.msp
 [ -f "$library" ] || python3 "$shared/gen_msp.py" "$library" -n "$records" >/dev/null
 median() { sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 
-# run <threads> <report?>: prints "seconds kilobytes"; every run writes new files.
+# run <threads> <report?>: prints "seconds kilobytes cpu-seconds"; every run writes new files.
 run() {
   local t=$1 with=$2 extra=()
   rm -f "$work/report_out.msp" "$work/report_out.html"
   [ "$with" = 1 ] && extra=(--report "$work/report_out.html")
-  /usr/bin/time -f '%e %M' -o "$work/report_time.txt" taskset -c "$(first_cores "$t")" \
+  /usr/bin/time -f '%e %M %U %S' -o "$work/report_time.txt" taskset -c "$(first_cores "$t")" \
     "$velmora" "$library" "$work/report_out.msp" -t "$t" -p n "${extra[@]}" >/dev/null 2>&1 || true
-  tail -1 "$work/report_time.txt"
+  tail -1 "$work/report_time.txt" | awk '{ print $1, $2, $3 + $4 }'
 }
 
 echo "$(basename "$library"): $records records, cores $cores, $runs pairs per thread count"
-printf '%8s %10s %10s %10s %12s %12s\n' threads without with ratio "memory w/o" "memory with"
+printf '%8s %10s %10s %10s %10s %12s %12s\n' threads without with ratio "cpu ratio" "memory w/o" "memory with"
 for t in $threads; do
-  ratios=() plain_s=() with_s=() plain_m=() with_m=()
+  ratios=() cpu_ratios=() plain_s=() with_s=() plain_m=() with_m=()
   for ((k = 0; k < runs; k++)); do
     if ((k % 2 == 0)); then
-      read -r s0 m0 < <(run "$t" 0); read -r s1 m1 < <(run "$t" 1)
+      read -r s0 m0 c0 < <(run "$t" 0); read -r s1 m1 c1 < <(run "$t" 1)
     else
-      read -r s1 m1 < <(run "$t" 1); read -r s0 m0 < <(run "$t" 0)
+      read -r s1 m1 c1 < <(run "$t" 1); read -r s0 m0 c0 < <(run "$t" 0)
     fi
     plain_s+=("$s0") with_s+=("$s1") plain_m+=("$m0") with_m+=("$m1")
     ratios+=("$(echo "$s1 / $s0" | bc -l)")
+    cpu_ratios+=("$(echo "$c1 / $c0" | bc -l)")
   done
-  printf '%8s %9.2fs %9.2fs %10.3f %9d MB %9d MB\n' "$t" \
+  printf '%8s %9.2fs %9.2fs %10.3f %10.3f %9d MB %9d MB\n' "$t" \
     "$(printf '%s\n' "${plain_s[@]}" | median)" "$(printf '%s\n' "${with_s[@]}" | median)" \
-    "$(printf '%s\n' "${ratios[@]}" | median)" \
+    "$(printf '%s\n' "${ratios[@]}" | median)" "$(printf '%s\n' "${cpu_ratios[@]}" | median)" \
     "$(($(printf '%s\n' "${plain_m[@]}" | median) / 1024))" \
     "$(($(printf '%s\n' "${with_m[@]}" | median) / 1024))"
 done

@@ -186,13 +186,9 @@ void gatherRecord(const WrittenRecord& record, const FigureSettings& settings, T
   // Most records: the counts from the tally, the labels a peak at a time, nothing kept.
   viewHeader(record, v);
   FigureSum sum(settings, piece, thread.oxonium);
-  sum.addPeaks(record.tally, countedPeaks(record));
-  for (size_t i = 0; i < r.peaks.size(); ++i) {
-    v.labels.clear();
-    viewLabels(record, i, v.labels);
-    // The stored intensity is the integer part plus one.
-    if (!v.labels.empty()) sum.addLabels(static_cast<double>(r.peaks[i].peak_intensity - 1), v.labels);
-  }
+  sum.addPeaks(record.tally, viewLabelledPeaks(record, v));
+  for (const PeakView& p : v.peaks)
+    sum.addLabels(p.intensity, std::span(v.labels).subspan(p.first_label, p.label_count));
   sum.finish(v, false);
 }
 

@@ -124,17 +124,26 @@ void viewHeader(const WrittenRecord& w, RecordView& view) {
   view.label_text = nullptr;
 }
 
-void viewLabels(const WrittenRecord& w, size_t peak, std::vector<LabelView>& labels) {
-  addLabels(w, peak, labels);
-}
-
-int64_t countedPeaks(const WrittenRecord& w) {
+int64_t viewLabelledPeaks(const WrittenRecord& w, RecordView& view) {
+  const SpectrumRecord& r = *w.record;
   const std::vector<LabelSummary>* summaries =
       w.plain ? &w.plain->summaries : w.glyco ? &w.glyco->summaries : nullptr;
-  if (!summaries) return static_cast<int64_t>(w.record->peaks.size());
-  int64_t n = 0;
-  for (size_t i = 0; i < w.record->peaks.size(); ++i) n += i < summaries->size() ? (*summaries)[i].counted : 1;
-  return n;
+  view.peaks.clear();
+  view.labels.clear();
+  int64_t counted = 0;
+  for (size_t i = 0; i < r.peaks.size(); ++i) {
+    counted += summaries && i < summaries->size() ? (*summaries)[i].counted : 1;
+    const bool labelled = w.plain ? !w.plain->labels.empty(i) : w.glyco && !w.glyco->labels.empty(i);
+    if (!labelled) continue;
+    PeakView p;
+    p.mz = r.peaks[i].peak_mz;
+    p.intensity = static_cast<double>(r.peaks[i].peak_intensity - 1);
+    p.first_label = static_cast<uint32_t>(view.labels.size());
+    addLabels(w, i, view.labels);
+    p.label_count = static_cast<uint32_t>(view.labels.size()) - p.first_label;
+    view.peaks.push_back(p);
+  }
+  return counted;
 }
 
 PeakView viewPeak(const WrittenRecord& w, size_t peak, std::vector<LabelView>& labels) {

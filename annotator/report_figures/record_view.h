@@ -65,9 +65,8 @@ void viewRecord(const WrittenRecord& written, std::string_view unit, RecordView&
 // labels appended to `labels` (the peak's first_label is where they begin).
 void viewHeader(const WrittenRecord& written, RecordView& view);
 PeakView viewPeak(const WrittenRecord& written, size_t peak, std::vector<LabelView>& labels);
-// Only the labels of one peak (appended to `labels`), and the peaks that take part in the
-// unassigned statistics.
-void viewLabels(const WrittenRecord& written, size_t peak, std::vector<LabelView>& labels);
-int64_t countedPeaks(const WrittenRecord& written);
+// Only the labelled peaks into view.peaks, with their labels; returns how many peaks of the
+// record take part in the unassigned statistics.
+int64_t viewLabelledPeaks(const WrittenRecord& written, RecordView& view);
 
 }  // namespace velmora
