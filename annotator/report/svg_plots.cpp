@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/numbers.h"
 #include "report/markup.h"
 #include "report_figures/ion_family.h"
 #include "report_figures/record_figures.h"
@@ -11,7 +12,12 @@ namespace velmora {
 
 namespace {
 
-std::string px(double v) { return number("%.1f", v); }
+// A coordinate with one decimal, as "%.1f" writes it (without printf: a drawing has thousands).
+std::string px(double v) {
+  std::string out;
+  appendFixed(out, v, 1);
+  return out;
+}
 
 std::string text(double x, double y, std::string_view content, std::string_view attributes = "") {
   std::string out = "<text x=\"" + px(x) + "\" y=\"" + px(y) + "\"";

@@ -4,8 +4,9 @@
 #include <array>
 #include <bit>
 
-#include "library/spectrum_record.h"
 #include "annotation/record_tally.h"
+#include "library/spectrum_record.h"
+#include "report_figures/figure_sum.h"
 
 namespace velmora {
 
@@ -47,93 +48,6 @@ ShownRecord shownRecord(const RecordView& v, double assigned) {
   return s;
 }
 
-// A record's figures, added peak by peak.
-class FigureSum {
- public:
-  FigureSum(const FigureSettings& settings, PieceFigures& piece, std::vector<uint32_t>& oxonium)
-      : settings_(settings), piece_(piece), oxonium_(oxonium) {
-    oxonium_.clear();
-  }
-
-  void addPeak(const PeakView& p, std::span<const LabelView> labels) {
-    ++f_.peaks;
-    f_.intensity += p.intensity;
-    f_.counted_peaks += p.counted;
-    if (labels.empty()) return;
-    ++f_.assigned_peaks;
-    f_.assigned_intensity += p.intensity;
-    addLabels(p.intensity, labels);
-  }
-
-  // The counts of every peak at once, from the record's tally.
-  void addPeaks(const RecordTally& t, int64_t counted_peaks) {
-    f_.peaks = t.peaks;
-    f_.assigned_peaks = t.assigned_peaks;
-    f_.intensity = t.intensity;
-    f_.assigned_intensity = t.assigned_intensity;
-    f_.counted_peaks = counted_peaks;
-  }
-
-  // The labels' families and deviations; the peak's intensity shared among its families.
-  void addLabels(double intensity, std::span<const LabelView> labels) {
-    uint32_t families = 0;
-    size_t distinct = 0;
-    for (const LabelView& l : labels) {
-      ErrorBin e;
-      e.family = l.family;
-      e.bin = static_cast<uint16_t>(binOf(settings_.error_shape, l.deviation, e.outside));
-      piece_.errors.push_back(e);
-      const uint32_t bit = 1u << static_cast<unsigned>(l.family);
-      distinct += (families & bit) == 0;
-      families |= bit;
-      if (l.family == ReportFamily::kOxonium) oxonium_.push_back(l.ion);
-      if (l.ladder >= 0 && l.ladder < kLadderSteps) f_.ladder |= static_cast<uint16_t>(1u << l.ladder);
-    }
-    for (uint32_t rest = families; rest != 0; rest &= rest - 1)
-      shared_[static_cast<size_t>(std::countr_zero(rest))][distinct] += intensity;
-    families_ |= families;
-  }
-
-  void finish(const RecordView& v, bool drawn) {
-    f_.assigned = 1.0 - v.unassigned_fraction;
-    if (f_.counted_peaks > 0)
-      f_.peak_share = static_cast<double>(f_.counted_peaks - v.unassigned_count) /
-                      static_cast<double>(f_.counted_peaks);
-    f_.top_unassigned = static_cast<uint8_t>(std::clamp(v.top_unassigned_count, 0, kTopUnassignedBins - 1));
-    f_.families = static_cast<uint16_t>(families_);
-    for (uint32_t rest = families_; rest != 0; rest &= rest - 1) {
-      const auto family = static_cast<size_t>(std::countr_zero(rest));
-      for (size_t n = 1; n <= kMostSharers; ++n)
-        if (shared_[family][n] != 0.0)
-          piece_.shares.push_back({static_cast<ReportFamily>(family), static_cast<uint8_t>(n), shared_[family][n]});
-    }
-    f_.glycopeptide = v.glycopeptide;
-    if (v.glycopeptide) {
-      // Two labels of one oxonium ion (an isotope peak, another charge) are one ion found.
-      std::sort(oxonium_.begin(), oxonium_.end());
-      const auto distinct = std::unique(oxonium_.begin(), oxonium_.end()) - oxonium_.begin();
-      f_.oxonium = static_cast<uint8_t>(std::min<int64_t>(distinct, kOxoniumBins - 1));
-    }
-    piece_.names += v.name;
-    f_.errors_end = static_cast<uint32_t>(piece_.errors.size());
-    f_.shares_end = static_cast<uint32_t>(piece_.shares.size());
-    f_.name_end = static_cast<uint32_t>(piece_.names.size());
-    if (drawn) {
-      f_.shown = static_cast<int32_t>(piece_.shown.size());
-      piece_.shown.push_back(shownRecord(v, f_.assigned));
-    }
-    piece_.records.push_back(f_);
-  }
-
- private:
-  const FigureSettings& settings_;
-  PieceFigures& piece_;
-  std::vector<uint32_t>& oxonium_;
-  RecordFigures f_;
-  std::array<std::array<double, kMostSharers + 1>, kReportFamilies> shared_{};
-  uint32_t families_ = 0;
-};
-
 // Whether the record may be among those drawn: among its thread's lowest or highest so far
 // (which then keep it), or asked for by name.
 bool mayBeDrawn(const FigureSettings& settings, ThreadFigures& thread, double assigned,
@@ -151,7 +65,11 @@ void addView(const RecordView& v, const FigureSettings& settings, bool drawn, Th
   FigureSum sum(settings, piece, thread.oxonium);
   for (const PeakView& p : v.peaks)
     sum.addPeak(p, std::span(v.labels).subspan(p.first_label, p.label_count));
-  sum.finish(v, drawn);
+  sum.finish(v);
+  if (drawn) {
+    piece.records.back().shown = static_cast<int32_t>(piece.shown.size());
+    piece.shown.push_back(shownRecord(v, piece.records.back().assigned));
+  }
 }
 
 }  // namespace
@@ -186,10 +104,8 @@ void gatherRecord(const WrittenRecord& record, const FigureSettings& settings, T
   // Most records: the counts from the tally, the labels a peak at a time, nothing kept.
   viewHeader(record, v);
   FigureSum sum(settings, piece, thread.oxonium);
-  sum.addPeaks(record.tally, viewLabelledPeaks(record, v));
-  for (const PeakView& p : v.peaks)
-    sum.addLabels(p.intensity, std::span(v.labels).subspan(p.first_label, p.label_count));
-  sum.finish(v, false);
+  sum.addPeaks(record.tally, sumLabelledPeaks(record, sum));
+  sum.finish(v);
 }
 
 void gatherView(const RecordView& v, const FigureSettings& settings, ThreadFigures& thread,

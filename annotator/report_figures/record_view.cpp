@@ -5,6 +5,7 @@
 #include "annotation/record_tally.h"
 #include "ions/modification_sites.h"
 #include "library/spectrum_record.h"
+#include "report_figures/figure_sum.h"
 
 namespace velmora {
 
@@ -58,25 +59,30 @@ LabelView plainView(const PeakLabel& l) {
   return v;
 }
 
+template <typename Visit>
+void forEachGlycoLabel(const GlycoScratch& g, size_t peak, Visit&& visit) {
+  const GlycoLabels& ls = g.labels;
+  const GlycoIons& ions = g.ions;
+  for (uint32_t at = ls.head[peak]; at != 0; at = ls.labels[at].next) {
+    const GlycoLabel& l = ls.labels[at];
+    LabelView v = plainView(l.plain);
+    if (l.ion != GlycoLabel::kPlainLabel) {
+      const uint32_t name = ions.ions[l.ion].name;
+      v.family = reportFamily(ions.names[name].family);
+      v.ladder = ladderStep(ions, name);
+      v.ion = name;
+    }
+    visit(v);
+  }
+}
+
 void addLabels(const WrittenRecord& w, size_t peak, std::vector<LabelView>& out) {
   if (w.plain) {
     const PeakLabels& ls = w.plain->labels;
     for (uint32_t at = ls.head[peak]; at != 0; at = ls.labels[at].next)
       out.push_back(plainView(ls.labels[at]));
   } else if (w.glyco) {
-    const GlycoLabels& ls = w.glyco->labels;
-    const GlycoIons& ions = w.glyco->ions;
-    for (uint32_t at = ls.head[peak]; at != 0; at = ls.labels[at].next) {
-      const GlycoLabel& l = ls.labels[at];
-      LabelView v = plainView(l.plain);
-      if (l.ion != GlycoLabel::kPlainLabel) {
-        const uint32_t name = ions.ions[l.ion].name;
-        v.family = reportFamily(ions.names[name].family);
-        v.ladder = ladderStep(ions, name);
-        v.ion = name;
-      }
-      out.push_back(v);
-    }
+    forEachGlycoLabel(*w.glyco, peak, [&](const LabelView& l) { out.push_back(l); });
   }
 }
 
@@ -124,24 +130,26 @@ void viewHeader(const WrittenRecord& w, RecordView& view) {
   view.label_text = nullptr;
 }
 
-int64_t viewLabelledPeaks(const WrittenRecord& w, RecordView& view) {
+int64_t sumLabelledPeaks(const WrittenRecord& w, FigureSum& sum) {
   const SpectrumRecord& r = *w.record;
   const std::vector<LabelSummary>* summaries =
       w.plain ? &w.plain->summaries : w.glyco ? &w.glyco->summaries : nullptr;
-  view.peaks.clear();
-  view.labels.clear();
   int64_t counted = 0;
   for (size_t i = 0; i < r.peaks.size(); ++i) {
     counted += summaries && i < summaries->size() ? (*summaries)[i].counted : 1;
-    const bool labelled = w.plain ? !w.plain->labels.empty(i) : w.glyco && !w.glyco->labels.empty(i);
-    if (!labelled) continue;
-    PeakView p;
-    p.mz = r.peaks[i].peak_mz;
-    p.intensity = static_cast<double>(r.peaks[i].peak_intensity - 1);
-    p.first_label = static_cast<uint32_t>(view.labels.size());
-    addLabels(w, i, view.labels);
-    p.label_count = static_cast<uint32_t>(view.labels.size()) - p.first_label;
-    view.peaks.push_back(p);
+    // The stored intensity is the integer part plus one.
+    const double intensity = static_cast<double>(r.peaks[i].peak_intensity - 1);
+    if (w.plain) {
+      const PeakLabels& ls = w.plain->labels;
+      if (ls.empty(i)) continue;
+      for (uint32_t at = ls.head[i]; at != 0; at = ls.labels[at].next) sum.addLabel(plainView(ls.labels[at]));
+    } else if (w.glyco) {
+      if (w.glyco->labels.empty(i)) continue;
+      forEachGlycoLabel(*w.glyco, i, [&](const LabelView& l) { sum.addLabel(l); });
+    } else {
+      continue;
+    }
+    sum.endPeak(intensity);
   }
   return counted;
 }

@@ -13,6 +13,7 @@
 
 namespace velmora {
 
+class FigureSum;
 struct SpectrumRecord;
 struct WrittenRecord;
 
@@ -65,8 +66,8 @@ void viewRecord(const WrittenRecord& written, std::string_view unit, RecordView&
 // labels appended to `labels` (the peak's first_label is where they begin).
 void viewHeader(const WrittenRecord& written, RecordView& view);
 PeakView viewPeak(const WrittenRecord& written, size_t peak, std::vector<LabelView>& labels);
-// Only the labelled peaks into view.peaks, with their labels; returns how many peaks of the
-// record take part in the unassigned statistics.
-int64_t viewLabelledPeaks(const WrittenRecord& written, RecordView& view);
+// The labels of the labelled peaks straight into `sum`, nothing kept; returns how many peaks
+// of the record take part in the unassigned statistics.
+int64_t sumLabelledPeaks(const WrittenRecord& written, FigureSum& sum);
 
 }  // namespace velmora
