@@ -14,12 +14,6 @@ Histogram makeHistogram(double low, double high, size_t bins) {
   return h;
 }
 
-void addToBin(Histogram& h, size_t bin, bool outside) {
-  ++h.counts[bin];
-  ++h.total;
-  h.outside += outside;
-}
-
 void addValue(Histogram& h, double value) {
   bool outside = false;
   const size_t bin = binOf(h, value, outside);

@@ -33,7 +33,11 @@ inline size_t binOf(const Histogram& h, double value, bool& outside) {
   }
   return static_cast<size_t>(at);
 }
-void addToBin(Histogram& h, size_t bin, bool outside);
+inline void addToBin(Histogram& h, size_t bin, bool outside) {
+  ++h.counts[bin];
+  ++h.total;
+  h.outside += outside;
+}
 void addValue(Histogram& h, double value);
 // The nearest-rank q-quantile (0 < q <= 1) as the middle of its bin; 0 when empty.
 double quantile(const Histogram& h, double q);
