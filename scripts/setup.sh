@@ -25,49 +25,30 @@ if [ ${#missing[@]} -gt 0 ]; then
     exit 1
   fi
 fi
-# Optional: Chromium, which the report test opens the quality report in (it is skipped without).
-if ! command -v chromium >/dev/null 2>&1; then
+# Optional packages: installed as root, otherwise named; without them the tests named are skipped
+# with a message. $1: those tests; the rest: the packages.
+optional() {
+  local tests=$1
+  shift
   if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
-    { apt-get update -qq && apt-get install -y -qq chromium; } ||
-      echo "Chromium could not be installed; the report test will be skipped." >&2
+    { apt-get update -qq && apt-get install -y -qq "$@"; } ||
+      echo "$* could not be installed; $tests will be skipped." >&2
   else
-    echo "Optional: sudo apt-get install chromium (for the report test in a browser)." >&2
+    echo "Optional: sudo apt-get install $* (for $tests)." >&2
   fi
-fi
-# Optional: OpenMS's tools (Debian topp), whose FileConverter makes mzML and mzXML files from the
+}
+# Chromium, which the report test opens the quality report in.
+command -v chromium >/dev/null 2>&1 || optional "the report test in a browser" chromium
+# OpenMS's tools (Debian topp), whose FileConverter makes mzML and mzXML files from the
 # converter's MGF fixtures for its tests, whose TargetedFileConverter reads the assay library back
 # in its test, and whose openms-common holds Unimod's list for the test of the modification names
-# (each skipped, or run on the checked-in extract, without it).
-if ! command -v FileConverter >/dev/null 2>&1; then
-  if [ "$(id -u)" -eq 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    { apt-get update -qq && apt-get install -y -qq topp; } ||
-      echo "OpenMS's topp could not be installed; the mzML conversion tests will be skipped." >&2
-  else
-    echo "Optional: sudo apt-get install topp (for the mzML conversion tests)." >&2
-  fi
-fi
-# Optional: strace, with which a test checks that every output is synced before its rename and
-# its folder after (skipped without).
-if ! command -v strace >/dev/null 2>&1; then
-  if [ "$(id -u)" -eq 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    { apt-get update -qq && apt-get install -y -qq strace; } ||
-      echo "strace could not be installed; the sync-order test will be skipped." >&2
-  else
-    echo "Optional: sudo apt-get install strace (for the test of the sync order)." >&2
-  fi
-fi
-# Optional: clang with libFuzzer's runtime and the symbolizer of its reports, for the fuzz
-# targets (scripts/fuzz.sh, run by scripts/test.sh; skipped without them).
+# (run on the checked-in extract without it).
+command -v FileConverter >/dev/null 2>&1 || optional "the mzML conversion and assay-library tests" topp
+# strace, with which a test checks that every output is synced before its rename and its folder
+# after.
+command -v strace >/dev/null 2>&1 || optional "the test of the sync order" strace
+# clang with libFuzzer's runtime and the symbolizer of its reports, for the fuzz targets
+# (scripts/fuzz.sh, run by scripts/test.sh).
 mapfile -t fuzz_missing < <(not_installed clang libclang-rt-dev llvm)
-if [ ${#fuzz_missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    { apt-get update -qq && apt-get install -y -qq "${fuzz_missing[@]}"; } ||
-      echo "${fuzz_missing[*]} could not be installed; the fuzz run will be skipped." >&2
-  else
-    echo "Optional: sudo apt-get install ${fuzz_missing[*]} (for the fuzz targets)." >&2
-  fi
-fi
+[ ${#fuzz_missing[@]} -eq 0 ] || optional "the fuzz run" "${fuzz_missing[@]}"

@@ -18,19 +18,14 @@ namespace trascon {
 namespace {
 
 using testing::ProgramRun;
+using testing::runTrascon;
 using testing::runProgram;
 using testing::ScratchDir;
-
-ProgramRun trascon(const ScratchDir& dir, std::vector<std::string> arguments,
-                   const std::vector<std::string>& environment = {}, long long file_size_limit = -1) {
-  arguments.insert(arguments.begin(), TRASCON_EXE);
-  return runProgram(arguments, dir.path().string(), environment, file_size_limit);
-}
 
 TEST(TrasconProgram, HelpListsEveryKeywordAndOptionOnStandardOutput) {
   ScratchDir dir;
   for (const char* option : {"--help", "-h"}) {
-    const ProgramRun run = trascon(dir, {option});
+    const ProgramRun run = runTrascon(dir, {option});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("Trascon converts search results", 0), 0u) << run.out;
@@ -49,7 +44,7 @@ TEST(TrasconProgram, VersionNamesTheProgramVersionAndRevision) {
   ScratchDir dir;
   const bool checkout = std::filesystem::exists(std::filesystem::path(TRASCON_FIXTURES) / "../../../.git");
   for (const char* option : {"--version", "-V"}) {
-    const ProgramRun run = trascon(dir, {option});
+    const ProgramRun run = runTrascon(dir, {option});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(std::regex_match(
@@ -68,12 +63,12 @@ TEST(TrasconProgram, FaultyKeywordsAreUsageErrorsOnStandardError) {
   for (const auto& keywords : cases) {
     std::vector<std::string> arguments = {"psm.tsv"};
     arguments.insert(arguments.end(), keywords.begin(), keywords.end());
-    const ProgramRun classic = trascon(dir, arguments);
+    const ProgramRun classic = runTrascon(dir, arguments);
     EXPECT_EQ(classic.status, 0) << keywords.back();
     EXPECT_EQ(classic.out, "");
     EXPECT_EQ(classic.err.rfind("Trascon: ", 0), 0u) << classic.err;
     EXPECT_NE(classic.err.find(keywords.back()), std::string::npos) << classic.err;  // named
-    EXPECT_EQ(trascon(dir, arguments, {"VELMORA_EXIT_CODES=posix"}).status, 2) << keywords.back();
+    EXPECT_EQ(runTrascon(dir, arguments, {"VELMORA_EXIT_CODES=posix"}).status, 2) << keywords.back();
     EXPECT_FALSE(std::filesystem::exists(dir.file("psm.msp")));
   }
 }
@@ -99,7 +94,7 @@ TEST(TrasconProgram, StatusesFollowTheConventionAskedFor) {
       {{"psm.tsv", "MSFragger", "score", "5.5x"}, posix_env, 2},
   };
   for (const Case& c : cases) {
-    const ProgramRun run = trascon(dir, c.arguments, c.environment);
+    const ProgramRun run = runTrascon(dir, c.arguments, c.environment);
     EXPECT_EQ(run.status, c.status) << c.arguments[0] << " " << c.arguments.size() << run.out << run.err;
   }
 }
@@ -157,7 +152,7 @@ TEST(TrasconProgram, AFailedWriteOrAnUnreadableMgfLeavesNoLibraryAtTheOutputPath
     ScratchDir dir;
     dir.copyFixtures("msfragger");
     if (!c.prepare(dir)) continue;
-    const ProgramRun run = trascon(dir, {dir.file("psm.tsv"), "MSFragger"}, {}, c.file_size_limit);
+    const ProgramRun run = runTrascon(dir, {dir.file("psm.tsv"), "MSFragger"}, {}, c.file_size_limit);
     EXPECT_EQ(run.status, 0);
     std::string message = c.message;
     for (std::size_t at; (at = message.find('@')) != std::string::npos;) message.replace(at, 1, dir.file(""));
@@ -181,7 +176,7 @@ TEST(TrasconProgram, TheLibraryAppearsOnlyWhenCompleteAndTwoRunsNeverWriteOneOut
   const int held = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-  const ProgramRun locked = trascon(dir, {dir.file("psm.tsv"), "MSFragger"});
+  const ProgramRun locked = runTrascon(dir, {dir.file("psm.tsv"), "MSFragger"});
   close(held);
   EXPECT_EQ(locked.status, 0);
   EXPECT_NE(locked.out.find(dir.file("psm.msp") + " is being written by another run (it holds " + temporary +
@@ -192,7 +187,7 @@ TEST(TrasconProgram, TheLibraryAppearsOnlyWhenCompleteAndTwoRunsNeverWriteOneOut
   EXPECT_EQ(testing::readFile(dir.file("psm.msp")), "an earlier library\n");
 
   // Unlocked, a temporary file left by a killed run is taken over and the earlier library replaced.
-  const ProgramRun run = trascon(dir, {dir.file("psm.tsv"), "MSFragger"});
+  const ProgramRun run = runTrascon(dir, {dir.file("psm.tsv"), "MSFragger"});
   EXPECT_EQ(run.status, 1) << run.out;
   EXPECT_FALSE(fs::exists(temporary));
   EXPECT_EQ(testing::readFile(dir.file("psm.msp")),
@@ -242,7 +237,7 @@ TEST(TrasconProgram, EveryThreadCountGivesTheSameLibraryConsoleAndStatus) {
       SCOPED_TRACE(std::string("-t ") + threads);
       std::vector<std::string> with_threads = arguments;
       with_threads.insert(with_threads.end(), {"-t", threads});
-      const ProgramRun run = trascon(dir, with_threads);
+      const ProgramRun run = runTrascon(dir, with_threads);
       const std::string console = std::regex_replace(run.out, time_stamp, "$1<time>\n");
       const std::string library = testing::readFile(msp);
       if (std::string(threads) == "1") {

@@ -23,13 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ProgramRun;
+using testing::runTrascon;
 using testing::runProgram;
 using testing::ScratchDir;
-
-ProgramRun runTrasconIn(const ScratchDir& dir, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), TRASCON_EXE);
-  return runProgram(arguments, dir.path().string());
-}
 
 // What a failed run may leave: nothing but what was there before.
 void expectNothingWritten(const ScratchDir& dir, const std::string& msp) {
@@ -80,7 +76,7 @@ TEST(TrasconRunGuards, AFileThatIsNoTableOrAHeaderWithoutTheEnginesColumnsIsName
     dir.write("t.tsv", c.table);
     std::vector<std::string> arguments = {"t.tsv"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const ProgramRun run = runTrasconIn(dir, arguments);
+    const ProgramRun run = runTrascon(dir, arguments);
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("~~~~Finished"), std::string::npos);
@@ -120,7 +116,7 @@ TEST(TrasconRunGuards, RowsWithCellsThatCannotBeTakenAreNotWrittenAndListed) {
   }
   dir.write("psm.tsv", table);
   dir.write("run1_calibrated.mgf", mgf);
-  const ProgramRun run = runTrasconIn(dir, {"psm.tsv", "MSFragger"});
+  const ProgramRun run = runTrascon(dir, {"psm.tsv", "MSFragger"});
   EXPECT_EQ(run.status, 1) << run.out;
   EXPECT_EQ(testing::countRecords(testing::readFile(dir.file("psm.msp"))), 2);
   EXPECT_EQ(testing::readFile(dir.file("psm.msp.rows-not-written.tsv")), expected_list);
@@ -162,7 +158,7 @@ TEST(TrasconRunGuards, RowsWithCellsThatCannotBeTakenAreNotWrittenAndListed) {
   }
   dir.write("result.txt", pglyco_table);
   dir.write("run2_HCDFT.mgf", pglyco_mgf);
-  const ProgramRun glyco = runTrasconIn(dir, {"result.txt", "pGlyco"});
+  const ProgramRun glyco = runTrascon(dir, {"result.txt", "pGlyco"});
   EXPECT_EQ(glyco.status, 1) << glyco.out;
   EXPECT_EQ(testing::readFile(dir.file("result.msp.rows-not-written.tsv")), pglyco_list);
   EXPECT_NE(glyco.out.find("line 6 (run2.15.15.3.0.dta): modification 2,Carbamidomethyl[C] names C, but residue 2 "
@@ -192,7 +188,7 @@ TEST(TrasconRunGuards, RepeatedTitlesAreSaidAndASpectrumWithoutItsEndIsNeverWrit
                                     {2, "PEPK"}, {5, "2"}, {15, "9"}}) +
              "\n";
   dir.write("psm.tsv", table);
-  const ProgramRun run = runTrasconIn(dir, {"psm.tsv", "MSFragger"});
+  const ProgramRun run = runTrascon(dir, {"psm.tsv", "MSFragger"});
   EXPECT_EQ(run.status, 1) << run.out;
   EXPECT_NE(run.out.find("run1_calibrated.mgf: 1 scan has more than one spectrum (scan 1 at lines 2 and 7 first); "
                          "the last of each is used.\n"),
@@ -210,7 +206,7 @@ TEST(TrasconRunGuards, OutputAndSpectraFoldersElsewhere) {
   for (const char* mgf : {"run1.mgf", "run1_calibrated.mgf"})
     fs::copy_file(testing::fixturePath(std::string("msfragger/") + mgf), spectra.path() / mgf);
   const ProgramRun run =
-      runTrasconIn(tables, {"psm.tsv", "MSFragger", "-o", out.file(""), "--spectra", spectra.path().string()});
+      runTrascon(tables, {"psm.tsv", "MSFragger", "-o", out.file(""), "--spectra", spectra.path().string()});
   EXPECT_EQ(run.status, 1) << run.out;
   EXPECT_EQ(testing::readFile(out.file("psm.msp")), testing::readFile(testing::fixturePath("msfragger/psm.expected.msp")));
   EXPECT_TRUE(fs::exists(out.file("psm.msp.rows-not-written.tsv")));
@@ -234,7 +230,7 @@ TEST(TrasconRunGuards, OutputAndSpectraFoldersElsewhere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
-    const ProgramRun refused = runTrasconIn(tables, c.arguments);
+    const ProgramRun refused = runTrascon(tables, c.arguments);
     EXPECT_EQ(refused.status, 0);
     EXPECT_NE(refused.out.find(c.said), std::string::npos) << refused.out;
     EXPECT_EQ(refused.out.find("Spectra of"), std::string::npos);  // before any row was read
@@ -248,13 +244,13 @@ TEST(TrasconRunGuards, RealTablesConvertAsBeforeWithTheSpectraAndTheOutputElsewh
     SCOPED_TRACE(table.table);
     ScratchDir beside, tables, out;
     const std::string linked = testing::linkRealTable(beside, table);
-    const ProgramRun there = runTrasconIn(beside, {linked, table.keyword});
+    const ProgramRun there = runTrascon(beside, {linked, table.keyword});
     ASSERT_EQ(there.status, 1) << there.out;
     fs::create_symlink(testing::sharedDataPath(std::string("real/") + table.folder + "/" + table.table),
                        tables.path() / table.table);
     if (*table.user_mods != '\0') tables.write("trascon_mods.txt", table.user_mods);
     const ProgramRun run =
-        runTrasconIn(tables, {table.table, table.keyword, "-o", out.path().string(), "--spectra",
+        runTrascon(tables, {table.table, table.keyword, "-o", out.path().string(), "--spectra",
                               testing::sharedDataPath(std::string("companions/") + table.folder)});
     ASSERT_EQ(run.status, 1) << run.out;
     const std::string msp = fs::path(table.table).replace_extension(".msp").string();
@@ -285,7 +281,7 @@ TEST(TrasconRunGuards, PlantedLinksAndSecondNamesAtTheTemporariesAreRefused) {
     if (kind == "link") fs::create_symlink(victim, dir.file(c.temporary));
     if (kind == "hard link") fs::create_hard_link(victim, dir.file(c.temporary));
     if (kind == "fifo") { ASSERT_EQ(mkfifo(dir.file(c.temporary).c_str(), 0600), 0); }
-    const ProgramRun run = runTrasconIn(dir, {"psm.tsv", "MSFragger"});
+    const ProgramRun run = runTrascon(dir, {"psm.tsv", "MSFragger"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find(std::string(c.temporary) + " is there and is " + c.is +
                            ", which this run does not write through; remove it. This run writes nothing.\n"),
@@ -368,7 +364,7 @@ TEST(TrasconRunGuards, AFileOfTheRunOrOfItsVelmoraRunThatIsAnotherOfItsFilesIsAU
     std::vector<std::string> arguments = {"psm.tsv", "MSFragger"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     if (c.status == 2) arguments.push_back("--exit-codes=posix");
-    const ProgramRun run = runTrasconIn(dir, arguments);
+    const ProgramRun run = runTrascon(dir, arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, "Trascon: " + c.said + "; give another path.\n");
     EXPECT_EQ(run.out, "");  // before the run began

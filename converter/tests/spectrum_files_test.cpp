@@ -16,13 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ProgramRun;
+using testing::runTrascon;
 using testing::runProgram;
 using testing::ScratchDir;
-
-ProgramRun runIn(const ScratchDir& dir, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), TRASCON_EXE);
-  return runProgram(arguments, dir.path().string());
-}
 
 bool haveFileConverter() { return std::system("command -v FileConverter >/dev/null 2>&1") == 0; }
 
@@ -106,8 +102,8 @@ TEST(TrasconSpectrumFiles, MzmlMadeFromTheMgfFixturesGivesTheRecordsOfTheMgfFile
     fs::copy_file(testing::fixturePath(folder + "/" + c.mgf), from_mgf.path() / c.mgf);
     ASSERT_TRUE(fileConverter(testing::fixturePath(folder + "/" + c.mgf), from_mzml.file(c.mzml)));
 
-    const ProgramRun mgf_run = runIn(from_mgf, {c.table, c.keyword});
-    const ProgramRun mzml_run = runIn(from_mzml, {c.table, c.keyword});
+    const ProgramRun mgf_run = runTrascon(from_mgf, {c.table, c.keyword});
+    const ProgramRun mzml_run = runTrascon(from_mzml, {c.table, c.keyword});
     ASSERT_EQ(mgf_run.status, 1) << mgf_run.out;
     ASSERT_EQ(mzml_run.status, 1) << mzml_run.out;
     EXPECT_NE(mzml_run.out.find("Spectra of run2: " + std::string(c.mzml) + " ("), std::string::npos)
@@ -130,13 +126,13 @@ TEST(TrasconSpectrumFiles, NumpressZlibAndMzxmlSpectraGiveTheRecordsOfTheMgfFile
   } cases[] = {{"mzml-numpress", {1e-9, 2e-4}}, {"mzml-zlib", kFloat32}, {"mzxml", kFloat32}};
   ScratchDir from_mgf;
   from_mgf.copyFixtures("msfragger-mods");
-  ASSERT_EQ(runIn(from_mgf, {"psm.tsv", "MSFragger"}).status, 1);
+  ASSERT_EQ(runTrascon(from_mgf, {"psm.tsv", "MSFragger"}).status, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     ScratchDir dir;
     fs::copy_file(testing::fixturePath("msfragger-mods/psm.tsv"), dir.path() / "psm.tsv");
     dir.copyFixtures(c.folder);
-    const ProgramRun run = runIn(dir, {"psm.tsv", "MSFragger"});
+    const ProgramRun run = runTrascon(dir, {"psm.tsv", "MSFragger"});
     ASSERT_EQ(run.status, 1) << run.out;
     expectSameRecords(testing::readFile(from_mgf.file("psm.msp")), testing::readFile(dir.file("psm.msp")),
                       c.precision);
@@ -183,7 +179,7 @@ TEST(TrasconSpectrumFiles, TheFirstFileOfTheOrderServesTheRunAndABadOneStopsTheR
       else
         fs::copy_file(source, dir.path() / name);
     }
-    const ProgramRun run = runIn(dir, {table, c.keyword});
+    const ProgramRun run = runTrascon(dir, {table, c.keyword});
     EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
     EXPECT_EQ(run.status, c.status) << run.out;
     EXPECT_EQ(fs::exists(dir.file(pglyco ? "result.msp" : "psm.msp")), c.status == 1);

@@ -49,6 +49,15 @@ struct ProgramRun {
 ProgramRun runProgram(std::vector<std::string> arguments, const std::string& working_directory,
                       const std::vector<std::string>& environment = {}, long long file_size_limit = -1);
 
+#ifdef TRASCON_EXE
+// The Trascon program run in a scratch folder, as runProgram runs it.
+inline ProgramRun runTrascon(const ScratchDir& dir, std::vector<std::string> arguments,
+                             const std::vector<std::string>& environment = {}, long long file_size_limit = -1) {
+  arguments.insert(arguments.begin(), TRASCON_EXE);
+  return runProgram(arguments, dir.path().string(), environment, file_size_limit);
+}
+#endif
+
 // A job whose messages are collected in the given stream.
 ConverterJob makeJob(const std::string& input_path, const std::string& engine, std::ostringstream& console);
 
