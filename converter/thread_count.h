@@ -5,11 +5,8 @@
 
 namespace trascon {
 
-// The processors this process may run on (its affinity mask, which taskset and container
-// limits narrow), else the machine's hardware threads, and at least 1.
-int usableCores();
-
-// The threads a conversion works with: the command line's number, else every usable core.
+// The threads a conversion works with: the command line's number, else every core the process
+// may run on (its affinity mask, which taskset and container limits narrow).
 int conversionThreads(const ConverterJob& job);
 
 }  // namespace trascon
