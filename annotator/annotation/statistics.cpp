@@ -280,7 +280,7 @@ std::string commentText(const SpectrumRecord& r, const AnnotatorContext& ctx, si
 
 }  // namespace
 
-int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
+int appendStatistics(SpectrumRecord& r, const AnnotatorContext& ctx,
                      const std::vector<LabelSummary>& summaries) {
   const TopPeaks top = unassignedShares(r, summaries);
   r.top_count = static_cast<int32_t>(top.size());

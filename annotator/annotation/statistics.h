@@ -24,7 +24,7 @@ struct LabelSummary {
 bool noteLabel(LabelSummary& s, std::string_view label);
 
 // The statistics from summaries made by the caller, one per peak.
-int appendStatistics(SpectrumRecord& r, AnnotatorContext& ctx,
+int appendStatistics(SpectrumRecord& r, const AnnotatorContext& ctx,
                      const std::vector<LabelSummary>& summaries);
 
 }  // namespace velmora

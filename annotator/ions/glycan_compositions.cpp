@@ -34,7 +34,7 @@ std::string glycanText(const std::string& name) {
 }
 
 // A glycan cannot carry a negative number of units.
-void refuseNegativeCount(const SpectrumRecord& r, AnnotatorContext& ctx, const std::string& name) {
+void refuseNegativeCount(const SpectrumRecord& r, Diagnostics& ctx, const std::string& name) {
   ctx.message_builder << "! line " << recordLine(r) << ": glycan " << name << " on "
                       << r.sequence << "/" << r.charge << " has a negative unit count.\n";
   logFailure(ctx, "");

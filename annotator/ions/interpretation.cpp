@@ -28,7 +28,7 @@ void noteModifiedImmoniumSite(SpectrumRecord& r, int p, const std::string& name)
   if (residue == 'M' && name == "Oxidation") r.oxidised_met_positions.insert(p + 1);
 }
 
-void reportPrecursor(SpectrumRecord& r, AnnotatorContext& ctx, double difference,
+void reportPrecursor(SpectrumRecord& r, Diagnostics& ctx, double difference,
                      const char* unit) {
   ctx.message_builder << "! line " << r.comment_line_number
                       << ": theoretical m/z=" << r.theo_precursor_mz

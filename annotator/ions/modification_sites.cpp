@@ -42,7 +42,8 @@ void countTracked(const SpectrumRecord& r, std::string_view key, std::string_vie
 
 }  // namespace
 
-int readModificationSites(const SpectrumRecord& r, AnnotatorContext& ctx, ModificationSites& m) {
+int readModificationSites(const SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx,
+                          ModificationSites& m) {
   const int length = r.length;
   m.items.clear();
   m.marked = r.sequence;
@@ -68,14 +69,14 @@ int readModificationSites(const SpectrumRecord& r, AnnotatorContext& ctx, Modifi
     if (residue == 'C' && (name == "CAM" || name == "Carbamidomethyl"))
       m.carbamidomethyl[static_cast<size_t>(pos) + 1] = 1;
     if (residue == 'M' && name == "Oxidation") m.oxidised_met[static_cast<size_t>(pos) + 1] = 1;
-    if (!ctx.tables().chemistry.mod(name)) logFailure(ctx, "! mod_formula " + std::string(name) + " not found.\n");
+    if (!tables.chemistry.mod(name)) logFailure(ctx, "! mod_formula " + std::string(name) + " not found.\n");
   });
   if (!ctx.ok) return 0;
 
   m.tracked_keys.clear();
   if (leadingInt(r.mods) == 0) return 1;
   size_t k = 0;
-  for (const auto& [key, pattern] : ctx.tables().tracked_mod_patterns) {
+  for (const auto& [key, pattern] : tables.tracked_mod_patterns) {
     if (m.tracked.size() <= k) m.tracked.emplace_back();
     m.tracked_keys.push_back(key);
     TrackedSites& t = m.tracked[k++];

@@ -10,7 +10,8 @@
 
 namespace velmora {
 
-struct AnnotatorContext;
+struct Diagnostics;
+struct LoadedTables;
 struct SpectrumRecord;
 
 struct ModificationItem {
@@ -41,6 +42,7 @@ struct ModificationSites {
 
 // Reads the record's modification text (positions, names, tracked sites). 0, with the messages
 // in the log, when an item names a position outside the peptide or an unknown modification.
-int readModificationSites(const SpectrumRecord& r, AnnotatorContext& ctx, ModificationSites& m);
+int readModificationSites(const SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx,
+                          ModificationSites& m);
 
 }  // namespace velmora

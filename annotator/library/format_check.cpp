@@ -40,7 +40,7 @@ struct CheckState {
   std::map<std::string, bool> glycan_names;  // name -> every unit known
 };
 
-void report(AnnotatorContext& ctx) { logFailure(ctx, ""); }
+void report(Diagnostics& ctx) { logFailure(ctx, ""); }
 
 // "X is not a residue", "X and Z are not residues", "X, Z and 3 more are not residues".
 std::string residueList(std::string_view letters) {
@@ -65,9 +65,9 @@ struct KindBound {
     if (!is_new) ++it->second.more;
     return is_new;
   }
-  void written(AnnotatorContext& ctx, int kind) { kinds[kind].end = ctx.log.size() - 1; }
+  void written(Diagnostics& ctx, int kind) { kinds[kind].end = ctx.log.size() - 1; }
   // Adds the counts to the first messages, the last one in the log first.
-  void finish(AnnotatorContext& ctx) {
+  void finish(Diagnostics& ctx) {
     std::vector<Kind> ordered;
     for (const auto& [kind, k] : kinds)
       if (k.more > 0) ordered.push_back(k);
@@ -87,7 +87,7 @@ enum MessageKind {
   kUnknownMod
 };
 
-bool checkLineLengths(AnnotatorContext& ctx, const RecordLines& record) {
+bool checkLineLengths(Diagnostics& ctx, const RecordLines& record) {
   for (const auto& l : record.lines) {
     if (l.text.size() <= kMaxLineLength) continue;
     ctx.message_builder << "! line " << l.number << ": line of " << l.text.size()
@@ -103,7 +103,7 @@ bool checkLineLengths(AnnotatorContext& ctx, const RecordLines& record) {
 // libraries have always been read; what that reading drops, and a charge of 0, under which no
 // fragment or precursor ion forms, are told once for the record. The modification text may
 // follow the digits after a "_".
-void warnOfChargeText(AnnotatorContext& ctx, std::string_view name_line, size_t slash,
+void warnOfChargeText(Diagnostics& ctx, std::string_view name_line, size_t slash,
                       long long charge, int64_t line_number) {
   std::string_view text = name_line.substr(slash + 1);
   text = text.substr(0, text.find('_'));
@@ -131,7 +131,7 @@ void warnOfChargeText(AnnotatorContext& ctx, std::string_view name_line, size_t 
 }
 
 // The Name line: "/" before the charge, residue letters, and the sizes the annotator takes.
-bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record,
+bool checkNameLine(Diagnostics& ctx, const LoadedTables& tables, const RecordLines& record,
                    const MarkedPeptide& marked) {
   const std::string_view name_line = record.lines[0].text;
   const int64_t n = record.lines[0].number;
@@ -151,7 +151,7 @@ bool checkNameLine(AnnotatorContext& ctx, const RecordLines& record,
   // The letters that are no residue, each once, in one message.
   std::string faulty;
   for (char c : peptide)
-    if (!ctx.tables().chemistry.has_residue[static_cast<unsigned char>(c)] &&
+    if (!tables.chemistry.has_residue[static_cast<unsigned char>(c)] &&
         faulty.find(c) == std::string::npos)
       faulty += c;
   if (!faulty.empty()) {
@@ -204,7 +204,7 @@ size_t annotationStart(std::string_view line) {
 }
 
 // The "Num peaks: " line and the peak lines after it, up to the first empty line.
-bool checkPeakLines(AnnotatorContext& ctx, const RecordLines& record) {
+bool checkPeakLines(Diagnostics& ctx, const RecordLines& record) {
   const std::string_view name_line = record.lines[0].text;
   const int64_t n = record.lines[0].number;
   // Every record needs its "Num peaks: " line before the next record starts.
@@ -345,7 +345,7 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
           ctx.ok = 1;
           // A faulty glycan of the record after the first is counted, its message dropped.
           const size_t log_before = ctx.log.size();
-          checkGlycanName(known->first, ctx);
+          checkGlycanName(known->first, ctx.tables(), ctx);
           known->second = ctx.ok != 0;
           if (!known->second) {
             if (bound.first(kGlycanUnits)) bound.written(ctx, kGlycanUnits);
@@ -367,7 +367,7 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
 // One record; false (with its messages in the log) when it is faulty.
 bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& state) {
   const MarkedPeptide marked = readInlineMarks(namePeptide(record.lines[0].text));
-  return checkLineLengths(ctx, record) && checkNameLine(ctx, record, marked) &&
+  return checkLineLengths(ctx, record) && checkNameLine(ctx, ctx.tables(), record, marked) &&
          checkPeakLines(ctx, record) &&
          checkModifications(ctx, record, marked, state);
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "chemistry/annotator_context.h"
+#include "core/run_context.h"
 #include "core/numbers.h"
 #include "library/inline_marks.h"
 #include "library/record_fields.h"
@@ -25,7 +25,7 @@ int64_t storedIntensity(double value) {
 
 }  // namespace
 
-void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorContext& ctx,
+void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, Diagnostics& ctx,
                       size_t& peak_start) {
   const std::string_view name = lines.lines[0].text;
   r.name_line_number = lines.lines[0].number;

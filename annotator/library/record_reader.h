@@ -5,11 +5,11 @@
 
 namespace velmora {
 
-struct AnnotatorContext;
+struct Diagnostics;
 struct RecordLines;
 struct SpectrumRecord;
 
-void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, AnnotatorContext& ctx,
+void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, Diagnostics& ctx,
                       size_t& peak_start);
 void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord& r);
 

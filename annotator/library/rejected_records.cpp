@@ -1,6 +1,6 @@
 #include "library/rejected_records.h"
 
-#include "chemistry/annotator_context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 
@@ -14,7 +14,7 @@ bool RejectedRecords::refused(long long ordinal) {
   return next_ < refused_.size() && refused_[next_] == ordinal;
 }
 
-int RejectedRecords::add(std::string_view record, AnnotatorContext& ctx) {
+int RejectedRecords::add(std::string_view record, Diagnostics& ctx) {
   if (!file_.append(record)) {
     logFailure(ctx, file_.error());
     return 0;
@@ -23,7 +23,7 @@ int RejectedRecords::add(std::string_view record, AnnotatorContext& ctx) {
   return 1;
 }
 
-int RejectedRecords::finish(AnnotatorContext& ctx) {
+int RejectedRecords::finish(Diagnostics& ctx) {
   if (count_ == 0) {
     file_.discard();
     removeEarlierFile(path());

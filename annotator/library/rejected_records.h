@@ -10,7 +10,7 @@
 
 namespace velmora {
 
-struct AnnotatorContext;
+struct Diagnostics;
 
 std::string rejectedPath(const std::string& output_path);
 
@@ -23,9 +23,9 @@ class RejectedRecords {
   // Whether the format check refused the record of this ordinal; asked in file order.
   bool refused(long long ordinal);
   // Copies a record; 0 (with a message in the log) when the file cannot be written.
-  int add(std::string_view record, AnnotatorContext& ctx);
+  int add(std::string_view record, Diagnostics& ctx);
   // Moves the file into place, or removes an older one when no record was set aside.
-  int finish(AnnotatorContext& ctx);
+  int finish(Diagnostics& ctx);
   void discard() { file_.discard(); }
 
   const std::vector<long long>& refusedOrdinals() const { return refused_; }

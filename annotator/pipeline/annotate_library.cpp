@@ -527,7 +527,7 @@ void discardOutputs(RecordFiles& files, RejectedRecords* rejected) {
   files.discarded = true;
 }
 
-int discardOutput(AnnotatorContext& ctx, RecordFiles& files, RejectedRecords* rejected,
+int discardOutput(Diagnostics& ctx, RecordFiles& files, RejectedRecords* rejected,
                   const std::string& why) {
   logFailure(ctx, why);
   discardOutputs(files, rejected);
@@ -598,7 +598,7 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
   // A glycan item ("G:...") anywhere in the modification text makes a glycopeptide record.
   r.is_glycopeptide = r.mods.find("G:") != std::string::npos ? 1 : 0;
   if (!r.is_glycopeptide) {
-    if (!readModificationSites(r, ctx, plain.ions.mods)) return 0;
+    if (!readModificationSites(r, ctx.tables(), ctx, plain.ions.mods)) return 0;
     buildPlainIons(r, ctx, plain.ions);
     readRecordPeaks(lines, peak_start, r);
     resetObservedIons(plain.seen, r);

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "chemistry/annotator_context.h"
+#include "core/run_context.h"
 
 namespace velmora {
 
@@ -41,14 +41,14 @@ LogFile::~LogFile() {
   if (log_fd_ >= 0) ::close(log_fd_);
 }
 
-void LogFile::attach(AnnotatorContext& ctx) {
+void LogFile::attach(Diagnostics& ctx) {
   if (log_fd_ < 0) log_fd_ = ::fcntl(file_.descriptor(), F_DUPFD_CLOEXEC, 0);
   ctx.log_fd = log_fd_;
   ctx.log_spilled = 0;
   ctx.log_spill_failed = false;
 }
 
-std::string LogFile::finish(AnnotatorContext& ctx) {
+std::string LogFile::finish(Diagnostics& ctx) {
   if (!file_.isOpen()) return {};
   spillLog(ctx);
   const bool whole = !ctx.log_spill_failed && ctx.log.empty();

@@ -10,7 +10,7 @@
 
 namespace velmora {
 
-struct AnnotatorContext;
+struct Diagnostics;
 
 std::string logPath(const std::string& output_path);
 // Whether an output has a log beside it: not one that is no regular file (/dev/null, a pipe).
@@ -37,11 +37,11 @@ class LogFile {
   bool open(const std::string& output_path);
   bool isOpen() const { return file_.isOpen(); }
   // The context's log goes to the file from now on.
-  void attach(AnnotatorContext& ctx);
+  void attach(Diagnostics& ctx);
   // The log's path once all of it is there and in place; the file is removed (and an earlier
   // run's with it) when the log is empty, and kept out of place when it could not be written
   // whole: the result is then empty.
-  std::string finish(AnnotatorContext& ctx);
+  std::string finish(Diagnostics& ctx);
   const std::string& error() const { return file_.error(); }
   // Whether finish() could not move the whole log into place (the reason in error()).
   bool failed() const { return failed_; }

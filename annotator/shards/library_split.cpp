@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A new or empty folder: parts of an earlier split must not mix with these.
-bool folderUsable(AnnotatorContext& ctx, const std::string& folder) {
+bool folderUsable(Diagnostics& ctx, const std::string& folder) {
   std::error_code ec;
   const fs::file_status st = fs::status(folder, ec);
   if (!fs::exists(st)) return true;

@@ -32,7 +32,7 @@ OutputPlan runPlan(const AnnotatorContext& ctx, const ShellOptions& options) {
 
 namespace {
 
-bool made(AnnotatorContext& ctx, bool ok, const std::string& error) {
+bool made(Diagnostics& ctx, bool ok, const std::string& error) {
   if (!ok) logFailure(ctx, error);
   return ok;
 }
