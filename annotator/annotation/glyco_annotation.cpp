@@ -37,7 +37,7 @@ double printedError(double d) {
 
 struct GlycoMatcher {
   SpectrumRecord& r;
-  AnnotatorContext& ctx;
+  const AnnotatorContext& ctx;
   GlycoScratch& s;
   const GlycoIons& g;
   bool ascending = true;  // peaks in non-decreasing m/z, none NaN
@@ -490,7 +490,7 @@ struct GlycoMatcher {
 
 }  // namespace
 
-int annotateGlycoRecord(SpectrumRecord& r, AnnotatorContext& ctx, GlycoScratch& s) {
+int annotateGlycoRecord(SpectrumRecord& r, const AnnotatorContext& ctx, GlycoScratch& s) {
   s.labels.reset(r.peaks.size());
   for (GlycoName& n : s.ions.names) n.seen = false;
   s.isotope_labelled.assign(s.ions.ions.size(), 0);

@@ -68,7 +68,7 @@ struct GlycoScratch {
 
 // Everything between reading a glycopeptide record's peaks and writing it. 0 when the run must
 // stop.
-int annotateGlycoRecord(SpectrumRecord& r, AnnotatorContext& ctx, GlycoScratch& s);
+int annotateGlycoRecord(SpectrumRecord& r, const AnnotatorContext& ctx, GlycoScratch& s);
 
 // The labels of one peak as written (without quotes), "?" when it has none.
 void appendGlycoPeakLabels(std::string& out, const GlycoScratch& s, size_t peak, std::string_view unit);

@@ -20,7 +20,7 @@ namespace {
 
 struct PlainMatcher {
   SpectrumRecord& r;
-  AnnotatorContext& ctx;
+  const AnnotatorContext& ctx;
   PlainScratch& s;
   const MzOrder& by_mz;
 
@@ -181,7 +181,7 @@ struct PlainMatcher {
 
 }  // namespace
 
-int annotatePlainRecord(SpectrumRecord& r, AnnotatorContext& ctx, PlainScratch& s) {
+int annotatePlainRecord(SpectrumRecord& r, const AnnotatorContext& ctx, PlainScratch& s) {
   s.labels.reset(r.peaks.size());
   fillPeakMzOrder(r, s.by_mz);
   PlainMatcher m{r, ctx, s, s.by_mz};

@@ -33,7 +33,7 @@ struct PlainScratch {
 };
 
 // Everything between reading a plain record's peaks and writing it. 0 when the run must stop.
-int annotatePlainRecord(SpectrumRecord& r, AnnotatorContext& ctx, PlainScratch& s);
+int annotatePlainRecord(SpectrumRecord& r, const AnnotatorContext& ctx, PlainScratch& s);
 
 // The labels of one peak as written (without quotes), "?" when it has none.
 void appendPeakLabels(std::string& out, const PlainScratch& s, size_t peak, std::string_view unit);

@@ -248,7 +248,7 @@ struct Builder {
     for (int z = 1; z <= r.abs_charge; ++z)
       ion(static_cast<uint32_t>(p_name), fragmentMz(m, z), z, glyco_code::kPrecursor);
     r.theo_precursor_mz = r.abs_charge == 0 ? 0.0 : fragmentMz(m, r.abs_charge);
-    checkPrecursorMz(r, ctx);
+    checkPrecursorMz(r, ctx.tolerance, ctx);
   }
 
   void singlyCharged(IonFamily family, std::string_view prefix, std::string_view text,

@@ -40,18 +40,18 @@ void reportPrecursor(SpectrumRecord& r, Diagnostics& ctx, double difference,
 
 }  // namespace
 
-void checkPrecursorMz(SpectrumRecord& r, AnnotatorContext& ctx) {
+void checkPrecursorMz(SpectrumRecord& r, const Tolerance& tolerance, Diagnostics& diagnostics) {
   if (r.abs_charge == 0) return;  // no precursor ion to compare with
   if (r.precursor_mz == 0.0) return;
   const double d = r.precursor_mz - r.theo_precursor_mz;
-  if (ctx.tolerance.ppm) {
-    r.precursor_mz_diff = d / r.theo_precursor_mz * ctx.tolerance.ppm_scale;
+  if (tolerance.ppm) {
+    r.precursor_mz_diff = d / r.theo_precursor_mz * tolerance.ppm_scale;
     if (std::fabs(r.precursor_mz_diff) > 21.0)
-      reportPrecursor(r, ctx, std::fabs(r.precursor_mz_diff), "ppm");
+      reportPrecursor(r, diagnostics, std::fabs(r.precursor_mz_diff), "ppm");
   } else {
     r.precursor_mz_diff = d;
-    if (std::fabs(d) > ctx.tolerance.value)
-      reportPrecursor(r, ctx, std::floor(std::fabs(d) * 100 + 0.5) / 100, "Da");
+    if (std::fabs(d) > tolerance.value)
+      reportPrecursor(r, diagnostics, std::floor(std::fabs(d) * 100 + 0.5) / 100, "Da");
   }
 }
 

@@ -7,12 +7,14 @@
 namespace velmora {
 
 struct AnnotatorContext;
+struct Diagnostics;
 struct SpectrumRecord;
+struct Tolerance;
 
 int prepareCharge(SpectrumRecord& r, const AnnotatorContext& ctx);
 int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx);
 int countTrackedSites(SpectrumRecord& r, const std::string& key, const std::string& pattern);
 // Compares the recorded precursor m/z with theo_precursor_mz; a message when it is too far off.
-void checkPrecursorMz(SpectrumRecord& r, AnnotatorContext& ctx);
+void checkPrecursorMz(SpectrumRecord& r, const Tolerance& tolerance, Diagnostics& diagnostics);
 
 }  // namespace velmora

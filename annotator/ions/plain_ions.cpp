@@ -136,7 +136,7 @@ struct Builder {
       enter(PlainCode::kPrecursor, fragmentMz(m, z),
             IonKind{IonFamily::kPrecursor, LossKind::kNone, 0, 0, 0, static_cast<int16_t>(z), f});
     r.theo_precursor_mz = r.abs_charge == 0 ? 0.0 : fragmentMz(m, r.abs_charge);
-    checkPrecursorMz(r, ctx);
+    checkPrecursorMz(r, ctx.tolerance, ctx);
   }
 
   void singlyCharged(std::string_view stem, const SideChainIon& ion) {

@@ -552,7 +552,7 @@ bool startQualityOutputs(AnnotatorContext& ctx, const LibraryText& library, Qual
 
 // Moves the outputs into place, each with the same records; without a filtered record an
 // older filtered file, which no longer belongs to the output, is removed.
-bool commitOutputs(AnnotatorContext& ctx, RecordFiles& files, const MzSpecLibBlocks& standard,
+bool commitOutputs(Diagnostics& ctx, RecordFiles& files, const MzSpecLibBlocks& standard,
                    const QualityOutputs& q) {
   const auto committed = [&](OutputFile& file) {
     if (file.commit()) return true;
