@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "chemistry/annotator_context.h"
 #include "chemistry/formula.h"
+#include "chemistry/loaded_tables.h"
+#include "core/run_context.h"
 #include "core/numbers.h"
 #include "library/spectrum_record.h"
 
@@ -42,9 +43,9 @@ void refuseNegativeCount(const SpectrumRecord& r, Diagnostics& ctx, const std::s
 
 // Number of non-empty sub-compositions of the record's glycan units, capped just above the
 // limit.
-long long subcompositionCount(const SpectrumRecord& r, const AnnotatorContext& ctx) {
+long long subcompositionCount(const SpectrumRecord& r, const LoadedTables& tables) {
   long long product = 1;
-  for (const auto& [index, code] : ctx.tables().glycan_codes) {
+  for (const auto& [index, code] : tables.glycan_codes) {
     (void)index;
     auto t = r.glycan_unit_totals.find(code);
     if (t == r.glycan_unit_totals.end() || t->second <= 0) continue;
@@ -55,8 +56,9 @@ long long subcompositionCount(const SpectrumRecord& r, const AnnotatorContext& c
 }
 
 // Refuses a record whose glycans have too many sub-compositions; false after the report.
-bool withinSubcompositionLimit(const SpectrumRecord& r, AnnotatorContext& ctx) {
-  const long long count = subcompositionCount(r, ctx);
+bool withinSubcompositionLimit(const SpectrumRecord& r, const LoadedTables& tables,
+                               Diagnostics& ctx) {
+  const long long count = subcompositionCount(r, tables);
   const long long charges = std::max(1, r.abs_charge);
   if (count <= kMaxSubcompositions && count * charges <= kMaxSubcompositionCharges) return true;
   std::string names;
@@ -81,12 +83,12 @@ bool withinSubcompositionLimit(const SpectrumRecord& r, AnnotatorContext& ctx) {
 // Formula text of a glycan: its units' formulas summed, every symbol in byte order with its
 // count written.
 std::string glycanFormulaText(const std::map<std::string, long long>& units,
-                              const AnnotatorContext& ctx) {
+                              const LoadedTables& tables) {
   std::map<std::string, long long> counts;
   for (const auto& [code, count] : units) {
     if (count <= 0) continue;
-    auto row = ctx.tables().glycan_unit_formulas.find(code);
-    if (row == ctx.tables().glycan_unit_formulas.end()) continue;
+    auto row = tables.glycan_unit_formulas.find(code);
+    if (row == tables.glycan_unit_formulas.end()) continue;
     for (const auto& [symbol, n] : formulaCounts(row->second))
       counts[symbol] += n * count;
   }
@@ -158,7 +160,7 @@ void deriveSiteCompositions(SpectrumRecord& r) {
 
 }  // namespace
 
-void deriveGlycanCompositions(SpectrumRecord& r, AnnotatorContext& ctx) {
+void deriveGlycanCompositions(SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx) {
   // Unit counts of every glycan, added up over the record's sites.
   std::map<int, std::map<std::string, long long>> units_by_pos;
   for (const auto& [p, name] : r.glycan_name_by_pos) {
@@ -175,10 +177,9 @@ void deriveGlycanCompositions(SpectrumRecord& r, AnnotatorContext& ctx) {
       r.glycan_unit_sites[code][p] = static_cast<int32_t>(std::min<long long>(count, INT_MAX));
     }
   }
-  if (!withinSubcompositionLimit(r, ctx)) return;
-  const LoadedTables& tables = ctx.tables();
+  if (!withinSubcompositionLimit(r, tables, ctx)) return;
   for (const auto& [p, name] : r.glycan_name_by_pos)
-    r.glycan_rows[name].formula = glycanFormulaText(units_by_pos[p], ctx);
+    r.glycan_rows[name].formula = glycanFormulaText(units_by_pos[p], tables);
 
   // A glycan row still holding its placeholder was never given a formula. The rows as the
   // record reads them, in name order: the loaded ones, the record's own in their place.

@@ -6,14 +6,14 @@
 
 namespace velmora {
 
-struct AnnotatorContext;
 struct Composition;
+struct Diagnostics;
 struct LoadedTables;
 struct SpectrumRecord;
 
 // Gives the record's glycans their rows among the record's own (a placeholder row for a
 // glycan without sites that count, reported in the console text), each parsed once.
-void deriveGlycanCompositions(SpectrumRecord& r, AnnotatorContext& ctx);
+void deriveGlycanCompositions(SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx);
 
 // A modification's formula text as the record reads the table: its own row, else the loaded
 // one; null when neither has the name.

@@ -63,8 +63,8 @@ int prepareCharge(SpectrumRecord& r, const AnnotatorContext& ctx) {
   return 1;
 }
 
-int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx) {
-  for (const auto& [code, formula] : ctx.tables().glycan_unit_formulas) {
+int parseModifications(SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx) {
+  for (const auto& [code, formula] : tables.glycan_unit_formulas) {
     (void)formula;
     r.glycan_unit_totals[code] = 0;
     r.glycan_unit_sites[code][-1] = -1;
@@ -105,7 +105,7 @@ int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx) {
       r.glycan_name_count[name] += 1;
       r.glycan_name_by_pos[pos] = name;
     }
-    if (!ctx.tables().mod_formulas.count(name) && !r.glycan_rows.count(name)) {
+    if (!tables.mod_formulas.count(name) && !r.glycan_rows.count(name)) {
       if (glycan) {
         r.glycan_rows[name].formula = "G:" + std::to_string(pos);
       } else {
@@ -113,11 +113,11 @@ int parseModifications(SpectrumRecord& r, AnnotatorContext& ctx) {
       }
     }
   }
-  deriveGlycanCompositions(r, ctx);
+  deriveGlycanCompositions(r, tables, ctx);
   if (!ctx.ok) return 0;
 
   if (r.mod_count != 0) {
-    for (const auto& [key, pattern] : ctx.tables().tracked_mod_patterns) {
+    for (const auto& [key, pattern] : tables.tracked_mod_patterns) {
       r.mod_site_count[key] = 0;
       if (contains(r.mods, pattern.c_str())) countTrackedSites(r, key, pattern);
     }

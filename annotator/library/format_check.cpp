@@ -246,7 +246,7 @@ bool checkPeakLines(Diagnostics& ctx, const RecordLines& record) {
 // The modification text (from the Name line or the Comment line's Mods=) and its items: each
 // position inside the peptide on the residue it names, each name known, the units of each
 // glycan known, and every inline mark of the peptide backed by an item on its residue.
-bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
+bool checkModifications(Diagnostics& ctx, const LoadedTables& tables, const RecordLines& record,
                         const MarkedPeptide& marked, CheckState& state) {
   KindBound bound;
   // Writes the message `build` makes when it is the record's first of its kind.
@@ -345,7 +345,7 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
           ctx.ok = 1;
           // A faulty glycan of the record after the first is counted, its message dropped.
           const size_t log_before = ctx.log.size();
-          checkGlycanName(known->first, ctx.tables(), ctx);
+          checkGlycanName(known->first, tables, ctx);
           known->second = ctx.ok != 0;
           if (!known->second) {
             if (bound.first(kGlycanUnits)) bound.written(ctx, kGlycanUnits);
@@ -354,7 +354,7 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
           ctx.ok = ok && ctx.ok;
         }
       }
-    } else if (!ctx.tables().chemistry.mod(name)) {
+    } else if (!tables.chemistry.mod(name)) {
       fault(kUnknownMod, [&] {
         ctx.message_builder << "! line " << m << ": mod " << lineExcerpt(name) << " in "
                             << lineExcerpt(mods) << " unknown.\n";
@@ -365,11 +365,11 @@ bool checkModifications(AnnotatorContext& ctx, const RecordLines& record,
 }
 
 // One record; false (with its messages in the log) when it is faulty.
-bool checkRecord(AnnotatorContext& ctx, const RecordLines& record, CheckState& state) {
+bool checkRecord(Diagnostics& ctx, const LoadedTables& tables, const RecordLines& record,
+                 CheckState& state) {
   const MarkedPeptide marked = readInlineMarks(namePeptide(record.lines[0].text));
-  return checkLineLengths(ctx, record) && checkNameLine(ctx, ctx.tables(), record, marked) &&
-         checkPeakLines(ctx, record) &&
-         checkModifications(ctx, record, marked, state);
+  return checkLineLengths(ctx, record) && checkNameLine(ctx, tables, record, marked) &&
+         checkPeakLines(ctx, record) && checkModifications(ctx, tables, record, marked, state);
 }
 
 // The pieces of the library are checked by the run's threads and taken in library order.
@@ -400,7 +400,7 @@ struct PieceChecker {
     LibraryScanner scanner(piece.piece.text, piece.piece.lines_before);
     while (scanner.next(record)) {
       ctx->ok = 1;
-      const bool faulty = !checkRecord(*ctx, record, state);
+      const bool faulty = !checkRecord(*ctx, ctx->tables(), record, state);
       piece.records.push_back({ctx->log.size(), faulty});
     }
     std::swap(piece.log, ctx->log);

@@ -604,7 +604,7 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
     resetObservedIons(plain.seen, r);
     return annotatePlainRecord(r, ctx, plain);
   }
-  if (!parseModifications(r, ctx)) return 0;
+  if (!parseModifications(r, ctx.tables(), ctx)) return 0;
   buildGlycoIons(r, ctx, glyco.ions);
   readRecordPeaks(lines, peak_start, r);
   resetObservedIons(glyco.seen, r);

@@ -30,7 +30,7 @@ inline SpectrumRecord interpretedRecord(AnnotatorContext& ctx, const std::string
   r.name_line_number = line;
   r.mods_in_name = 1;
   prepareCharge(r, ctx);
-  const int ok = parseModifications(r, ctx);
+  const int ok = parseModifications(r, ctx.tables(), ctx);
   if (result) *result = ok;
   return r;
 }
@@ -112,7 +112,7 @@ inline bool isParent(const GlycoIons& g, const std::string& name) {
 
 // Places the peaks (indices from 20), annotates the record and returns every peak's labels as
 // written ("?" for none).
-inline std::vector<std::string> annotatedLabels(SpectrumRecord& r, AnnotatorContext& ctx,
+inline std::vector<std::string> annotatedLabels(SpectrumRecord& r, const AnnotatorContext& ctx,
                                                 GlycoScratch& s,
                                                 const std::vector<std::pair<double, int64_t>>& peaks) {
   setPeaks(r, peaks, 20);

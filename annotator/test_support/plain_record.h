@@ -65,7 +65,8 @@ inline const TheoreticalIon& ionNamed(const PlainIons& ions, PlainCode code, con
 
 // Places the peaks, annotates the record and returns every peak's labels as written ("?" for
 // none).
-inline std::vector<std::string> annotatedLabels(SpectrumRecord& r, AnnotatorContext& ctx, PlainScratch& s,
+inline std::vector<std::string> annotatedLabels(SpectrumRecord& r, const AnnotatorContext& ctx,
+                                                PlainScratch& s,
                                                 const std::vector<std::pair<double, int64_t>>& peaks) {
   setPeaks(r, peaks);
   r.max_intensity = 0;
