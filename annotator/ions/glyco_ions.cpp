@@ -8,7 +8,6 @@
 #include "chemistry/chemistry.h"
 #include "chemistry/glyco_chemistry.h"
 #include "ions/glycan_compositions.h"
-#include "ions/interpretation.h"
 #include "ions/walk_order.h"
 #include "library/spectrum_record.h"
 
@@ -103,7 +102,7 @@ class SumSign {
 
 struct Builder {
   SpectrumRecord& r;
-  AnnotatorContext& ctx;
+  const AnnotatorContext& ctx;
   GlycoIons& g;
   const Chemistry& chem;
   const GlycoChemistry& gc;
@@ -248,7 +247,6 @@ struct Builder {
     for (int z = 1; z <= r.abs_charge; ++z)
       ion(static_cast<uint32_t>(p_name), fragmentMz(m, z), z, glyco_code::kPrecursor);
     r.theo_precursor_mz = r.abs_charge == 0 ? 0.0 : fragmentMz(m, r.abs_charge);
-    checkPrecursorMz(r, ctx.tolerance, ctx);
   }
 
   void singlyCharged(IonFamily family, std::string_view prefix, std::string_view text,
@@ -826,7 +824,7 @@ int64_t GlycoIons::ionAt(uint32_t name, int z) const {
   return -1;
 }
 
-void buildGlycoIons(SpectrumRecord& r, AnnotatorContext& ctx, GlycoIons& g) {
+void buildGlycoIons(SpectrumRecord& r, const AnnotatorContext& ctx, GlycoIons& g) {
   g.names.clear();
   g.ions.clear();
   g.formulas.clear();

@@ -131,9 +131,9 @@ struct GlycoIons {
   const GlycoIon* slotEnd(int slot) const { return walk.data() + slot_begin[static_cast<size_t>(slot) + 1]; }
 };
 
-// Builds every ion of a glycopeptide record but the internal pieces. Also checks the recorded
-// precursor m/z (a message in the log when it is off).
-void buildGlycoIons(SpectrumRecord& r, AnnotatorContext& ctx, GlycoIons& ions);
+// Builds every ion of a glycopeptide record but the internal pieces. Sets the record's
+// theoretical precursor m/z, which checkPrecursorMz then compares with the recorded one.
+void buildGlycoIons(SpectrumRecord& r, const AnnotatorContext& ctx, GlycoIons& ions);
 // Puts the ions (those `keep` marks by their index in GlycoIons::ions; all without it) in
 // walking order: by slot, ascending m/z, then name; an ion entered twice (same m/z and name)
 // is kept once, as entered last.

@@ -5,7 +5,6 @@
 #include <numeric>
 
 #include "chemistry/annotator_context.h"
-#include "ions/interpretation.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {
@@ -52,7 +51,7 @@ uint32_t addFragment(PlainIons& ions, IonFamily family, int number, std::string_
 
 struct Builder {
   SpectrumRecord& r;
-  AnnotatorContext& ctx;
+  const AnnotatorContext& ctx;
   PlainIons& ions;
   const Chemistry& chem;
   double sign;
@@ -136,7 +135,6 @@ struct Builder {
       enter(PlainCode::kPrecursor, fragmentMz(m, z),
             IonKind{IonFamily::kPrecursor, LossKind::kNone, 0, 0, 0, static_cast<int16_t>(z), f});
     r.theo_precursor_mz = r.abs_charge == 0 ? 0.0 : fragmentMz(m, r.abs_charge);
-    checkPrecursorMz(r, ctx.tolerance, ctx);
   }
 
   void singlyCharged(std::string_view stem, const SideChainIon& ion) {
@@ -366,7 +364,7 @@ Composition PlainIons::formula(const IonKind& kind, int z) const {
   return c;
 }
 
-void buildPlainIons(SpectrumRecord& r, AnnotatorContext& ctx, PlainIons& ions) {
+void buildPlainIons(SpectrumRecord& r, const AnnotatorContext& ctx, PlainIons& ions) {
   ions.reset(ctx.tables().chemistry);
   ions.record_charge = r.charge;
   ions.abs_charge = r.abs_charge;

@@ -78,9 +78,9 @@ struct PlainIons {
 };
 
 // Builds every plain-path ion of the record except the internal pieces: precursor, b, a, y,
-// immonium, single and double losses and modification losses. Also checks the recorded
-// precursor m/z (a message in the log when it is off).
-void buildPlainIons(SpectrumRecord& r, AnnotatorContext& ctx, PlainIons& ions);
+// immonium, single and double losses and modification losses. Sets the record's theoretical
+// precursor m/z, which checkPrecursorMz then compares with the recorded one.
+void buildPlainIons(SpectrumRecord& r, const AnnotatorContext& ctx, PlainIons& ions);
 // The internal pieces (code kInternal).
 void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& ctx, PlainIons& ions);
 // The order of two ions' names (their texts compared, written into the ions' scratch).

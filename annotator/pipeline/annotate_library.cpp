@@ -600,12 +600,14 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
   if (!r.is_glycopeptide) {
     if (!readModificationSites(r, ctx.tables(), ctx, plain.ions.mods)) return 0;
     buildPlainIons(r, ctx, plain.ions);
+    checkPrecursorMz(r, ctx.tolerance, ctx);
     readRecordPeaks(lines, peak_start, r);
     resetObservedIons(plain.seen, r);
     return annotatePlainRecord(r, ctx, plain);
   }
   if (!parseModifications(r, ctx.tables(), ctx)) return 0;
   buildGlycoIons(r, ctx, glyco.ions);
+  checkPrecursorMz(r, ctx.tolerance, ctx);
   readRecordPeaks(lines, peak_start, r);
   resetObservedIons(glyco.seen, r);
   return annotateGlycoRecord(r, ctx, glyco);

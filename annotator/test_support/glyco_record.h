@@ -40,7 +40,10 @@ inline SpectrumRecord glycoRecord(AnnotatorContext& ctx, GlycoIons& ions, const 
                                   int charge, const std::string& mods) {
   int ok = 0;
   SpectrumRecord r = interpretedRecord(ctx, sequence, charge, mods, 1, &ok);
-  if (ok) buildGlycoIons(r, ctx, ions);
+  if (ok) {
+    buildGlycoIons(r, ctx, ions);
+    checkPrecursorMz(r, ctx.tolerance, ctx);
+  }
   return r;
 }
 

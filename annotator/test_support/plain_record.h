@@ -43,7 +43,10 @@ inline SpectrumRecord plainRecord(AnnotatorContext& ctx, PlainScratch& s, const 
   r.charge = charge;
   r.mods = mods;
   prepareCharge(r, ctx);
-  if (readModificationSites(r, ctx.tables(), ctx, s.ions.mods)) buildPlainIons(r, ctx, s.ions);
+  if (readModificationSites(r, ctx.tables(), ctx, s.ions.mods)) {
+    buildPlainIons(r, ctx, s.ions);
+    checkPrecursorMz(r, ctx.tolerance, ctx);
+  }
   return r;
 }
 
