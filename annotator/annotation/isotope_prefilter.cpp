@@ -47,7 +47,7 @@ bool mayFindIsotopePeak(const MzOrder& peaks, const AnnotatorContext& ctx, doubl
   return mayFindFirstIsotope(peaks, ctx.tolerance, range, mono_mz, 0.0, z, labelled);
 }
 
-bool plausibleRatio(const AnnotatorContext& ctx, int64_t labelled, int64_t isotope,
+bool plausibleRatio(const RunSettings& ctx, int64_t labelled, int64_t isotope,
                     int32_t labelled_abundance, int32_t isotope_abundance) {
   if (isotope <= 0 || labelled_abundance <= 0 || isotope_abundance <= 0) return false;
   const double observed = static_cast<double>(labelled) / static_cast<double>(isotope);

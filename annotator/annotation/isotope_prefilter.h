@@ -28,7 +28,7 @@ bool mayFindIsotopePeak(const MzOrder& peaks, const AnnotatorContext& ctx, doubl
 
 // Whether the intensities of the labelled peak and an isotope peak agree with the envelope:
 // their ratio may differ from the theoretical ratio by less than the limit, either way.
-bool plausibleRatio(const AnnotatorContext& ctx, int64_t labelled, int64_t isotope,
+bool plausibleRatio(const RunSettings& ctx, int64_t labelled, int64_t isotope,
                     int32_t labelled_abundance, int32_t isotope_abundance);
 
 }  // namespace velmora

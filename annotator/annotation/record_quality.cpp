@@ -42,7 +42,7 @@ unsigned warningsOf(std::string_view log) {
 
 // n when the recorded precursor lies n 13C spacings (1 .. 3) above the theoretical m/z within
 // the tolerance, else -1.
-int8_t isotopeOffset(const SpectrumRecord& r, const AnnotatorContext& ctx) {
+int8_t isotopeOffset(const SpectrumRecord& r, const RunSettings& ctx) {
   if (r.abs_charge == 0 || r.theo_precursor_mz <= 0.0) return -1;
   const double step = kCarbon13Spacing / r.abs_charge;
   const long n = std::lround((r.precursor_mz - r.theo_precursor_mz) / step);
@@ -129,7 +129,7 @@ const char* evidenceName(int i) {
   return kNames[i];
 }
 
-RecordQuality measureRecord(const SpectrumRecord& r, const AnnotatorContext& ctx,
+RecordQuality measureRecord(const SpectrumRecord& r, const RunSettings& ctx,
                             const PlainScratch* plain, const GlycoScratch* glyco,
                             std::string_view log, std::vector<uint8_t>& error_bins) {
   RecordQuality q;

@@ -13,6 +13,7 @@
 namespace velmora {
 
 struct AnnotatorContext;
+struct RunSettings;
 struct GlycoScratch;
 struct PlainScratch;
 struct RecordTally;
@@ -65,7 +66,7 @@ struct RecordQuality {
 // Measures an annotated record; `plain` or `glyco` is the scratch of its path, `log` the
 // diagnostics its annotation added. The bins of its b and y label deviations are appended to
 // `error_bins`.
-RecordQuality measureRecord(const SpectrumRecord& r, const AnnotatorContext& ctx,
+RecordQuality measureRecord(const SpectrumRecord& r, const RunSettings& ctx,
                             const PlainScratch* plain, const GlycoScratch* glyco,
                             std::string_view log, std::vector<uint8_t>& error_bins);
 

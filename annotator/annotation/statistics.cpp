@@ -72,7 +72,7 @@ double ratioTo(double value, int64_t max_intensity) {
   return max_intensity == 0 ? 0.0 : value / static_cast<double>(max_intensity);
 }
 
-std::string toleranceKey(const AnnotatorContext& ctx) {
+std::string toleranceKey(const RunSettings& ctx) {
   std::string key;
   appendFixed(key, ctx.tolerance.value, ctx.tolerance.ppm ? 0 : 1);
   key += ctx.tolerance.ppm ? "ppm" : "Da";
@@ -234,7 +234,7 @@ Coverage terminalCoverage(SpectrumRecord& r, const std::vector<LabelSummary>& su
 }
 
 // The statistics as they are written into the Comment line.
-std::string commentText(const SpectrumRecord& r, const AnnotatorContext& ctx, size_t top_count,
+std::string commentText(const SpectrumRecord& r, const RunSettings& ctx, size_t top_count,
                         const Coverage& coverage) {
   const int length = r.length;
   const std::string key = toleranceKey(ctx);

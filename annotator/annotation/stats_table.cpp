@@ -65,7 +65,7 @@ void appendWarnings(std::string& out, const RecordQuality& q) {
 
 }  // namespace
 
-std::string statsHeader(const AnnotatorContext& ctx) {
+std::string statsHeader(const RunSettings& ctx) {
   std::string out = "record";
   for (int i = 0; i < kColumnCount; ++i) {
     out += '\t';

@@ -10,6 +10,7 @@
 namespace velmora {
 
 struct AnnotatorContext;
+struct RunSettings;
 struct PlainScratch;
 struct RecordQuality;
 struct RecordTally;
@@ -19,7 +20,7 @@ struct SpectrumRecord;
 enum class SetAside { kFaulty, kAnnotationFailed };
 
 // The header line, line feed included; the precursor error's column names the run's unit.
-std::string statsHeader(const AnnotatorContext& ctx);
+std::string statsHeader(const RunSettings& ctx);
 // The row of an annotated record from its second field on, line feed included; `plain` is the
 // scratch of a plain record (null for a glycopeptide).
 void appendStatsRow(std::string& out, const SpectrumRecord& r, const AnnotatorContext& ctx,

@@ -55,7 +55,7 @@ void checkPrecursorMz(SpectrumRecord& r, const Tolerance& tolerance, Diagnostics
   }
 }
 
-int prepareCharge(SpectrumRecord& r, const AnnotatorContext& ctx) {
+int prepareCharge(SpectrumRecord& r, const RunSettings& ctx) {
   r.abs_charge = r.charge < 0 ? -r.charge : r.charge;
   r.electron_mass_signed = r.charge < 0 ? -ctx.electron_mass : ctx.electron_mass;
   r.charge_sign = r.charge < 0 ? '-' : '\0';

@@ -7,12 +7,13 @@
 namespace velmora {
 
 struct AnnotatorContext;
+struct RunSettings;
 struct Diagnostics;
 struct LoadedTables;
 struct SpectrumRecord;
 struct Tolerance;
 
-int prepareCharge(SpectrumRecord& r, const AnnotatorContext& ctx);
+int prepareCharge(SpectrumRecord& r, const RunSettings& ctx);
 int parseModifications(SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx);
 int countTrackedSites(SpectrumRecord& r, const std::string& key, const std::string& pattern);
 // Compares the recorded precursor m/z with theo_precursor_mz; a message when it is too far off.

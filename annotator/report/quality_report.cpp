@@ -25,7 +25,7 @@ const std::vector<std::string>& recordsNotFound(const QualityReport& report) {
 }
 
 QualityReport startQualityReport(const std::string& path, const std::vector<std::string>& names,
-                                 const AnnotatorContext& ctx) {
+                                 const RunSettings& ctx) {
   QualityReport r;
   r.path = path;
   r.settings = makeFigureSettings(ctx.tolerance.value, ctx.tolerance.ppm != 0, names);

@@ -13,6 +13,7 @@
 namespace velmora {
 
 struct AnnotatorContext;
+struct RunSettings;
 class OutputFile;
 struct RunReport;
 struct WrittenRecord;
@@ -25,7 +26,7 @@ struct QualityReport {
 };
 
 QualityReport startQualityReport(const std::string& path, const std::vector<std::string>& names,
-                                 const AnnotatorContext& ctx);
+                                 const RunSettings& ctx);
 // The figures of the next record written.
 void collectRecord(QualityReport& report, const WrittenRecord& record, const GatheredRecord& figures);
 // The names asked for with --report-records that no annotated record had.

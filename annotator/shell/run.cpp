@@ -68,7 +68,7 @@ void printTime(const char* word) {
 }
 
 // "20 ppm", "0.4 Da": the tolerance the run matches with.
-std::string toleranceText(const AnnotatorContext& ctx) {
+std::string toleranceText(const RunSettings& ctx) {
   char buf[64];
   const auto end = std::to_chars(buf, buf + sizeof buf, ctx.tolerance.value).ptr;
   return std::string(buf, end) + (ctx.tolerance.ppm ? " ppm" : " Da");
@@ -101,7 +101,7 @@ std::string lastMessage(const AnnotatorContext& ctx) {
 
 // Whether the annotated library is at the output path (all of it, or the records before a
 // failure).
-bool outputWritten(const AnnotatorContext& ctx, const RunReport& report) {
+bool outputWritten(const RunSettings& ctx, const RunReport& report) {
   return ctx.library_output_fd >= 0 ? report.finished : fileExists(ctx.output_path);
 }
 
@@ -197,7 +197,7 @@ LogLines shownLog(const AnnotatorContext& ctx, const std::string& log_path) {
 
 // The files the run wrote besides its output and log, in the order the closing summary names
 // them. A file a later option writes is named here.
-void nameWrittenFiles(const AnnotatorContext& ctx, const ShellOptions& options, bool report_written,
+void nameWrittenFiles(const RunSettings& ctx, const ShellOptions& options, bool report_written,
                       bool summary_written, RunReport& report) {
   if (!report.stages_started) return;
   if (!ctx.mzspeclib_path.empty() && fileExists(ctx.mzspeclib_path))

@@ -11,7 +11,7 @@
 
 namespace velmora {
 
-OutputPlan runPlan(const AnnotatorContext& ctx, const ShellOptions& options) {
+OutputPlan runPlan(const RunSettings& ctx, const ShellOptions& options) {
   OutputPlan plan;
   plan.addInput("input", ctx.input_path);
   const std::string& out = ctx.output_path;

@@ -19,6 +19,7 @@
 namespace velmora {
 
 struct AnnotatorContext;
+struct RunSettings;
 struct ShellOptions;
 
 struct RunFiles {
@@ -34,7 +35,7 @@ struct RunFiles {
 };
 
 // The input and every file the run writes, by the role messages name them by.
-OutputPlan runPlan(const AnnotatorContext& ctx, const ShellOptions& options);
+OutputPlan runPlan(const RunSettings& ctx, const ShellOptions& options);
 
 // Makes every file of the run in order; false, with the reason in the log, when one cannot be
 // made (the files made before it are removed with `files`).
