@@ -102,7 +102,7 @@ class SumSign {
 
 struct Builder {
   SpectrumRecord& r;
-  const AnnotatorContext& ctx;
+  const LoadedTables& tables;
   GlycoIons& g;
   const Chemistry& chem;
   const GlycoChemistry& gc;
@@ -118,10 +118,10 @@ struct Builder {
   }
   double fragmentMz(double m, int z) const {
     const double s = g.negative ? -1.0 : 1.0;
-    return ((s * z * ctx.tables().table_hydrogen_mass + m) - z * r.electron_mass_signed) / z;
+    return ((s * z * tables.table_hydrogen_mass + m) - z * r.electron_mass_signed) / z;
   }
   double formulaMz(const Composition& f, int z) const {
-    return (compositionMass(f, ctx.tables().symbols) - z * r.electron_mass_signed) / z;
+    return (compositionMass(f, tables.symbols) - z * r.electron_mass_signed) / z;
   }
 
   uint32_t addFormula(const Composition& c) {
@@ -187,13 +187,13 @@ struct Builder {
           (void)k;
           // A glycan's row is the record's own; the other modifications are loaded chemistry.
           if (name.rfind("G:", 0) == 0) {
-            if (const Composition* m = modCompositionOf(r, ctx.tables(), name)) c += *m;
+            if (const Composition* m = modCompositionOf(r, tables, name)) c += *m;
           } else if (const Composition* m = chem.mod(name)) {
             c += *m;
           }
         }
       g.residue[static_cast<size_t>(i)] = c;
-      g.residue_mass[static_cast<size_t>(i)] = compositionMass(c, ctx.tables().symbols);
+      g.residue_mass[static_cast<size_t>(i)] = compositionMass(c, tables.symbols);
     }
   }
 
@@ -201,7 +201,7 @@ struct Builder {
   int32_t series(IonFamily family, char letter, int number, const Composition& formula,
                  int basic_limit, int code) {
     if (r.abs_charge < 1) return -1;
-    const double m = compositionMass(formula, ctx.tables().symbols);
+    const double m = compositionMass(formula, tables.symbols);
     const uint32_t name = stem(family, addFormula(formula), number);
     g.texts += letter;
     appendNumber(g.texts, number);
@@ -242,7 +242,7 @@ struct Builder {
     Composition neutral;
     for (int i = r.length - 1; i >= 0; --i) neutral += g.residue[static_cast<size_t>(i)];
     neutral += chem.water;
-    const double m = compositionMass(neutral, ctx.tables().symbols);
+    const double m = compositionMass(neutral, tables.symbols);
     p_name = static_cast<int32_t>(stem(IonFamily::kPrecursor, addFormula(neutral), "p"));
     for (int z = 1; z <= r.abs_charge; ++z)
       ion(static_cast<uint32_t>(p_name), fragmentMz(m, z), z, glyco_code::kPrecursor);
@@ -834,7 +834,8 @@ void buildGlycoIons(SpectrumRecord& r, const AnnotatorContext& ctx, GlycoIons& g
   g.abs_charge = r.abs_charge;
   g.negative = r.charge_sign == '-';
   g.hydrogen = ctx.tables().hydrogen_symbol;
-  Builder b{r, ctx, g, ctx.tables().chemistry, ctx.tables().glyco_chemistry, {}, {}, -1, {}, {}, {}};
+  Builder b{r, ctx.tables(), g, ctx.tables().chemistry, ctx.tables().glyco_chemistry,
+            {}, {}, -1, {}, {}, {}};
   b.residues();
   b.backbone();
   b.precursor();

@@ -51,7 +51,7 @@ uint32_t addFragment(PlainIons& ions, IonFamily family, int number, std::string_
 
 struct Builder {
   SpectrumRecord& r;
-  const AnnotatorContext& ctx;
+  const LoadedTables& tables;
   PlainIons& ions;
   const Chemistry& chem;
   double sign;
@@ -60,7 +60,7 @@ struct Builder {
   int chargeH(int z) const { return r.charge_sign == '-' ? -z : z; }
 
   double fragmentMz(double m, int z) const {
-    return ((sign * z * ctx.tables().table_hydrogen_mass + m) - z * r.electron_mass_signed) / z;
+    return ((sign * z * tables.table_hydrogen_mass + m) - z * r.electron_mass_signed) / z;
   }
 
   uint32_t addFragment(IonFamily family, int number, std::string_view stem, const Composition& formula,
@@ -84,7 +84,7 @@ struct Builder {
       if (const Composition* m = chem.mod(item.name)) ions.residue[static_cast<size_t>(item.position)] += *m;
     for (int i = 0; i < r.length; ++i) {
       const Composition& c = ions.residue[static_cast<size_t>(i)];
-      ions.residue_mass[static_cast<size_t>(i)] = compositionMass(c, ctx.tables().symbols);
+      ions.residue_mass[static_cast<size_t>(i)] = compositionMass(c, tables.symbols);
     }
   }
 
@@ -95,7 +95,7 @@ struct Builder {
     char stem[16];
     stem[0] = letter;
     const char* end = std::to_chars(stem + 1, stem + sizeof stem, number).ptr;
-    const double m = compositionMass(formula, ctx.tables().symbols);
+    const double m = compositionMass(formula, tables.symbols);
     const uint32_t f = addFragment(family, number, std::string_view(stem, static_cast<size_t>(end - stem)),
                                    formula, m);
     for (int z = 1; z <= r.abs_charge; ++z) {
@@ -129,7 +129,7 @@ struct Builder {
     Composition neutral;
     for (int i = r.length - 1; i >= 0; --i) neutral += ions.residue[static_cast<size_t>(i)];
     neutral += chem.water;
-    const double m = compositionMass(neutral, ctx.tables().symbols);
+    const double m = compositionMass(neutral, tables.symbols);
     const uint32_t f = addFragment(IonFamily::kPrecursor, 0, "p", neutral, m);
     for (int z = 1; z <= r.abs_charge; ++z)
       enter(PlainCode::kPrecursor, fragmentMz(m, z),
@@ -369,7 +369,7 @@ void buildPlainIons(SpectrumRecord& r, const AnnotatorContext& ctx, PlainIons& i
   ions.record_charge = r.charge;
   ions.abs_charge = r.abs_charge;
   ions.negative = r.charge_sign == '-';
-  Builder b{r, ctx, ions, ctx.tables().chemistry, r.charge_sign == '-' ? -1.0 : 1.0};
+  Builder b{r, ctx.tables(), ions, ctx.tables().chemistry, r.charge_sign == '-' ? -1.0 : 1.0};
   b.residues();
   b.backbone();
   b.precursor();

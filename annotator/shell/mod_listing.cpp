@@ -8,12 +8,12 @@
 
 namespace velmora {
 
-std::string modificationListing(const AnnotatorContext& ctx) {
+std::string modificationListing(const LoadedTables& tables) {
   std::string text;
-  for (const auto& [name, formula] : ctx.tables().mod_formulas) {
-    const auto added = ctx.tables().mod_added_lines.find(name);
+  for (const auto& [name, formula] : tables.mod_formulas) {
+    const auto added = tables.mod_added_lines.find(name);
     text += name + "\t" + formula + "\t" +
-            (added == ctx.tables().mod_added_lines.end()
+            (added == tables.mod_added_lines.end()
                  ? std::string("built in")
                  : "mod_added.txt line " + std::to_string(added->second)) +
             "\n";
@@ -29,7 +29,7 @@ int listModifications(AnnotatorContext& ctx) {
     return 0;
   }
   std::fputs(ctx.log.c_str(), stderr);  // lines of mod_added.txt that were skipped
-  std::fputs(modificationListing(ctx).c_str(), stdout);
+  std::fputs(modificationListing(ctx.tables()).c_str(), stdout);
   return 1;
 }
 

@@ -7,9 +7,10 @@
 namespace velmora {
 
 struct AnnotatorContext;
+struct LoadedTables;
 
 // One line per name, in name order: name, formula and origin, separated by tabs.
-std::string modificationListing(const AnnotatorContext& ctx);
+std::string modificationListing(const LoadedTables& tables);
 
 // Loads the dictionaries as a run would and prints the listing; 0 (with the messages on
 // standard error) when they cannot be loaded.
