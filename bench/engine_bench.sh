@@ -39,7 +39,8 @@ seconds() { # the wall time of a command, in seconds
   end=$(date +%s.%N)
   echo "$end - $start" | bc -l
 }
-median() { sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
+# shellcheck source=bench/cores.sh
+source "$root/bench/cores.sh"
 
 plain=$work/synth.msp
 [ -f "$plain" ] || python3 "$shared/gen_msp.py" "$plain" -n "$records" >/dev/null

@@ -52,7 +52,6 @@ plain=$work/synth.msp
 glyco=$work/glyco-$glyco_records.msp
 [ -f "$glyco" ] || "$generator" --generate "$glyco" --records "$glyco_records" --glyco >/dev/null
 
-median() { sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 
 for library in "$plain" "$glyco"; do
   for t in 1 8; do

@@ -29,16 +29,12 @@ done
 source "$root/bench/release_build.sh"
 [ -n "$velmora_bin" ] && velmora=$velmora_bin
 
-core_list=()
-IFS=, read -ra ranges <<<"$cores"
-for r in "${ranges[@]}"; do
-  if [[ $r == *-* ]]; then core_list+=($(seq "${r%-*}" "${r#*-}")); else core_list+=("$r"); fi
-done
-first_cores() { local IFS=,; echo "${core_list[*]:0:$1}"; }
+# shellcheck source=bench/cores.sh
+source "$root/bench/cores.sh"
+read_cores "$cores"
 
 library=$work/synth$records.msp
 [ -f "$library" ] || python3 "$shared/gen_msp.py" "$library" -n "$records" >/dev/null
-median() { sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 
 # run <threads> <report?>: prints "seconds kilobytes cpu-seconds"; every run writes new files.
 run() {

@@ -36,7 +36,6 @@ plain=$work/synth.msp
 glyco=$work/glyco-$glyco_records.msp
 [ -f "$glyco" ] || "$generator" --generate "$glyco" --records "$glyco_records" --glyco >/dev/null
 
-median() { sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 
 counts=(1 2 4 8)
 [ "$all" -gt 8 ] && counts+=("$all")

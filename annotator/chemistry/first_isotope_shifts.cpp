@@ -13,13 +13,6 @@ void FirstIsotopeShifts::include(size_t id, ShiftRange& range) const {
   range.any = true;
 }
 
-ShiftRange FirstIsotopeShifts::of(const Composition& formula) const {
-  ShiftRange range;
-  for (int id = 0; id < formula.width; ++id)
-    if (formula.present(id) && formula.counts[id] > 0) include(static_cast<size_t>(id), range);
-  return range;
-}
-
 ShiftRange FirstIsotopeShifts::ofSymbols(uint64_t mask) const {
   ShiftRange range;
   range.bounded = (mask & unbounded_mask) == 0;

@@ -30,8 +30,6 @@ struct FirstIsotopeShifts {
   uint64_t unbounded_mask = 0, plus_one_mask = 0;
   double low = 0.0, high = 0.0;
 
-  // Over the elements the composition holds at a count above 0.
-  ShiftRange of(const Composition& formula) const;
   // Takes the element of symbol `id` into the range.
   void include(size_t id, ShiftRange& range) const;
   // Over the symbols of a mask (ids below 64), whatever their counts: the bounds of every

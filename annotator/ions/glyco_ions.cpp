@@ -575,11 +575,15 @@ struct Builder {
         }
         const int code = familyCode(parent.family) + glyco_code::kFurtherLoss;
         for (int j = 1; j <= n; ++j) {
-          scratch.assign("-");
-          if (j >= 2) appendNumber(scratch, j);
-          scratch += loss.label;
-          const uint32_t name = lossName(p, GlycoStep::kModLoss, row, key_index, static_cast<uint8_t>(j),
-                                         nameFlags(scratch));
+          // The flags of the loss taken once and twice are the row's, made at load.
+          uint8_t flags = j == 1 ? loss.flags : loss.repeated_flags;
+          if (j >= 3) {
+            scratch.assign("-");
+            appendNumber(scratch, j);
+            scratch += loss.label;
+            flags = nameFlags(scratch);
+          }
+          const uint32_t name = lossName(p, GlycoStep::kModLoss, row, key_index, static_cast<uint8_t>(j), flags);
           // A parent lacking the atoms of the loss makes no ion.
           const SumSign sign(g.formulas[parent.formula], loss.formula, j, g.hydrogen);
           for (uint32_t k = 0; k < parent.ion_count; ++k) {
@@ -601,9 +605,7 @@ struct Builder {
       const int family_code = familyCode(family);
       for (uint8_t row = 0; row < key.rows.size(); ++row) {
         const LossRow& loss = key.rows[row];
-        scratch.assign("-");
-        scratch += loss.label;
-        const uint8_t flags = nameFlags(scratch);
+        const uint8_t flags = loss.flags;
         const uint32_t parents = static_cast<uint32_t>(g.names.size());
         for (uint32_t first = 0; first < parents; ++first) {
           if (g.names[first].family != family || !inIonTable(g.names[first])) continue;

@@ -87,8 +87,4 @@ std::optional<FileClash> OutputPlan::clash() const {
   return std::nullopt;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-  return a == b || placeOf(a) == placeOf(b);
-}
-
 }  // namespace velmora

@@ -45,7 +45,4 @@ class OutputPlan {
   std::vector<PlannedFile> files_;
 };
 
-// Whether two paths name one file (same text, same place, or one file on disk).
-bool sameFile(const std::string& a, const std::string& b);
-
 }  // namespace velmora

@@ -94,6 +94,7 @@ long long fileSize(const std::string& path) {
 struct Values {
   std::map<std::string, std::string, std::less<>> text;
   std::string error;
+  size_t taken = 0;  // keys read: a file with more lines holds a key no reader takes
 
   const std::string* take(std::string_view key) {
     const auto it = text.find(key);
@@ -101,6 +102,7 @@ struct Values {
       if (error.empty()) error = "it has no \"" + std::string(key) + "\" line";
       return nullptr;
     }
+    ++taken;
     return &it->second;
   }
   void wrong(std::string_view key, const std::string& value, const char* form) {
@@ -302,7 +304,7 @@ bool readSummaryFile(std::string_view text, RunFigures& f, std::string& error) {
   counts("precursor-warnings", q.precursor_warnings);
   counts("filtered-by", q.filtered_by);
   counts("error-bins", q.error_bins);
-  if (v.error.empty() && v.text.size() != 42) v.error = "it has a line of an unknown key";
+  if (v.error.empty() && v.text.size() != v.taken) v.error = "it has a line of an unknown key";
   if (v.error.empty() && (f.check_log_begin > f.check_log_end || f.check_log_end > f.log_bytes))
     v.error = "its check-log lines lie outside its log";
   error = v.error;
