@@ -75,19 +75,24 @@ bool GuardedFile::adopt(int fd, const std::string& name) {
   return true;
 }
 
+bool writtenDirectly(const std::string& path, FileNaming naming) {
+  struct stat st {};
+  return naming == FileNaming::kGiven && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
 bool GuardedFile::create(const std::string& path, FileNaming naming) {
   discard();
   path_ = path;
   held_by_another_ = false;
   size_ = written_back_ = 0;
   error_.clear();
-  struct stat st {};
-  direct_ = naming == FileNaming::kGiven && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  direct_ = writtenDirectly(path, naming);
   // A folder at the path would refuse the file only at the end.
+  struct stat st {};
   if (naming == FileNaming::kBeside && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     return fail(path + " cannot be written", EISDIR);
   if (direct_) {
-    if (S_ISDIR(st.st_mode)) return fail(path + " cannot be written", EISDIR);
+    // A folder the user named refuses to open for writing (EISDIR).
     fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) return fail(path + " cannot be written", errno);
     written_path_ = path;

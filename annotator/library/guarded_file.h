@@ -32,6 +32,10 @@ void removeEarlierFile(const std::string& path);
 // names after another (always made anew: never written through what stands there).
 enum class FileNaming { kGiven, kBeside };
 
+// Whether the file at `path` is written directly (an existing device or pipe the user named)
+// rather than under its temporary name.
+bool writtenDirectly(const std::string& path, FileNaming naming);
+
 class GuardedFile {
  public:
   GuardedFile() = default;

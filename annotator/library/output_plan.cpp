@@ -68,9 +68,7 @@ void OutputPlan::addInput(const std::string& role, const std::string& path) {
 void OutputPlan::addOutput(const std::string& role, const std::string& path, FileNaming naming) {
   if (path == "-") return;
   files_.push_back({role, path, true});
-  struct stat st {};
-  if (naming == FileNaming::kGiven && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return;  // written directly
+  if (writtenDirectly(path, naming)) return;
   files_.push_back({"temporary file of the " + role, temporaryPath(path), true});
 }
 

@@ -74,9 +74,14 @@ bool unescapedValue(std::string_view text, std::string& out) {
   return true;
 }
 
+// One line of the file: the key, a blank and the value.
+std::string keyLine(const char* key, const std::string& value) {
+  return std::string(key) + " " + value + "\n";
+}
+
 std::string provenanceLines(const RunProvenance& p) {
   const auto line = [](const char* key, const std::string& value) {
-    return std::string(key) + " " + (value.empty() ? std::string("none") : escapedValue(value)) + "\n";
+    return keyLine(key, value.empty() ? std::string("none") : escapedValue(value));
   };
   return line("version", p.version) + line("revision", p.revision) + line("command", p.command) +
          line("started", p.started) + line("input", p.input) + line("output", p.output) +
@@ -165,9 +170,7 @@ bool readCounts(const std::string& text, std::array<int64_t, N>& out) {
 }
 
 std::string qualityLines(const RunFigures& f) {
-  const auto line = [](const char* key, const std::string& value) {
-    return std::string(key) + " " + value + "\n";
-  };
+  const auto line = keyLine;
   const RunQuality& q = f.quality;
   // A path may hold any byte but the slash: escaped, it stays on its line.
   return line("stats", f.stats_path.empty() ? "none" : escapedValue(f.stats_path)) +
@@ -186,9 +189,7 @@ std::string qualityLines(const RunFigures& f) {
 }  // namespace
 
 std::string summaryFileText(const RunFigures& f) {
-  const auto line = [](const char* key, const std::string& value) {
-    return std::string(key) + " " + value + "\n";
-  };
+  const auto line = keyLine;
   const auto count = [](long long n) { return std::to_string(n); };
   return std::string(kFirstLine) + "\n" + provenanceLines(f.provenance) +
          line("finished", f.finished ? "1" : "0") +

@@ -96,22 +96,25 @@ bool isHelp(const std::string& a) { return a == "-h" || a == "--help"; }
 bool isVersion(const std::string& a) { return a == "-V" || a == "--version"; }
 bool isOption(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
 
-// Digits with at most one decimal point, then exactly "Da" or "ppm". The C conversion alone
-// would also take blanks, signs, exponents, hexadecimal, inf and nan, and stop at any unit.
-bool readTolerance(const std::string& value, double& number, bool& in_da) {
+// The length of the leading plain decimal (digits with at most one decimal point), 0 when it
+// holds no digit. The C conversion alone would also take blanks, signs, exponents,
+// hexadecimal, inf and nan.
+size_t plainDecimalLength(std::string_view value) {
   size_t i = 0;
   bool digits = false, point = false;
   for (; i < value.size(); ++i) {
     const char c = value[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
+    if (c >= '0' && c <= '9') digits = true;
+    else if (c == '.' && !point) point = true;
+    else break;
   }
-  if (!digits) return false;
+  return digits ? i : 0;
+}
+
+// A plain decimal, then exactly "Da" or "ppm".
+bool readTolerance(const std::string& value, double& number, bool& in_da) {
+  const size_t i = plainDecimalLength(value);
+  if (i == 0) return false;
   const std::string_view unit = std::string_view(value).substr(i);
   if (unit != "Da" && unit != "ppm") return false;
   in_da = unit == "Da";
@@ -119,15 +122,9 @@ bool readTolerance(const std::string& value, double& number, bool& in_da) {
   return std::isfinite(number);
 }
 
-// A filter's value: digits with at most one decimal point, from 0 up to `max` (none: no bound).
+// A filter's value: a plain decimal from 0 up to `max` (none: no bound).
 bool readFilterValue(const std::string& value, double max, double& number) {
-  bool digits = false, point = false;
-  for (char c : value) {
-    if (c >= '0' && c <= '9') digits = true;
-    else if (c == '.' && !point) point = true;
-    else return false;
-  }
-  if (!digits) return false;
+  if (value.empty() || plainDecimalLength(value) != value.size()) return false;
   number = std::strtod(value.c_str(), nullptr);
   return std::isfinite(number) && (max < 0 || number <= max);
 }
