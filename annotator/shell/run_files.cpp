@@ -66,26 +66,24 @@ bool makeRunFiles(AnnotatorContext& ctx, const ShellOptions& options, RunFiles& 
   if (ctx.library_output_fd < 0 && hasLogBeside(out) &&
       !made(ctx, files.log.open(out), files.log.error()))
     return false;
-  if (ctx.skip_invalid &&
-      !made(ctx, files.rejected.open(rejectedPath(out), FileNaming::kBeside), files.rejected.error()))
-    return false;
-  if (!ctx.mzspeclib_path.empty() &&
-      !made(ctx, files.mzspeclib.open(ctx.mzspeclib_path), files.mzspeclib.error()))
-    return false;
-  if (!ctx.assay.path.empty() &&
-      !made(ctx, files.assay.open(ctx.assay.path), files.assay.error()))
-    return false;
-  if (!ctx.stats_path.empty() &&
-      !made(ctx, files.stats.open(ctx.stats_path), files.stats.error()))
-    return false;
-  if (ctx.filters.any() &&
-      !made(ctx, files.filtered.open(filteredPath(out), FileNaming::kBeside), files.filtered.error()))
-    return false;
-  if (!options.report_path.empty() &&
-      !made(ctx, files.report.open(options.report_path), files.report.error()))
-    return false;
-  if (options.summary && !made(ctx, files.summary.open(summaryPath(out), FileNaming::kBeside), files.summary.error()))
-    return false;
+  // The other files, made in this order, so that the first that cannot be made is the one told.
+  struct Wanted {
+    bool wanted;
+    OutputFile& file;
+    std::string path;
+    FileNaming naming;
+  };
+  const Wanted wanted[] = {
+      {ctx.skip_invalid, files.rejected, rejectedPath(out), FileNaming::kBeside},
+      {!ctx.mzspeclib_path.empty(), files.mzspeclib, ctx.mzspeclib_path, FileNaming::kGiven},
+      {!ctx.assay.path.empty(), files.assay, ctx.assay.path, FileNaming::kGiven},
+      {!ctx.stats_path.empty(), files.stats, ctx.stats_path, FileNaming::kGiven},
+      {ctx.filters.any(), files.filtered, filteredPath(out), FileNaming::kBeside},
+      {!options.report_path.empty(), files.report, options.report_path, FileNaming::kGiven},
+      {options.summary, files.summary, summaryPath(out), FileNaming::kBeside},
+  };
+  for (const Wanted& w : wanted)
+    if (w.wanted && !made(ctx, w.file.open(w.path, w.naming), w.file.error())) return false;
   return true;
 }
 
