@@ -17,29 +17,15 @@ size_t skipBlanks(std::string_view text) {
   return i;
 }
 
-// The common peak-list number (at most 15 digits, a point, no exponent) converted exactly:
-// the digits as an integer and a power of ten up to 1e15 are both exact doubles, so their one
-// correctly rounded division is the correctly rounded value of the text. False when the text
-// needs the general conversion.
+// The common peak-list number, optionally negative, converted exactly: the digits as an
+// integer and a power of ten up to 1e15 are both exact doubles, so their one correctly rounded
+// division is the correctly rounded value of the text. False when the text needs the general
+// conversion.
 bool shortDecimal(const char* p, const char* end, double& value) {
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
-  uint64_t digits = 0;  // wraps past 19 digits, when the text is refused anyway
-  const char* start = p;
-  while (p < end && static_cast<unsigned>(*p - '0') < 10) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
-  long count = p - start;
-  long decimals = 0;
-  if (p < end && *p == '.') {
-    const char* fraction = ++p;
-    while (p < end && static_cast<unsigned>(*p - '0') < 10) digits = digits * 10 + static_cast<uint64_t>(*p++ - '0');
-    decimals = p - fraction;
-    count += decimals;
-  }
-  if (count == 0 || count > 15) return false;
-  if (p < end && (*p == 'e' || *p == 'E')) return false;
-  const double v = static_cast<double>(digits) / kPow10[decimals];
+  double v = 0.0;
+  if (!readPlainDecimal(p, end, v)) return false;
   value = negative ? -v : v;
   return true;
 }

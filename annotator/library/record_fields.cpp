@@ -64,6 +64,19 @@ std::string_view fromSecondToken(std::string_view line) {
   return line.substr(i);
 }
 
+bool readPlainPeakLine(std::string_view line, PlainPeakLine& peak) {
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  const char* p = readPlainDecimal(begin, end, peak.mz);
+  // The m/z token must end with the number, as the second token begins after a separator.
+  if (!p || p == end || !isSeparator(*p)) return false;
+  while (p < end && isSeparator(*p)) ++p;
+  p = readPlainDecimal(p, end, peak.intensity);
+  if (!p) return false;
+  peak.rest = static_cast<size_t>(p - begin);
+  return true;
+}
+
 namespace {
 // Whether a decimal number begins the text: optional sign, then a digit, or a point and a digit.
 bool startsWithNumber(std::string_view t) {
@@ -75,7 +88,15 @@ bool startsWithNumber(std::string_view t) {
 }  // namespace
 
 bool peakLineHasTwoNumbers(std::string_view line) {
+  // Most lines: a digit, digits and points up to a separator, and a digit after the separators.
+  const auto digit = [](char c) { return static_cast<unsigned char>(c) - unsigned{'0'} < 10; };
   size_t i = 0;
+  while (i < line.size() && (digit(line[i]) || line[i] == '.')) ++i;
+  if (i > 0 && digit(line[0]) && i < line.size() && isSeparator(line[i])) {
+    while (i < line.size() && isSeparator(line[i])) ++i;
+    if (i < line.size() && digit(line[i])) return true;
+  }
+  i = 0;
   while (i < line.size() && isSeparator(line[i])) ++i;
   return startsWithNumber(line.substr(i)) && startsWithNumber(fromSecondToken(line));
 }

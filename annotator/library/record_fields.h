@@ -51,6 +51,16 @@ inline std::string_view modItemName(std::string_view item) {
 // True when the line starts with a number and its second blank- or tab-separated token does too.
 bool peakLineHasTwoNumbers(std::string_view line);
 
+// The numbers of a peak line as most libraries write it: a plain decimal m/z (see
+// readPlainDecimal), blanks or tabs, and a plain decimal intensity. Both read as leadingDouble
+// reads the line and its second token; `rest` is where the text after the intensity begins.
+// False for any other line, which the general readers take.
+struct PlainPeakLine {
+  double mz = 0.0, intensity = 0.0;
+  size_t rest = 0;
+};
+bool readPlainPeakLine(std::string_view line, PlainPeakLine& peak);
+
 // A peak line from its second blank- or tab-separated token on (empty when there is none).
 // Readers take the number it begins with, which ends at the token's end anyway.
 std::string_view fromSecondToken(std::string_view line);

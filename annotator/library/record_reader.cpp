@@ -74,10 +74,19 @@ void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord
     const std::string_view line = lines.lines[i].text;
     if (isEmptyLine(line)) break;
     Peak p;
-    p.peak_mz = leadingDouble(line);
-    p.peak_intensity = storedIntensity(leadingDouble(fromSecondToken(line)));
+    PlainPeakLine plain;
+    size_t quote;
+    if (readPlainPeakLine(line, plain)) {
+      p.peak_mz = plain.mz;
+      p.peak_intensity = storedIntensity(plain.intensity);
+      // The numbers hold no quote.
+      quote = line.find('"', plain.rest);
+    } else {
+      p.peak_mz = leadingDouble(line);
+      p.peak_intensity = storedIntensity(leadingDouble(fromSecondToken(line)));
+      quote = line.find('"');
+    }
     if (p.peak_intensity > r.max_intensity) r.max_intensity = p.peak_intensity;
-    const size_t quote = line.find('"');
     if (quote != std::string::npos) {
       p.line_text = line.substr(0, quote);
       p.old_annotation = line.substr(quote + 1);
