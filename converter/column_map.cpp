@@ -1,6 +1,15 @@
 #include "column_map.h"
 
+#include "text_fields.h"
+
 namespace trascon {
+
+std::vector<std::string> rowCells(std::string_view line) { return splitText(removeChar(line, '"'), '\t'); }
+
+std::vector<std::string> headerCells(std::string_view line) {
+  if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+  return rowCells(line);
+}
 
 int resolveColumn(const std::vector<std::string>& header, ColumnNames names, int fallback) {
   for (std::string_view name : names)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "column_map.h"
 #include "mgf_index.h"
 #include "text_fields.h"
 #include "thread_count.h"
@@ -22,7 +23,7 @@ bool startConversion(ConverterJob& job, const MspOutput& output, LineReader& tab
   }
   std::string line;
   table.next(line);
-  header = splitText(removeChar(line, '"'), '\t');
+  header = headerCells(line);
   return true;
 }
 

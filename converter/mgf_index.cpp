@@ -30,9 +30,8 @@ bool startsWithNumber(std::string_view t) {
 }
 
 int spectrumColumn(const std::string& header_line, Engine engine) {
-  std::vector<std::string> header = splitText(removeChar(header_line, '"'), '\t');
-  return resolveColumn(header, engine == Engine::PGlyco ? ColumnNames{"GlySpec"} : ColumnNames{"Spectrum"},
-                       0);
+  return resolveColumn(headerCells(header_line),
+                       engine == Engine::PGlyco ? ColumnNames{"GlySpec"} : ColumnNames{"Spectrum"}, 0);
 }
 
 }  // namespace
@@ -322,8 +321,11 @@ bool usablePeakLine(std::string_view line) {
   while (i < line.size() && !isSeparator(line[i])) ++i;
   while (i < line.size() && isSeparator(line[i])) ++i;
   if (!startsWithNumber(line.substr(i))) return false;
+  // The annotator writes its labels into one quoted field after the intensity: quotes are
+  // taken there only.
+  while (i < line.size() && !isSeparator(line[i])) ++i;
   const auto quotes = std::count(line.begin(), line.end(), '"');
-  return quotes == 0 || quotes == 2;
+  return quotes == 0 || (quotes == 2 && line.find('"') >= i);
 }
 
 IndexedSpectrum readIndexedSpectrum(const ConverterJob& job, SpectrumReader& reader, const std::string& raw_file,

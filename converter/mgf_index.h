@@ -25,8 +25,8 @@ struct IndexedSpectrum {
 };
 
 // Whether an MGF peak line can stand in an MSP record: an m/z and an intensity (blank- or
-// tab-separated, each a decimal number) and no quote but a pair. The annotator refuses a whole
-// library for any other peak line.
+// tab-separated, each a decimal number) and no quote but a pair around a field after them. The
+// annotator refuses a whole library for any other peak line.
 bool usablePeakLine(std::string_view line);
 
 // Directory part of a path, with its last "\" (or else its last "/"), or empty.

@@ -90,7 +90,7 @@ bool isCount(const std::string& text) {
 
 RowOutcome convertPGlycoRow(const ConverterJob& job, const PGlycoColumns& col, const std::string& line,
                             long long line_number, SpectrumReader& reader) {
-  const std::vector<std::string> fields = splitText(removeChar(line, '"'), '\t');
+  const std::vector<std::string> fields = rowCells(line);
   const std::string& spectrum_name = cell(fields, col.spectrum);
   RowOutcome out = startRow(line_number, spectrum_name, fields.size(), col.header_size, col.last_used);
   if (out.fate == RowFate::kFieldCount) return out;

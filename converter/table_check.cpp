@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "column_map.h"
 #include "line_reader.h"
 #include "text_fields.h"
 
@@ -50,12 +51,20 @@ std::string columnList(const std::vector<std::string_view>& names) {
   return text;
 }
 
+// What the first bytes say the file is when it is no text of single bytes: empty when it is.
+std::string notText(std::string_view bytes) {
+  if (bytes.starts_with("\x1f\x8b")) return "is gzip-compressed; give it uncompressed";
+  // A spreadsheet's "Unicode text": two bytes a character, after their byte-order mark.
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    return "is UTF-16 text; save the table as UTF-8 text and give that";
+  if (bytes.find('\0') != std::string_view::npos) return "is a binary file, not a tab-separated result table";
+  return {};
+}
+
 // What the first line says the file is when it is no table: empty when it may be one.
 std::string notATable(std::string_view first) {
   if (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);  // a byte-order mark
-  if (first.size() >= 2 && first[0] == '\x1f' && static_cast<unsigned char>(first[1]) == 0x8b)
-    return "is gzip-compressed; give it uncompressed";
-  if (first.find('\0') != std::string_view::npos) return "is a binary file, not a tab-separated result table";
+  if (std::string kind = notText(first); !kind.empty()) return kind;
   const std::size_t text = first.find_first_not_of(" \t");
   if (text != std::string_view::npos) first.remove_prefix(text);
   if (first.starts_with("<")) {
@@ -97,10 +106,8 @@ bool checkResultTable(const ConverterJob& job, Engine engine) {
   // A binary or compressed file is judged from its first bytes (a FIFO is not read here).
   struct stat info {};
   if (::stat(job.input_path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-    const std::string bytes = firstBytes(job.input_path);
-    const bool gzip = bytes.size() >= 2 && bytes[0] == '\x1f' && static_cast<unsigned char>(bytes[1]) == 0x8b;
-    if (gzip || bytes.find('\0') != std::string::npos) {
-      console << job.input_path << " " << notATable(gzip ? bytes.substr(0, 2) : std::string(1, '\0')) << ".\n";
+    if (const std::string kind = notText(firstBytes(job.input_path)); !kind.empty()) {
+      console << job.input_path << " " << kind << ".\n";
       return false;
     }
   }
@@ -130,7 +137,7 @@ bool checkResultTable(const ConverterJob& job, Engine engine) {
     console << job.input_path << " " << what << ".\n";
     return false;
   }
-  const std::vector<std::string> header = splitText(removeChar(first, '"'), '\t');
+  const std::vector<std::string> header = headerCells(first);
   const EngineColumns& wanted = engine == Engine::PGlyco ? kPGlyco : kMSFragger;
   const EngineColumns& other = engine == Engine::PGlyco ? kMSFragger : kPGlyco;
   const std::vector<std::string_view> missing = missingColumns(header, wanted);

@@ -113,6 +113,27 @@ TEST(TrasconMgfIndex, SpectrumEndsOnlyAtItsOwnEndLine) {
   EXPECT_EQ(last.pepmass_text, "");
 }
 
+// A peak line is copied only as the annotator takes it: two numbers, and quotes only around
+// the field after them, where the labels go.
+TEST(TrasconMgfIndex, PeakLinesAreTakenAsTheAnnotatorTakesThem) {
+  const std::pair<const char*, bool> cases[] = {
+      {"100.5 10.0", true},
+      {"100.5\t10.0\t2+", true},
+      {" .5 -.5", true},
+      {"100.5 10.0 \"b2/0.1\"", true},
+      {"100.5 10.0\t\"b2,y1\" more", true},
+      {"100.5", false},
+      {"100.5 \t", false},
+      {"100.5 abc", false},
+      {"100.5 10\"x\"", false},      // the quotes open in the intensity
+      {"100.5\"a\" 10.0", false},    // and in the m/z
+      {"100.5 \"10.0\"", false},
+      {"100.5 10.0 \"a", false},
+      {"100.5 10.0 \"a\" \"b\"", false},
+  };
+  for (const auto& [line, usable] : cases) EXPECT_EQ(usablePeakLine(line), usable) << line;
+}
+
 TEST(TrasconMgfIndex, ManyRawFilesAreIndexedAndRead) {
   // More raw files than file descriptors would allow if every MGF file stayed open.
   ScratchDir dir;

@@ -34,6 +34,13 @@ void expectNothingWritten(const ScratchDir& dir, const std::string& msp) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file(name)))) << name;
 }
 
+// The text as a spreadsheet saves "Unicode text": its byte-order mark, then two bytes a character.
+std::string utf16(const std::string& text) {
+  std::string out = "\xFF\xFE";
+  for (char c : text) out += std::string{c, '\0'};
+  return out;
+}
+
 TEST(TrasconRunGuards, AFileThatIsNoTableOrAHeaderWithoutTheEnginesColumnsIsNamedAndNothingIsWritten) {
   const std::string psm = testing::readFile(testing::fixturePath("msfragger/psm.tsv"));
   const std::string pglyco = testing::readFile(testing::fixturePath("pglyco/pGlycoDB-GP-FDR-Pro-Quant-Site.txt"));
@@ -49,6 +56,8 @@ TEST(TrasconRunGuards, AFileThatIsNoTableOrAHeaderWithoutTheEnginesColumnsIsName
       {"a binary file after a line of text", "Spectrum\tPeptide\tCharge\n" + std::string(64, '\0'), {"MSFragger"},
        "t.tsv is a binary file, not a tab-separated result table.\n"},
       {"a gzip file", std::string("\x1f\x8b\x08\0\0\0", 6), {"pGlyco"}, "t.tsv is gzip-compressed; give it uncompressed.\n"},
+      {"a table saved as UTF-16 text", utf16(psm), {"MSFragger"},
+       "t.tsv is UTF-16 text; save the table as UTF-8 text and give that.\n"},
       {"an mzML file", testing::readFile(testing::fixturePath("mzml-zlib/run2_calibrated.mzML")), {"MSFragger"},
        "t.tsv is an mzML file (spectra), not a result table: give the search engine's table, with the spectrum "
        "files beside it or in the folder that --spectra names.\n"},
@@ -82,6 +91,28 @@ TEST(TrasconRunGuards, AFileThatIsNoTableOrAHeaderWithoutTheEnginesColumnsIsName
     EXPECT_EQ(run.out.find("~~~~Finished"), std::string::npos);
     expectNothingWritten(dir, "t.msp");
     EXPECT_FALSE(fs::exists(dir.file("lib.mzSpecLib.txt")));  // Velmora was not started
+  }
+}
+
+// A table saved by a spreadsheet as UTF-8 begins with a byte-order mark before its first column's
+// name: it converts as the table without it.
+TEST(TrasconRunGuards, ATableThatBeginsWithAByteOrderMarkConvertsAsWithout) {
+  struct Case {
+    const char* fixture;
+    const char* table;
+    const char* engine;
+    const char* library;
+  } cases[] = {{"msfragger", "psm.tsv", "MSFragger", "psm"},
+               {"pglyco", "pGlycoDB-GP-FDR-Pro-Quant-Site.txt", "pGlyco", "pGlycoDB-GP-FDR-Pro-Quant-Site"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ScratchDir dir;
+    dir.copyFixtures(c.fixture);
+    dir.write(c.table, "\xEF\xBB\xBF" + testing::readFile(dir.file(c.table)));
+    const ProgramRun run = runTrascon(dir, {c.table, c.engine});
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(testing::readFile(dir.file(std::string(c.library) + ".msp")),
+              testing::readFile(dir.file(std::string(c.library) + ".expected.msp")));
   }
 }
 
