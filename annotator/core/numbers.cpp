@@ -1,5 +1,6 @@
 #include "core/numbers.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -79,26 +80,30 @@ std::string formatFixed(double value, int decimals) {
 }
 
 void appendFixed(std::string& out, double value, int decimals) {
-  // value = m 2^e exactly; with up to three decimals m 10^decimals fits in 64 bits, so the
-  // scaled value is rounded to an integer exactly, ties to even, as printf rounds.
-  static constexpr uint64_t kScale[] = {1, 10, 100, 1000};
-  if (decimals >= 0 && decimals <= 3 && std::isfinite(value) && std::fabs(value) < 1e15) {
-    int e = 0;
-    const double fraction = std::frexp(std::fabs(value), &e);  // value = fraction 2^e
-    const auto m = static_cast<uint64_t>(std::ldexp(fraction, 53));  // value = m 2^(e-53)
-    const uint64_t scaled = m * kScale[decimals];
-    const int shift = 53 - e;
+  // |value| = m 2^e exactly, read from its bits; m 10^decimals fits in 128 bits, so the scaled
+  // value is rounded to an integer exactly, ties to even, as printf rounds. Below 1e15 with at
+  // most four decimals the rounded value fits in 64 bits.
+  static constexpr uint64_t kScale[] = {1, 10, 100, 1000, 10000};
+  if (decimals >= 0 && decimals <= 4 && std::isfinite(value) && std::fabs(value) < 1e15) {
+    __extension__ using Wide = unsigned __int128;
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+    const uint64_t m = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
+    const int e = biased == 0 ? -1074 : biased - 1075;
+    const Wide scaled = static_cast<Wide>(m) * kScale[decimals];
     uint64_t n;
-    if (value == 0.0) {
+    if (m == 0) {
       n = 0;
-    } else if (shift <= 0) {
-      n = scaled << -shift;  // below 1e15 x 1000: no overflow
-    } else if (shift >= 64) {
+    } else if (e >= 0) {
+      n = static_cast<uint64_t>(scaled << e);  // below 1e15 x 10000: no overflow
+    } else if (-e >= 127) {
       n = 0;  // below half a unit of the last decimal
     } else {
-      n = scaled >> shift;
-      const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
-      const uint64_t half = uint64_t{1} << (shift - 1);
+      const int shift = -e;
+      n = static_cast<uint64_t>(scaled >> shift);
+      const Wide rest = scaled & ((Wide{1} << shift) - 1);
+      const Wide half = Wide{1} << (shift - 1);
       if (rest > half || (rest == half && (n & 1))) ++n;
     }
     char buf[32];

@@ -83,7 +83,9 @@ TEST(LeadingDouble, RandomDecimalsReadExactly) {
 TEST(AppendFixed, WritesWhatPrintfWrites) {
   std::mt19937_64 rng(11);
   std::vector<double> values = {0.0, -0.0, 0.05, 0.15, 0.25, -0.25, 2.5, -0.04, 0.95, 9.95,
-                                99.95, 1e14 + 0.5, 123456.789, -1e-300, 1e16, std::nan("")};
+                                99.95, 1e14 + 0.5, 123456.789, -1e-300, 1e16, std::nan(""),
+                                999999999999999.9, -999999999999999.9, 0.00005, 0.00015,
+                                4.99995, 1e-5, -1e-5, 5e-324, 0.5, 1.5, 2.5e-4, 1e15};
   for (int i = 0; i < 200000; ++i) {
     const double scale = std::pow(10.0, static_cast<double>(rng() % 9) - 3.0);
     values.push_back((static_cast<double>(rng() % 2000001) - 1e6) / 1e3 * scale);
