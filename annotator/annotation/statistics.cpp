@@ -83,23 +83,41 @@ std::string toleranceKey(const RunSettings& ctx) {
 
 namespace {
 
-using TopPeaks = std::vector<std::pair<int64_t, int32_t>>;  // intensity, peak index
+// The highest distinct intensities of a record, descending, at most 20.
+struct TopPeaks {
+  int64_t value[kTopPeaks];
+  size_t size = 0;
 
-// The position of the first of `top` (descending intensities) not above v. Fixed steps and no
-// branch on the values: a spectrum's intensities come in no order a predictor could learn.
-size_t firstNotAbove(const TopPeaks& top, int64_t v) {
-  if (top.empty()) return 0;
-  const std::pair<int64_t, int32_t>* base = top.data();
-  for (size_t n = top.size(); n > 1;) {
-    const size_t half = n / 2;
-    base = base[half].first > v ? base + half : base;
-    n -= half;
+  // The place of the first not above v. Fixed steps and no branch on the values: a spectrum's
+  // intensities come in no order a predictor could learn.
+  size_t firstNotAbove(int64_t v) const {
+    if (size == 0) return 0;
+    const int64_t* base = value;
+    for (size_t n = size; n > 1;) {
+      const size_t half = n / 2;
+      base = base[half] > v ? base + half : base;
+      n -= half;
+    }
+    return static_cast<size_t>(base - value) + (*base > v ? 1 : 0);
   }
-  return static_cast<size_t>(base - top.data()) + (base->first > v ? 1 : 0);
-}
+  bool holds(int64_t v) const {
+    const size_t at = firstNotAbove(v);
+    return at < size && value[at] == v;
+  }
+  void add(int64_t v) {
+    // Once full, most intensities lie below the lowest: nothing to search.
+    if (size == kTopPeaks && v <= value[size - 1]) return;
+    const size_t at = firstNotAbove(v);
+    if (at < size && value[at] == v) return;
+    if (size == kTopPeaks) --size;  // the lowest drops out
+    for (size_t k = size; k > at; --k) value[k] = value[k - 1];
+    value[at] = v;
+    ++size;
+  }
+};
 
 // The counted peaks' intensity and the share of it left unassigned; returns the highest
-// distinct intensities, descending, at most 20.
+// distinct intensities.
 TopPeaks unassignedShares(SpectrumRecord& r, const std::vector<LabelSummary>& summaries) {
   r.total_intensity = 1;
   r.top_total_intensity = 1;
@@ -111,15 +129,14 @@ TopPeaks unassignedShares(SpectrumRecord& r, const std::vector<LabelSummary>& su
   r.cterm_count = r.nterm_count = r.annotated_positions = r.cleavages_explained = 0;
   r.max_by_ratio = 0.0;
 
-  std::vector<std::pair<int64_t, int32_t>> counted;  // stored intensity, peak index
-  counted.reserve(r.peaks.size());
+  TopPeaks top;
   double unassigned_sum = 0.0;
   IntensitySum total;
   for (size_t i = 0; i < r.peaks.size(); ++i) {
     const Peak& p = r.peaks[i];
     if (!summaries[i].counted) continue;
     total.add(p.peak_intensity);
-    counted.push_back({p.peak_intensity, r.peakIndex(i)});
+    top.add(p.peak_intensity);
     if (!summaries[i].assigned) {
       r.unassigned_count += 1;
       unassigned_sum += static_cast<double>(p.peak_intensity);
@@ -129,40 +146,23 @@ TopPeaks unassignedShares(SpectrumRecord& r, const std::vector<LabelSummary>& su
   }
   r.total_intensity = total.value;
   r.unassigned_fraction = total.fraction(unassigned_sum);
-  // The highest distinct intensities; of peaks with equal intensity the later one is kept.
-  std::vector<std::pair<int64_t, int32_t>> top;  // descending intensity, at most 20
-  top.reserve(kTopPeaks + 1);
-  for (const auto& [intensity, index] : counted) {
-    const auto it = top.begin() + static_cast<std::ptrdiff_t>(firstNotAbove(top, intensity));
-    if (it != top.end() && it->first == intensity) {
-      it->second = index;
-    } else if (top.size() < kTopPeaks || it != top.end()) {
-      top.insert(it, {intensity, index});
-      if (top.size() > kTopPeaks) top.pop_back();
-    }
-  }
   return top;
 }
 
 // The same shares among the peaks whose intensity is one of the top ones.
 void topPeakShares(SpectrumRecord& r, const std::vector<LabelSummary>& summaries,
                    const TopPeaks& top) {
-  // `top` holds the highest distinct intensities, descending.
-  if (!top.empty()) r.max_intensity = top.front().first;
+  if (top.size > 0) r.max_intensity = top.value[0];
   r.max_unassigned_ratio = ratioTo(r.max_unassigned_ratio, r.max_intensity);
-  auto in_top = [&](int64_t intensity) {
-    const size_t at = firstNotAbove(top, intensity);
-    return at < top.size() && top[at].first == intensity;
-  };
 
   // Every peak whose intensity is among the top ones takes part, ties included.
-  const int64_t top_floor = top.empty() ? 0 : top.back().first;
+  if (top.size == 0) return;
+  const int64_t top_floor = top.value[top.size - 1];
   double top_unassigned_sum = 0.0;
   IntensitySum top_total;
   for (size_t i = 0; i < r.peaks.size(); ++i) {
     const Peak& p = r.peaks[i];
-    if (!summaries[i].counted || top.empty() || p.peak_intensity < top_floor ||
-        !in_top(p.peak_intensity))
+    if (!summaries[i].counted || p.peak_intensity < top_floor || !top.holds(p.peak_intensity))
       continue;
     top_total.add(p.peak_intensity);
     if (!summaries[i].assigned) {
@@ -172,7 +172,6 @@ void topPeakShares(SpectrumRecord& r, const std::vector<LabelSummary>& summaries
   }
   r.top_total_intensity = top_total.value;
   r.top_unassigned_fraction = top_total.fraction(top_unassigned_sum);
-
 }
 
 // Which b and y numbers were seen, as the three coverage strings (a 1 or 0 per residue, a
@@ -283,10 +282,10 @@ std::string commentText(const SpectrumRecord& r, const RunSettings& ctx, size_t 
 int appendStatistics(SpectrumRecord& r, const AnnotatorContext& ctx,
                      const std::vector<LabelSummary>& summaries) {
   const TopPeaks top = unassignedShares(r, summaries);
-  r.top_count = static_cast<int32_t>(top.size());
+  r.top_count = static_cast<int32_t>(top.size);
   topPeakShares(r, summaries, top);
   const Coverage coverage = terminalCoverage(r, summaries);
-  std::string text = commentText(r, ctx, top.size(), coverage);
+  std::string text = commentText(r, ctx, top.size, coverage);
   if (r.comment_line_index == 0) {
     // A record without a Comment line gets one, written right after its Name line. Without
     // modifications in its Name line it was read as unmodified, and says so, so that the
