@@ -7,6 +7,7 @@
 #include "chemistry/annotator_context.h"
 #include "chemistry/chemistry.h"
 #include "chemistry/glyco_chemistry.h"
+#include "ions/fragment_builder.h"
 #include "ions/glycan_compositions.h"
 #include "ions/walk_order.h"
 #include "library/spectrum_record.h"
@@ -17,7 +18,6 @@ namespace {
 
 using glyco_code::slotOf;
 
-bool isBasic(char c) { return c == 'H' || c == 'K' || c == 'R'; }
 bool has(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
 
 void appendNumber(std::string& out, int n) {
@@ -74,51 +74,20 @@ void appendYIonName(std::string& out, const GlycoChemistry& gc, std::string_view
 
 namespace {
 
-// Whether base + times x delta, with h hydrogens (on symbol `hydrogen`) added, has a negative
-// count. Only the hydrogen count changes with the charge, so the rest is summed once.
-class SumSign {
- public:
-  SumSign(const Composition& base, const Composition& delta, int times, int hydrogen) {
-    const int width = std::max(base.width, delta.width);
-    hydrogen_held_ = hydrogen >= 0 && hydrogen < width;
-    hydrogen_beyond_ = hydrogen >= width;
-    for (int i = 0; i < width; ++i) {
-      const int64_t n = static_cast<int64_t>(base.counts[i]) + static_cast<int64_t>(delta.counts[i]) * times;
-      if (i == hydrogen) hydrogen_ = n;
-      else if (n < 0) other_negative_ = true;
-    }
-  }
-  bool negativeWith(int h) const {
-    if (other_negative_) return true;
-    return hydrogen_held_ ? hydrogen_ + h < 0 : hydrogen_beyond_ && h < 0;
-  }
-
- private:
-  bool other_negative_ = false;
-  bool hydrogen_held_ = false;    // the hydrogen symbol lies below the width
-  bool hydrogen_beyond_ = false;  // at or above it: its count is h alone
-  int64_t hydrogen_ = 0;
-};
-
-struct Builder {
-  SpectrumRecord& r;
-  const LoadedTables& tables;
+struct Builder : FragmentBuilder<Builder> {
   GlycoIons& g;
-  const Chemistry& chem;
   const GlycoChemistry& gc;
   std::vector<int32_t> b_name, y_name;  // by fragment number
   int32_t p_name = -1;
   std::string scratch;
 
-  int chargeH(int z) const { return g.hydrogen < 0 ? 0 : g.negative ? -z : z; }
+  Builder(SpectrumRecord& record, const LoadedTables& t, GlycoIons& ions)
+      : FragmentBuilder(record, t), g(ions), gc(t.glyco_chemistry) {}
+
   Composition at(const Composition& c, int z) const {
     Composition f = c;
     if (g.hydrogen >= 0) f.add(g.hydrogen, g.negative ? -z : z);
     return f;
-  }
-  double fragmentMz(double m, int z) const {
-    const double s = g.negative ? -1.0 : 1.0;
-    return ((s * z * tables.table_hydrogen_mass + m) - z * r.electron_mass_signed) / z;
   }
   double formulaMz(const Composition& f, int z) const {
     return (compositionMass(f, tables.symbols) - z * r.electron_mass_signed) / z;
@@ -175,78 +144,38 @@ struct Builder {
     if (g.names[name].ion_count == 0 && name + 1 == g.names.size()) g.names.pop_back();
   }
 
-  void residues() {
-    g.residue.resize(static_cast<size_t>(r.length));
-    g.residue_mass.resize(static_cast<size_t>(r.length));
-    for (int i = 0; i < r.length; ++i) {
-      const auto letter = static_cast<unsigned char>(r.sequence[static_cast<size_t>(i)]);
-      Composition c;
-      if (chem.has_residue[letter]) c = chem.residue[letter];
-      if (auto mods = r.mod_names_by_pos.find(i); mods != r.mod_names_by_pos.end())
-        for (const auto& [k, name] : mods->second) {
-          (void)k;
-          // A glycan's row is the record's own; the other modifications are loaded chemistry.
-          if (name.rfind("G:", 0) == 0) {
-            if (const Composition* m = modCompositionOf(r, tables, name)) c += *m;
-          } else if (const Composition* m = chem.mod(name)) {
-            c += *m;
-          }
+  // A glycan's row is the record's own; the other modifications are loaded chemistry (an
+  // unknown name adds nothing).
+  void addModifications(std::vector<Composition>& residue) const {
+    for (const auto& [position, mods] : r.mod_names_by_pos) {
+      if (position < 0 || position >= r.length) continue;
+      Composition& c = residue[static_cast<size_t>(position)];
+      for (const auto& [k, name] : mods) {
+        (void)k;
+        if (name.rfind("G:", 0) == 0) {
+          if (const Composition* m = modCompositionOf(r, tables, name)) c += *m;
+        } else if (const Composition* m = chem.mod(name)) {
+          c += *m;
         }
-      g.residue[static_cast<size_t>(i)] = c;
-      g.residue_mass[static_cast<size_t>(i)] = compositionMass(c, tables.symbols);
+      }
     }
   }
-
-  // A b, a or y fragment at charge 1 always, at z >= 2 while z <= 1 + its basic residues.
-  int32_t series(IonFamily family, char letter, int number, const Composition& formula,
-                 int basic_limit, int code) {
-    if (r.abs_charge < 1) return -1;
-    const double m = compositionMass(formula, tables.symbols);
-    const uint32_t name = stem(family, addFormula(formula), number);
-    g.texts += letter;
-    appendNumber(g.texts, number);
-    endText(name);
-    for (int z = 1; z <= r.abs_charge; ++z) {
-      if (z != 1 && z > basic_limit) break;
-      ion(name, fragmentMz(m, z), z, code);
-    }
-    return static_cast<int32_t>(name);
+  bool carbamidomethylAt(int i) const { return r.carbamidomethyl_positions.count(i) != 0; }
+  bool oxidisedMetAt(int i) const { return r.oxidised_met_positions.count(i) != 0; }
+  // The backbone's, the precursor's and the immonium ions' names and ions.
+  uint32_t fragment(IonFamily family, std::string_view text, int number, const Composition& formula, double) {
+    const uint32_t name = stem(family, addFormula(formula), text, number);
+    if (family == IonFamily::kB) b_name[static_cast<size_t>(number)] = static_cast<int32_t>(name);
+    if (family == IonFamily::kY) y_name[static_cast<size_t>(number)] = static_cast<int32_t>(name);
+    if (family == IonFamily::kPrecursor) p_name = static_cast<int32_t>(name);
+    return name;
   }
+  void ion(uint32_t name, IonFamily family, double mz, int z) { ion(name, mz, z, familyCode(family)); }
 
   void backbone() {
-    const int length = r.length;
-    b_name.assign(static_cast<size_t>(length + 1), -1);
-    y_name.assign(static_cast<size_t>(length + 1), -1);
-    Composition prefix;
-    int cb = 1;
-    for (int i = 1; i <= length; ++i) {
-      prefix += g.residue[static_cast<size_t>(i - 1)];
-      if (i == length) break;
-      if (isBasic(r.sequence[static_cast<size_t>(i - 1)])) ++cb;
-      b_name[static_cast<size_t>(i)] = series(IonFamily::kB, 'b', i, prefix, cb, glyco_code::kBackbone);
-      series(IonFamily::kA, 'a', i, prefix + chem.minus_co, cb, glyco_code::kA);
-    }
-    Composition suffix;
-    int cy = 1;
-    for (int i = length; i >= 1; --i) {
-      suffix += g.residue[static_cast<size_t>(i - 1)];
-      if (i == 1) break;
-      if (isBasic(r.sequence[static_cast<size_t>(i - 1)])) ++cy;
-      const int n = length - i + 1;
-      y_name[static_cast<size_t>(n)] =
-          series(IonFamily::kY, 'y', n, suffix + chem.water, cy, glyco_code::kBackbone);
-    }
-  }
-
-  void precursor() {
-    Composition neutral;
-    for (int i = r.length - 1; i >= 0; --i) neutral += g.residue[static_cast<size_t>(i)];
-    neutral += chem.water;
-    const double m = compositionMass(neutral, tables.symbols);
-    p_name = static_cast<int32_t>(stem(IonFamily::kPrecursor, addFormula(neutral), "p"));
-    for (int z = 1; z <= r.abs_charge; ++z)
-      ion(static_cast<uint32_t>(p_name), fragmentMz(m, z), z, glyco_code::kPrecursor);
-    r.theo_precursor_mz = r.abs_charge == 0 ? 0.0 : fragmentMz(m, r.abs_charge);
+    b_name.assign(static_cast<size_t>(r.length + 1), -1);
+    y_name.assign(static_cast<size_t>(r.length + 1), -1);
+    FragmentBuilder::backbone(g.residue);
   }
 
   void singlyCharged(IonFamily family, std::string_view prefix, std::string_view text,
@@ -261,36 +190,10 @@ struct Builder {
   // Immonium and side-chain ions, then the diagnostic glycopeptide fragments named by their
   // formulas.
   void immonium() {
-    std::array<bool, 256> done{};
-    bool cam_done = false, oxidised_done = false;
-    char letter_text[2] = {};
-    for (int i = 1; i <= r.length; ++i) {
-      const char letter = r.sequence[static_cast<size_t>(i - 1)];
-      if (letter == 'C' && !cam_done && r.carbamidomethyl_positions.count(i)) {
-        if (chem.has_cam_ion)
-          singlyCharged(IonFamily::kImmonium, "ICCAM", "", chem.carbamidomethyl_cysteine.formula,
-                        chem.carbamidomethyl_cysteine.mass);
-        cam_done = true;
-      }
-      if (letter == 'M' && !oxidised_done && r.oxidised_met_positions.count(i)) {
-        if (chem.has_oxidised_met_ion)
-          singlyCharged(IonFamily::kImmonium, "IMC", "", chem.oxidised_methionine.formula,
-                        chem.oxidised_methionine.mass);
-        oxidised_done = true;
-      }
-      bool& seen = done[static_cast<unsigned char>(letter)];
-      if (seen) continue;
-      seen = true;
-      letter_text[0] = 'I';
-      letter_text[1] = letter;
-      for (const SideChainIon& ion : chem.side_chains[static_cast<unsigned char>(letter)])
-        singlyCharged(IonFamily::kImmonium, std::string_view(letter_text, 2), ion.variant, ion.formula,
-                      ion.mass);
-    }
+    FragmentBuilder::immonium();
     for (const NamedComposition& ion : gc.diagnostic_ions)
       singlyCharged(IonFamily::kDiagnostic, "", ion.name, ion.formula, ion.mass);
   }
-
   // Every choice of 0..total of each unit the glycan carries, all zero excepted; the text lists
   // the units in their fixed order, with the count written when it is above 1.
   void glycanParts() {
@@ -615,10 +518,11 @@ struct Builder {
             const bool derived = parent.step == GlycoStep::kLabelLoss || has(stemText(parent), "-");
             const uint32_t name = lossName(p, GlycoStep::kLabelLoss, row, key_index, 1, flags);
             g.names[name].formula = addFormula(g.formulas[parent.formula] + loss.formula);
+            const SumSign sign(g.formulas[parent.formula], loss.formula, 1, g.hydrogen);
             for (uint32_t k = 0; k < parent.ion_count; ++k) {
               const GlycoIon pi = g.ions[parent.first_ion + k];
               const int z = pi.charge;
-              if (at(g.formulas[g.names[name].formula], z).hasNegative()) continue;
+              if (sign.negativeWith(chargeH(z))) continue;
               const int code = !derived && z == 1 ? family_code
                                : derived && z > 1 ? family_code + glyco_code::kFurtherLoss
                                                   : family_code + glyco_code::kFirstLoss;
@@ -836,11 +740,10 @@ void buildGlycoIons(SpectrumRecord& r, const AnnotatorContext& ctx, GlycoIons& g
   g.abs_charge = r.abs_charge;
   g.negative = r.charge_sign == '-';
   g.hydrogen = ctx.tables().hydrogen_symbol;
-  Builder b{r, ctx.tables(), g, ctx.tables().chemistry, ctx.tables().glyco_chemistry,
-            {}, {}, -1, {}, {}, {}};
-  b.residues();
+  Builder b(r, ctx.tables(), g);
+  b.residues(g.residue, g.residue_mass);
   b.backbone();
-  b.precursor();
+  b.precursor(g.residue);
   b.immonium();
   b.glycanParts();
   b.oxonium();

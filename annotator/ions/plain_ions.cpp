@@ -5,35 +5,12 @@
 #include <numeric>
 
 #include "chemistry/annotator_context.h"
+#include "ions/fragment_builder.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {
 
 namespace {
-
-bool isBasic(char c) { return c == 'H' || c == 'K' || c == 'R'; }
-
-// Whether a + loss + h hydrogens (h on symbol `hydrogen`) has a negative count. A parent
-// without negative counts can only go negative where the loss removes atoms.
-bool sumHasNegative(const Composition& a, const LossRow& loss, bool a_non_negative, int hydrogen,
-                    int h) {
-  const Composition& b = loss.formula;
-  if (a_non_negative && h >= 0) {
-    for (int i : loss.removes) {
-      int64_t n = static_cast<int64_t>(a.counts[i]) + b.counts[i];
-      if (i == hydrogen) n += h;
-      if (n < 0) return true;
-    }
-    return false;
-  }
-  const int width = std::max(a.width, b.width);
-  for (int i = 0; i < width; ++i) {
-    int64_t n = static_cast<int64_t>(a.counts[i]) + b.counts[i];
-    if (i == hydrogen) n += h;
-    if (n < 0) return true;
-  }
-  return hydrogen >= width && h < 0;
-}
 
 uint32_t addFragment(PlainIons& ions, IonFamily family, int number, std::string_view stem,
                      const Composition& formula, double mass) {
@@ -49,126 +26,37 @@ uint32_t addFragment(PlainIons& ions, IonFamily family, int number, std::string_
   return static_cast<uint32_t>(ions.fragments.size() - 1);
 }
 
-struct Builder {
-  SpectrumRecord& r;
-  const LoadedTables& tables;
-  PlainIons& ions;
-  const Chemistry& chem;
-  double sign;
-
-  // Charge hydrogens of an ion at charge z: +z, or -z on a negative record.
-  int chargeH(int z) const { return r.charge_sign == '-' ? -z : z; }
-
-  double fragmentMz(double m, int z) const {
-    return ((sign * z * tables.table_hydrogen_mass + m) - z * r.electron_mass_signed) / z;
+PlainCode codeOf(IonFamily family) {
+  switch (family) {
+    case IonFamily::kB: return PlainCode::kB;
+    case IonFamily::kA: return PlainCode::kA;
+    case IonFamily::kY: return PlainCode::kY;
+    case IonFamily::kImmonium: return PlainCode::kImmonium;
+    default: return PlainCode::kPrecursor;
   }
+}
 
-  uint32_t addFragment(IonFamily family, int number, std::string_view stem, const Composition& formula,
-                       double mass) {
-    return velmora::addFragment(ions, family, number, stem, formula, mass);
+struct Builder : FragmentBuilder<Builder> {
+  PlainIons& ions;
+
+  Builder(SpectrumRecord& record, const LoadedTables& t, PlainIons& plain)
+      : FragmentBuilder(record, t), ions(plain) {}
+
+  // A residue carries its modifications (an unknown name adds nothing).
+  void addModifications(std::vector<Composition>& residue) const {
+    for (const ModificationItem& item : ions.mods.items)
+      if (const Composition* m = chem.mod(item.name)) residue[static_cast<size_t>(item.position)] += *m;
+  }
+  bool carbamidomethylAt(int i) const { return ions.mods.carbamidomethyl[static_cast<size_t>(i)]; }
+  bool oxidisedMetAt(int i) const { return ions.mods.oxidised_met[static_cast<size_t>(i)]; }
+  uint32_t fragment(IonFamily family, std::string_view name, int number, const Composition& formula, double mass) {
+    return addFragment(ions, family, number, name, formula, mass);
+  }
+  void ion(uint32_t f, IonFamily family, double mz, int z) {
+    enter(codeOf(family), mz, IonKind{family, LossKind::kNone, 0, 0, 0, static_cast<int16_t>(z), f});
   }
 
   void enter(PlainCode code, double mz, IonKind kind) { ions.code(code).push_back({mz, kind}); }
-
-  void residues() {
-    ions.residue.resize(static_cast<size_t>(r.length));
-    ions.residue_mass.resize(static_cast<size_t>(r.length));
-    for (int i = 0; i < r.length; ++i) {
-      const auto letter = static_cast<unsigned char>(r.sequence[static_cast<size_t>(i)]);
-      Composition c;
-      if (chem.has_residue[letter]) c = chem.residue[letter];
-      ions.residue[static_cast<size_t>(i)] = c;
-    }
-    // A residue carries its modifications (an unknown name adds nothing).
-    for (const ModificationItem& item : ions.mods.items)
-      if (const Composition* m = chem.mod(item.name)) ions.residue[static_cast<size_t>(item.position)] += *m;
-    for (int i = 0; i < r.length; ++i) {
-      const Composition& c = ions.residue[static_cast<size_t>(i)];
-      ions.residue_mass[static_cast<size_t>(i)] = compositionMass(c, tables.symbols);
-    }
-  }
-
-  // A b, a or y fragment at charge 1 always, at z >= 2 while z <= 1 + its basic residues.
-  void series(PlainCode code, IonFamily family, char letter, int number, const Composition& formula,
-              int basic_limit) {
-    if (r.abs_charge < 1) return;
-    char stem[16];
-    stem[0] = letter;
-    const char* end = std::to_chars(stem + 1, stem + sizeof stem, number).ptr;
-    const double m = compositionMass(formula, tables.symbols);
-    const uint32_t f = addFragment(family, number, std::string_view(stem, static_cast<size_t>(end - stem)),
-                                   formula, m);
-    for (int z = 1; z <= r.abs_charge; ++z) {
-      if (z != 1 && z > basic_limit) break;
-      enter(code, fragmentMz(m, z), IonKind{family, LossKind::kNone, 0, 0, 0, static_cast<int16_t>(z), f});
-    }
-  }
-
-  void backbone() {
-    const int length = r.length;
-    Composition prefix;
-    int cb = 1;
-    for (int i = 1; i <= length; ++i) {
-      prefix += ions.residue[static_cast<size_t>(i - 1)];
-      if (i == length) break;
-      if (isBasic(r.sequence[static_cast<size_t>(i - 1)])) ++cb;
-      series(PlainCode::kB, IonFamily::kB, 'b', i, prefix, cb);
-      series(PlainCode::kA, IonFamily::kA, 'a', i, prefix + chem.minus_co, cb);
-    }
-    Composition suffix;
-    int cy = 1;
-    for (int i = length; i >= 1; --i) {
-      suffix += ions.residue[static_cast<size_t>(i - 1)];
-      if (i == 1) break;
-      if (isBasic(r.sequence[static_cast<size_t>(i - 1)])) ++cy;
-      series(PlainCode::kY, IonFamily::kY, 'y', length - i + 1, suffix + chem.water, cy);
-    }
-  }
-
-  void precursor() {
-    Composition neutral;
-    for (int i = r.length - 1; i >= 0; --i) neutral += ions.residue[static_cast<size_t>(i)];
-    neutral += chem.water;
-    const double m = compositionMass(neutral, tables.symbols);
-    const uint32_t f = addFragment(IonFamily::kPrecursor, 0, "p", neutral, m);
-    for (int z = 1; z <= r.abs_charge; ++z)
-      enter(PlainCode::kPrecursor, fragmentMz(m, z),
-            IonKind{IonFamily::kPrecursor, LossKind::kNone, 0, 0, 0, static_cast<int16_t>(z), f});
-    r.theo_precursor_mz = r.abs_charge == 0 ? 0.0 : fragmentMz(m, r.abs_charge);
-  }
-
-  void singlyCharged(std::string_view stem, const SideChainIon& ion) {
-    const uint32_t f = addFragment(IonFamily::kImmonium, 0, stem, ion.formula, ion.mass);
-    enter(PlainCode::kImmonium, ion.mass - r.electron_mass_signed,
-          IonKind{IonFamily::kImmonium, LossKind::kNone, 0, 0, 0, 1, f});
-  }
-
-  void immonium() {
-    std::array<bool, 256> done{};
-    bool cam_done = false, oxidised_done = false;
-    std::string stem;
-    for (int i = 1; i <= r.length; ++i) {
-      const char letter = r.sequence[static_cast<size_t>(i - 1)];
-      // The immonium ions of carbamidomethylated cysteine and of oxidised methionine.
-      if (letter == 'C' && !cam_done && ions.mods.carbamidomethyl[static_cast<size_t>(i)]) {
-        if (chem.has_cam_ion) singlyCharged("ICCAM", chem.carbamidomethyl_cysteine);
-        cam_done = true;
-      }
-      if (letter == 'M' && !oxidised_done && ions.mods.oxidised_met[static_cast<size_t>(i)]) {
-        if (chem.has_oxidised_met_ion) singlyCharged("IMC", chem.oxidised_methionine);
-        oxidised_done = true;
-      }
-      bool& seen = done[static_cast<unsigned char>(letter)];
-      if (seen) continue;
-      seen = true;
-      for (const SideChainIon& ion : chem.side_chains[static_cast<unsigned char>(letter)]) {
-        stem.assign(1, 'I');
-        stem += letter;
-        stem += ion.variant;
-        singlyCharged(stem, ion);
-      }
-    }
-  }
 
   // The b, p and y fragments in name order, each with its highest charge.
   void parents(std::vector<int>& max_charge) {
@@ -189,6 +77,13 @@ struct Builder {
 
   double parentMz(const Fragment& f, int z) const { return fragmentMz(f.mass, z); }
 
+  // Whether parent + loss holds a negative count; a parent without negative counts can only go
+  // negative where the loss removes atoms.
+  SumSign lossSign(const Composition& parent, bool non_negative, const LossRow& loss) const {
+    return non_negative ? SumSign::ofNonNegative(parent, loss, 1, chem.hydrogen)
+                        : SumSign(parent, loss.formula, 1, chem.hydrogen);
+  }
+
   void tableLosses(const std::vector<LossRow>& rows, LossKind kind, PlainCode code,
                    const std::vector<int>& max_charge) {
     // The quotients of a loss by the charges, and the parent's m/z at each charge, are the same
@@ -207,8 +102,9 @@ struct Builder {
       for (uint16_t row = 0; row < rows.size(); ++row) {
         const LossRow& loss = rows[row];
         const double* by_z = &loss_by_z[row * static_cast<size_t>(top + 1)];
+        const SumSign sign = lossSign(f.formula, non_negative, loss);
         for (int z = 1; z <= max_charge[p]; ++z) {
-          if (sumHasNegative(f.formula, loss, non_negative, chem.hydrogen, chargeH(z))) continue;
+          if (sign.negativeWith(chargeH(z))) continue;
           enter(code, by_z[z] + parent_mz[static_cast<size_t>(z)],
                 IonKind{f.family, kind, 0, 0, row, static_cast<int16_t>(z), p});
         }
@@ -234,15 +130,12 @@ struct Builder {
         const Fragment& f = ions.fragments[p];
         const int n = f.family == IonFamily::kPrecursor ? repeat_max : sitesWithin(key.key, f);
         if (n <= 0) continue;
+        const Composition base = water ? f.formula + chem.minus_water : f.formula;
         for (int z = 1; z <= max_charge[p]; ++z) {
-          Composition formula = f.formula;
-          formula.add(chem.hydrogen, chargeH(z));
-          if (water) formula += chem.minus_water;
           const double mz = parentMz(f, z);
           for (int j = 1; j <= n; ++j) {
-            formula += loss.formula;
             // A parent lacking the atoms of the loss makes no ion.
-            if (formula.hasNegative()) continue;
+            if (SumSign(base, loss.formula, j, chem.hydrogen).negativeWith(chargeH(z))) continue;
             enter(PlainCode::kSingleLoss,
                   water ? mz + (j * loss.mass - chem.water_mass) / z : mz + j * loss.mass / z,
                   IonKind{f.family, water ? LossKind::kModAndWater : LossKind::kMod, key_index,
@@ -261,9 +154,9 @@ struct Builder {
       for (uint32_t p : ions.parents) {
         const Fragment& f = ions.fragments[p];
         if (f.family != IonFamily::kPrecursor) continue;
+        const SumSign sign = lossSign(f.formula, !f.formula.hasNegative(), loss);
         for (int z = 1; z <= max_charge[p]; ++z) {
-          if (sumHasNegative(f.formula, loss, !f.formula.hasNegative(), chem.hydrogen, chargeH(z)))
-            continue;
+          if (sign.negativeWith(chargeH(z))) continue;
           enter(PlainCode::kSingleLoss, parentMz(f, z) + loss.mass / z,
                 IonKind{f.family, LossKind::kLabelGroup, key_index, 1, row, static_cast<int16_t>(z), p});
         }
@@ -369,10 +262,10 @@ void buildPlainIons(SpectrumRecord& r, const AnnotatorContext& ctx, PlainIons& i
   ions.record_charge = r.charge;
   ions.abs_charge = r.abs_charge;
   ions.negative = r.charge_sign == '-';
-  Builder b{r, ctx.tables(), ions, ctx.tables().chemistry, r.charge_sign == '-' ? -1.0 : 1.0};
-  b.residues();
-  b.backbone();
-  b.precursor();
+  Builder b(r, ctx.tables(), ions);
+  b.residues(ions.residue, ions.residue_mass);
+  b.backbone(ions.residue);
+  b.precursor(ions.residue);
   b.immonium();
   std::vector<int>& max_charge = ions.max_charge;
   b.parents(max_charge);
@@ -400,7 +293,7 @@ void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& 
   for (int i = 1; i <= length - 3; ++i) {
     int basic = 0;
     for (int j = i; j <= length - 2; ++j) {
-      if (isBasic(r.sequence[static_cast<size_t>(j)])) ++basic;
+      if (isBasicResidue(r.sequence[static_cast<size_t>(j)])) ++basic;
       if (j == i) continue;  // a piece has two residues at least
       const std::string_view piece = marked.substr(static_cast<size_t>(i), static_cast<size_t>(j - i + 1));
       const bool two = piece.size() == 2;
