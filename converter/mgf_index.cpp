@@ -357,8 +357,14 @@ IndexedSpectrum readIndexedSpectrum(const ConverterJob& job, SpectrumReader& rea
   if (reader.path != path || !reader.stream.is_open()) {
     reader.stream.close();
     reader.stream.clear();
+    errno = 0;
     reader.stream.open(path, std::ios::binary);
     reader.path = path;
+    // Indexed, and gone or unreadable since: the row says so, not that its spectrum was cut short.
+    if (!reader.stream.is_open()) {
+      spectrum.read_error = path + ": " + (errno != 0 ? std::strerror(errno) : "it can not be opened");
+      return spectrum;
+    }
   }
   reader.stream.clear();
   reader.stream.seekg(static_cast<std::streamoff>(job.scan_position.at(raw).at(scan)));
@@ -387,6 +393,7 @@ IndexedSpectrum readIndexedSpectrum(const ConverterJob& job, SpectrumReader& rea
       ++spectrum.peak_count;
     }
   }
+  if (!spectrum.complete && reader.stream.bad()) spectrum.read_error = path + ": a read error";
   return spectrum;
 }
 

@@ -15,6 +15,7 @@
 #include "msp_output.h"
 #include "shell/command_line.h"
 #include "shell/run_files.h"
+#include "user_modifications.h"
 
 namespace trascon {
 
@@ -62,10 +63,13 @@ void addAnnotatorFiles(const ConverterJob& job, const std::string& library, velm
   if (velmora::readCommandLine(annotatorArguments(job, library), ctx, options, error) !=
       velmora::CommandLineResult::kRun)
     return;
-  // Its input is the converted library, which is this run's output.
+  // It is installed beside this program and looks for its data files where this one does.
+  ctx.data_directory = job.data_directory;
+  // Its input is the converted library, which is this run's output; the files it reads besides
+  // are its data files.
   const velmora::OutputPlan annotator_plan = velmora::runPlan(ctx, options);
   for (const velmora::PlannedFile& file : annotator_plan.files())
-    if (file.written) plan.add({annotatorRole(file.role), file.path, true});
+    if (file.written || file.path != library) plan.add({annotatorRole(file.role), file.path, file.written});
 }
 
 }  // namespace
@@ -74,6 +78,8 @@ std::string runFileClash(const ConverterJob& job) {
   velmora::OutputPlan plan;
   plan.addInput("result table", job.input_path);
   for (const std::string& path : spectrumFileCandidates(job)) plan.addInput("spectrum file", path);
+  if (engineOf(job) == Engine::MSFragger)
+    if (const std::string mods = userModificationsPath(job); !mods.empty()) plan.addInput("modification table", mods);
   const std::string library = conversionOutputPath(job);
   plan.addOutput("converted library", library);
   plan.addOutput("list of rows not written", library + std::string(kNotWrittenSuffix));

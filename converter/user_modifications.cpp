@@ -1,7 +1,11 @@
 #include "user_modifications.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "text_fields.h"
@@ -74,15 +78,27 @@ bool readUserModifications(std::istream& in, const std::string& path, std::vecto
   return true;
 }
 
+std::string userModificationsPath(const ConverterJob& job) {
+  struct stat entry {};
+  if (::lstat(kUserModsFile, &entry) == 0) return kUserModsFile;
+  if (job.data_directory.empty()) return {};
+  const std::string installed = job.data_directory + "/" + kUserModsFile;
+  return ::lstat(installed.c_str(), &entry) == 0 ? installed : std::string();
+}
+
 int loadUserModifications(ConverterJob& job) {
   job.user_mass_mods.clear();
-  std::string path = kUserModsFile;
+  const std::string path = userModificationsPath(job);
+  if (path.empty()) return 1;
+  // One that is there and cannot be read stops the run: another in its place would leave the
+  // lab's rows out unsaid.
+  errno = 0;
   std::ifstream in(path);
-  if (!in.is_open() && !job.data_directory.empty()) {
-    path = job.data_directory + "/" + kUserModsFile;
-    in.open(path);
+  if (in.is_open()) in.peek();
+  if (!in.is_open() || in.bad()) {
+    *job.console << path << " can not be read (" << std::strerror(errno != 0 ? errno : EIO) << ").\n";
+    return 0;
   }
-  if (!in.is_open()) return 1;
   if (!readUserModifications(in, path, job.user_mass_mods, *job.console)) return 0;
   if (!job.user_mass_mods.empty())
     *job.console << "Modifications by mass from " << path << " (" << job.user_mass_mods.size()

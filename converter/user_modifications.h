@@ -19,8 +19,12 @@ constexpr const char* kUserModsFile = "trascon_mods.txt";
 bool readUserModifications(std::istream& in, const std::string& path, std::vector<MassModification>& rows,
                            std::ostream& console);
 
-// trascon_mods.txt from the working directory, else from the installed data folder; no file
-// means no user rows. 0 when the file found holds a line that is not a row.
+// The trascon_mods.txt the run reads: the working directory's when something is there under the
+// name, else the installed data folder's when it is there; empty when neither is.
+std::string userModificationsPath(const ConverterJob& job);
+
+// The rows of that file; no file means no user rows. 0 when the file found cannot be read or
+// holds a line that is not a row.
 int loadUserModifications(ConverterJob& job);
 
 }  // namespace trascon

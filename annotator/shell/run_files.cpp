@@ -1,6 +1,8 @@
 #include "shell/run_files.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "chemistry/annotator_context.h"
 #include "library/earlier_output.h"
@@ -14,6 +16,13 @@ namespace velmora {
 OutputPlan runPlan(const RunSettings& ctx, const ShellOptions& options) {
   OutputPlan plan;
   plan.addInput("input", ctx.input_path);
+  // The data files the run may read, where they are: an output written over one would lose it.
+  for (const char* name : {"element_mw.txt", "mod_added.txt"})
+    for (const std::string& path :
+         {std::string(name), ctx.data_directory.empty() ? std::string() : ctx.data_directory + "/" + name}) {
+      std::error_code error;
+      if (!path.empty() && std::filesystem::exists(path, error)) plan.addInput("data file", path);
+    }
   const std::string& out = ctx.output_path;
   if (ctx.library_output_fd < 0) plan.addOutput("output", out);
   if (ctx.library_output_fd < 0 && hasLogBeside(out))

@@ -113,6 +113,21 @@ TEST(TrasconMgfIndex, SpectrumEndsOnlyAtItsOwnEndLine) {
   EXPECT_EQ(last.pepmass_text, "");
 }
 
+// A file indexed and gone when its spectrum is read: the spectrum could not be read, which is
+// another reason than a spectrum cut short.
+TEST(TrasconMgfIndex, AnMgfGoneAfterItsIndexIsAReadError) {
+  ScratchDir dir;
+  dir.write("run1_calibrated.mgf", block("run1.5.5.2", "500.1", "100.0 1.0\n"));
+  std::ostringstream console;
+  ConverterJob job = indexed(dir, "Spectrum\nrun1.5.5.2\n", Engine::MSFragger, console);
+  ASSERT_TRUE(isIndexed(job, "run1", 5));
+  std::filesystem::remove(dir.file("run1_calibrated.mgf"));
+  SpectrumReader reader;
+  const IndexedSpectrum s = readIndexedSpectrum(job, reader, "run1", 5, Engine::MSFragger);
+  EXPECT_FALSE(s.complete);
+  EXPECT_EQ(s.read_error, dir.file("run1_calibrated.mgf") + ": No such file or directory");
+}
+
 // A peak line is copied only as the annotator takes it: two numbers, and quotes only around
 // the field after them, where the labels go.
 TEST(TrasconMgfIndex, PeakLinesAreTakenAsTheAnnotatorTakesThem) {

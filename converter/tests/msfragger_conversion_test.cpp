@@ -103,6 +103,17 @@ TEST(TrasconMSFragger, UserModificationsNameWhatTheBuiltInTableDoesNotAndAFaulty
                                       "residues, a tab and a name (305.0682\tC).\n"),
             std::string::npos);
   EXPECT_EQ(faulty_console.str().find("~~~~Finished"), std::string::npos);
+
+  // One that is there and cannot be read stops the run as well: its rows are not left out unsaid.
+  std::filesystem::remove(dir.file("trascon_mods.txt"));
+  std::filesystem::create_directory(dir.file("trascon_mods.txt"));
+  std::ostringstream unreadable_console;
+  ConverterJob unreadable = testing::makeJob(dir.file("psm.tsv"), "msfragger", unreadable_console);
+  unreadable.data_directory = dir.path().string();
+  EXPECT_EQ(runConversion(unreadable), 0);
+  EXPECT_NE(unreadable_console.str().find(dir.file("trascon_mods.txt") + " can not be read (Is a directory).\n"),
+            std::string::npos)
+      << unreadable_console.str();
 }
 
 TEST(TrasconMSFragger, ModificationTextFromAssignedObservedAndGlycanColumns) {

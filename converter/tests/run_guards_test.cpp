@@ -380,6 +380,10 @@ TEST(TrasconRunGuards, AFileOfTheRunOrOfItsVelmoraRunThatIsAnotherOfItsFilesIsAU
        "the converted library here/psm.msp and the report psm.msp are one file"},
       {"--mzspeclib and --report are one file", {"annotation", "--report", "lib.txt", "--mzspeclib", "./lib.txt"},
        "the mzSpecLib file ./lib.txt and the report lib.txt are one file"},
+      {"--stats is the lab's modification table", {"annotation", "--stats", "trascon_mods.txt"},
+       "the modification table trascon_mods.txt and the per-record table trascon_mods.txt are one file"},
+      {"--report is a data file of Velmora", {"annotation", "--report", "mod_added.txt"},
+       "the data file mod_added.txt and the report mod_added.txt are one file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -391,6 +395,8 @@ TEST(TrasconRunGuards, AFileOfTheRunOrOfItsVelmoraRunThatIsAnotherOfItsFilesIsAU
       fs::copy_file(dir.path() / mgf, dir.path() / "spectra" / mgf);
     fs::create_symlink("psm.tsv", dir.path() / "table-link.tsv");
     fs::create_symlink(".", dir.path() / "here");
+    dir.write("trascon_mods.txt", "# the lab's rows\n");
+    dir.write("mod_added.txt", "# the lab's formulas\n");
     const std::map<std::string, std::string> before = folderContents(dir.path());
     std::vector<std::string> arguments = {"psm.tsv", "MSFragger"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());

@@ -100,6 +100,8 @@ TEST(GuardedFiles, AFileOfTheRunThatIsTheInputOrAnotherOfItsFilesIsAUsageError) 
        "lib.msp " + kAllOutputs + " --mzspeclib out.msp.summary.incomplete",
        "the temporary file of the summary file out.msp.summary.incomplete and the mzSpecLib file "
        "out.msp.summary.incomplete are one file"},
+      {"table = a data file of the run", "cp lib.msp mod_added.txt", "lib.msp " + kAllOutputs + " --stats mod_added.txt",
+       "the data file mod_added.txt and the table mod_added.txt are one file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
