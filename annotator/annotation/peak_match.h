@@ -117,15 +117,14 @@ void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, doub
 
 // ---- implementation ----
 
+namespace match_detail {
+
+// The peaks of m/z order [first, last) visited in peak order, each with its own deviation. Kept
+// out of line: most searches find no peak and end before this.
 template <class Visit>
-void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, double theoretical,
-                         Visit&& visit) {
-  const Tolerance tolerance = ctx.tolerance;
-  if (!tolerance.searchable() || std::isnan(theoretical)) return;
-  const Tolerance::Window window = tolerance.window(theoretical);
-  const auto [first, last] = order.range(window.lo, window.hi);
-  if (last == first) return;
-  // Visit in peak order: the window's positions sorted, each with its own m/z.
+[[gnu::noinline]] void visitInPeakOrder(const MzOrder& order, const Tolerance& tolerance,
+                                        double theoretical, size_t first, size_t last,
+                                        Visit& visit) {
   struct Hit {
     int pos;
     double mz;
@@ -146,6 +145,19 @@ void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, doub
     const double d = tolerance.deviation(h->mz, theoretical);
     if (tolerance.accepts(d)) visit(h->pos, d);
   }
+}
+
+}  // namespace match_detail
+
+template <class Visit>
+void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, double theoretical,
+                         Visit&& visit) {
+  const Tolerance& tolerance = ctx.tolerance;
+  if (!tolerance.searchable() || std::isnan(theoretical)) return;
+  const Tolerance::Window window = tolerance.window(theoretical);
+  const auto [first, last] = order.range(window.lo, window.hi);
+  if (last == first) return;
+  match_detail::visitInPeakOrder(order, tolerance, theoretical, first, last, visit);
 }
 
 }  // namespace velmora
