@@ -1,6 +1,7 @@
 #include "chemistry/isotope_envelope.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "chemistry/formula.h"
@@ -40,7 +41,10 @@ int convolveInto(const IsotopeTerm* a, int a_first, int a_length, const IsotopeT
   if (last < first) return first;
   const int n = last - first + 1;
   for (int k = 0; k < n; ++k) out[k] = IsotopeTerm{};
-  for (int i = 0; i < a_length; ++i) {
+  // Only the terms of a whose products with some term of b land in [first, last].
+  const int i_begin = std::max(0, first - a_first - b_first - (b_length - 1));
+  const int i_end = std::min(a_length, last - a_first - b_first + 1);
+  for (int i = i_begin; i < i_end; ++i) {
     const int pa = a_first + i;
     const int j_lo = std::max(0, first - pa - b_first);
     const int j_hi = std::min(b_length - 1, last - pa - b_first);
@@ -169,24 +173,30 @@ struct Scratch {
   IsotopeTerm terms[Calc::kWindow];
 };
 
-// Core: counts by symbol id of the element table (non-negative), mono = their row-0 mass.
-void fillFromCounts(const IsotopeCalculator& calc, const int64_t* counts, int width,
-                    double mono, IsotopeEnvelope& out, int limit = kMaxIsotopePeaks) {
+// The atoms of a composition: the elements of the table with a positive count, by symbol id.
+struct Atoms {
+  std::array<int, kMaxSymbols> id;
+  std::array<int64_t, kMaxSymbols> count;
+  int size = 0;
+};
+
+// Core: the atoms, mono = their row-0 mass.
+void fillFromCounts(const IsotopeCalculator& calc, const Atoms& atoms, double mono,
+                    IsotopeEnvelope& out, int limit = kMaxIsotopePeaks) {
   out.isotope_count = 0;
   // A partial product above the last reported position can only come back into range
   // through isotopes lighter than row 0 (54Fe): by at most `down` units in all.
   int64_t down = 0;
-  for (int id = 0; id < width; ++id)
-    if (counts[id] > 0) down += counts[id] * calc.elements[id].down;
+  for (int a = 0; a < atoms.size; ++a) down += atoms.count[a] * calc.elements[atoms.id[a]].down;
   const int highest = limit - 1 + static_cast<int>(std::min<int64_t>(down, Calc::kSlack));
 
   // Cached factors of the product: one per non-zero base-256 digit of each count.
   std::array<const IsotopeSpan*, kMaxSymbols * Calc::kLevels> factors;
   int factor_count = 0;
-  for (int id = 0; id < width; ++id) {
-    const auto& el = calc.elements[id];
-    if (!el.multi || counts[id] <= 0) continue;
-    const uint64_t n = static_cast<uint64_t>(counts[id]);
+  for (int a = 0; a < atoms.size; ++a) {
+    const auto& el = calc.elements[atoms.id[a]];
+    if (!el.multi) continue;
+    const uint64_t n = static_cast<uint64_t>(atoms.count[a]);
     for (int level = 0; level < Calc::kLevels; ++level) {
       const unsigned d = (n >> (Calc::kDigitBits * level)) & (Calc::kDigits - 1);
       if (d != 0) factors[factor_count++] = &el.spans[level * Calc::kDigits + d];
@@ -268,21 +278,26 @@ void prepareIsotopeCalculator(const ElementTable& table, const SymbolRegistry& r
 void fillIsotopeEnvelope(const IsotopeCalculator& calc, const Composition& composition,
                          IsotopeEnvelope& out, int limit) {
   out.isotope_count = 0;
-  std::array<int64_t, kMaxSymbols> counts{};
   const int width = std::min<int>(composition.width, static_cast<int>(calc.elements.size()));
-  bool any_atom = false;
+  Atoms atoms;
   double mono = 0.0;
-  for (int id = 0; id < composition.width; ++id) {
-    if (!composition.present(id)) continue;
-    if (composition.counts[id] < 0) return;
+  // The symbols present below the composition's width, in increasing id.
+  const uint64_t below_width =
+      composition.width >= 64 ? ~uint64_t{0} : (uint64_t{1} << composition.width) - 1;
+  for (uint64_t bits = composition.present_mask & below_width; bits != 0; bits &= bits - 1) {
+    const int id = std::countr_zero(bits);
+    const int32_t count = composition.counts[static_cast<size_t>(id)];
+    if (count < 0) return;
     if (id >= width) continue;  // not an element of the table: no mass, no isotopes
     // Summed like the monoisotopic mass of formulas, so entry 0 matches it exactly.
-    mono += composition.counts[id] * calc.elements[id].mono_mass;
-    counts[id] = composition.counts[id];
-    any_atom = any_atom || counts[id] > 0;
+    mono += count * calc.elements[id].mono_mass;
+    if (count > 0) {
+      atoms.id[atoms.size] = id;
+      atoms.count[atoms.size++] = count;
+    }
   }
-  if (!any_atom) return;
-  fillFromCounts(calc, counts.data(), width, mono, out, std::clamp(limit, 1, kMaxIsotopePeaks));
+  if (atoms.size == 0) return;
+  fillFromCounts(calc, atoms, mono, out, std::clamp(limit, 1, kMaxIsotopePeaks));
 }
 
 void fillIsotopeEnvelope(const IsotopeCalculator& calc, std::string_view formula,
@@ -313,16 +328,19 @@ void fillIsotopeEnvelope(const IsotopeCalculator& calc, std::string_view formula
   for (int i = 0; i < unknown_count; ++i)
     if (unknown[i].second < 0) return;
   const int width = static_cast<int>(calc.elements.size());
-  bool any_atom = false;
+  Atoms atoms;
   double mono = 0.0;
   for (int id = 0; id < width; ++id) {
     if (!present[id]) continue;
     if (counts[id] < 0 || counts[id] > INT32_MAX) return;
     mono += static_cast<int>(counts[id]) * calc.elements[id].mono_mass;
-    any_atom = any_atom || counts[id] > 0;
+    if (counts[id] > 0) {
+      atoms.id[atoms.size] = id;
+      atoms.count[atoms.size++] = counts[id];
+    }
   }
-  if (!any_atom) return;
-  fillFromCounts(calc, counts.data(), width, mono, out);
+  if (atoms.size == 0) return;
+  fillFromCounts(calc, atoms, mono, out);
 }
 
 }  // namespace velmora
