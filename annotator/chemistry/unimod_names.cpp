@@ -1,6 +1,7 @@
 #include "chemistry/unimod_names.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace velmora {
 
@@ -204,28 +205,63 @@ constexpr BuiltinRow kRows[] = {
     {"water-loss", "Dehydrated|Glu->pyro-Glu"},
 };
 
+// Calls visit(term) for the terms of `text` between separators, in order, while it returns
+// true; false when it stopped.
+template <class Visit>
+constexpr bool eachTerm(std::string_view text, char separator, Visit&& visit) {
+  while (!text.empty()) {
+    const size_t end = std::min(text.find(separator), text.size());
+    if (!visit(text.substr(0, end))) return false;
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return true;
+}
+
+constexpr const UnimodEntry* findEntry(std::string_view title) {
+  for (const UnimodEntry& e : kEntries)
+    if (e.title == title) return &e;
+  return nullptr;
+}
+
+// The rows are searched by name, every title they prefer is an entry, and the sites of every
+// entry are terms of one blank: checked when the table is compiled.
+constexpr bool tablesWellFormed() {
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    if (i > 0 && !(kRows[i - 1].name < kRows[i].name)) return false;
+    if (!eachTerm(kRows[i].titles, '|', [](std::string_view title) { return findEntry(title) != nullptr; }))
+      return false;
+  }
+  for (const UnimodEntry& e : kEntries)
+    if (!eachTerm(e.sites, ' ', [](std::string_view site) { return !site.empty(); }) || e.sites.back() == ' ')
+      return false;
+  return true;
+}
+static_assert(tablesWellFormed(), "rows in byte order of their names, naming entries of well-formed sites");
+
 // Built-in rows without composition: stereo and isomer marks.
 constexpr std::string_view kMarks[] = {"DLstereo", "Dstereo", "allo", "beta", "epsilon", "gamma", "Nor"};
+
+bool isBuiltinMark(std::string_view name) {
+  return std::find(std::begin(kMarks), std::end(kMarks), name) != std::end(kMarks);
+}
 
 // Where an entry may stand on `residue` at 0-based `position` of `length`: on the residue, at a
 // terminus, or nowhere (false).
 bool placeOn(std::string_view sites, char residue, int position, int length, ModPlace& place) {
   const bool first = position == 0, last = position == length - 1;
   bool n_term = false, c_term = false;
-  while (!sites.empty()) {
-    const size_t blank = std::min(sites.find(' '), sites.size());
-    const std::string_view site = sites.substr(0, blank);
-    sites.remove_prefix(std::min(blank + 1, sites.size()));
+  const bool on_residue = !eachTerm(sites, ' ', [&](std::string_view site) {
     if (site == "^") {
       n_term = true;
     } else if (site == "$") {
       c_term = true;
     } else if (site[0] == residue && (site.size() == 1 || (site[1] == '^' && first) || (site[1] == '$' && last))) {
-      place = ModPlace::kResidue;
-      return true;
+      return false;
     }
-  }
-  if (n_term && first) place = ModPlace::kNTerm;
+    return true;
+  });
+  if (on_residue) place = ModPlace::kResidue;
+  else if (n_term && first) place = ModPlace::kNTerm;
   else if (c_term && last) place = ModPlace::kCTerm;
   else return false;
   return true;
@@ -235,15 +271,7 @@ bool placeOn(std::string_view sites, char residue, int position, int length, Mod
 
 std::span<const UnimodEntry> unimodEntries() { return kEntries; }
 
-const UnimodEntry* unimodEntry(std::string_view title) {
-  for (const UnimodEntry& e : kEntries)
-    if (e.title == title) return &e;
-  return nullptr;
-}
-
-bool isBuiltinMark(std::string_view name) {
-  return std::find(std::begin(kMarks), std::end(kMarks), name) != std::end(kMarks);
-}
+const UnimodEntry* unimodEntry(std::string_view title) { return findEntry(title); }
 
 ModNotation notateModification(std::string_view name, bool builtin, char residue, int position,
                                int length) {
@@ -253,16 +281,13 @@ ModNotation notateModification(std::string_view name, bool builtin, char residue
   const auto row = std::lower_bound(std::begin(kRows), std::end(kRows), name,
                                     [](const BuiltinRow& r, std::string_view n) { return r.name < n; });
   if (row == std::end(kRows) || row->name != name) return out;
-  for (std::string_view titles = row->titles; !titles.empty();) {
-    const size_t bar = std::min(titles.find('|'), titles.size());
-    const UnimodEntry* entry = unimodEntry(titles.substr(0, bar));
-    titles.remove_prefix(std::min(bar + 1, titles.size()));
-    if (entry && placeOn(entry->sites, residue, position, length, out.place)) {
-      out.unimod = entry;
-      return out;
-    }
-  }
-  out.place = ModPlace::kResidue;
+  // The first entry of the row's titles that stands where the modification does.
+  eachTerm(row->titles, '|', [&](std::string_view title) {
+    const UnimodEntry* entry = findEntry(title);
+    if (!placeOn(entry->sites, residue, position, length, out.place)) return true;
+    out.unimod = entry;
+    return false;
+  });
   return out;
 }
 
