@@ -11,7 +11,9 @@
 # 3. Heap allocations per plain record: two runs (N and N/10 records) under an allocation
 #    counter; the difference over the records between them.
 # 4. The annotator built on OpenMS (../shared/bench, peer_annotate --msp-out) on the same
-#    library, when its build dependencies are installed (../shared/bench/run.sh installs them).
+#    library, in pairs on the same core (a peer run, then a Velmora run); the median of the K
+#    ratios of their times. Only when its build dependencies are installed (scripts/setup.sh
+#    --bench installs them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shared=$root/../shared/bench
@@ -29,15 +31,16 @@ done
 source "$root/bench/release_build.sh"
 g++ -O2 -std=c++20 -o "$work/limit_copy" "$shared/limit_copy.cpp"
 gcc -O2 -shared -fPIC -o "$work/alloc_count.so" "$root/bench/alloc_count.c"
-pin=(taskset -c "$core")
-command -v taskset >/dev/null || pin=()
-
-seconds() { # the wall time of a command, in seconds
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || true
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+# The wall time of a command pinned to the core, in seconds; OUT, the file it writes, is removed
+# first: writing over the last run's output would free that file's pages meanwhile (about 30 ms
+# for the 95 MB of synth20k annotated).
+seconds() { # OUT COMMAND...
+  local s _
+  rm -f "$1"
+  shift
+  "$timed_run" "$work/engine_time.txt" "$core" "$@" >/dev/null 2>&1 || true
+  read -r s _ <"$work/engine_time.txt"
+  echo "$s"
 }
 # shellcheck source=bench/cores.sh
 source "$root/bench/cores.sh"
@@ -46,8 +49,8 @@ plain=$work/synth.msp
 [ -f "$plain" ] || python3 "$shared/gen_msp.py" "$plain" -n "$records" >/dev/null
 ratios=() velmora_times=() copy_times=()
 for ((k = 0; k < runs; k++)); do
-  c=$(seconds "${pin[@]}" "$work/limit_copy" "$plain" "$work/copy.out")
-  v=$(seconds "${pin[@]}" "$velmora" "$plain" "$work/annotated.msp" -p n)
+  c=$(seconds "$work/copy.out" "$work/limit_copy" "$plain" "$work/copy.out")
+  v=$(seconds "$work/annotated.msp" "$velmora" "$plain" "$work/annotated.msp" -p n)
   copy_times+=("$c"); velmora_times+=("$v")
   ratios+=("$(echo "$v / $c" | bc -l)")
 done
@@ -61,8 +64,8 @@ printf 'plain, %d records: Velmora %.3f s (%.0f records/s), copy %.3f s, paired 
 "$generator" --generate "$work/plain_small.msp" --records "$glyco_records"
 g_times=() p_times=()
 for ((k = 0; k < runs; k++)); do
-  p_times+=("$(seconds "${pin[@]}" "$velmora" "$work/plain_small.msp" "$work/p.out" -p n)")
-  g_times+=("$(seconds "${pin[@]}" "$velmora" "$work/glyco.msp" "$work/g.out" -p n)")
+  p_times+=("$(seconds "$work/p.out" "$velmora" "$work/plain_small.msp" "$work/p.out" -p n)")
+  g_times+=("$(seconds "$work/g.out" "$velmora" "$work/glyco.msp" "$work/g.out" -p n)")
 done
 g_med=$(printf '%s\n' "${g_times[@]}" | median)
 p_med=$(printf '%s\n' "${p_times[@]}" | median)
@@ -80,17 +83,19 @@ tenth=$(count "$small")
 printf 'heap allocations per plain record: %.1f (%d for %d records, %d for %d)\n' \
   "$(echo "($full - $tenth) / ($records - $records / 10)" | bc -l)" "$full" "$records" "$tenth" "$((records / 10))"
 
-if [ -e /usr/include/OpenMS/CHEMISTRY/AASequence.h ]; then
-  cmake -S "$shared" -B "$work/peer" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$work/peer" -j "$(nproc)" >/dev/null
-  peer=() mine=()
+# The peer is built from the shared folder (read-only) into build/bench/peer; its packages are
+# installed by scripts/setup.sh --bench.
+if cmake -S "$shared" -B "$work/peer" -DCMAKE_BUILD_TYPE=Release >/dev/null 2>&1 &&
+  cmake --build "$work/peer" -j "$(nproc)" --target peer_annotate >/dev/null 2>&1; then
+  peer=() mine=() speed_ups=()
   for ((k = 0; k < runs; k++)); do
-    peer+=("$(seconds "${pin[@]}" "$work/peer/peer_annotate" "$plain" "$work/peer.tsv" --ppm 20 --msp-out "$work/peer.msp")")
-    mine+=("$(seconds "${pin[@]}" "$velmora" "$plain" "$work/annotated.msp" -p n)")
+    p=$(seconds "$work/peer.msp" "$work/peer/peer_annotate" "$plain" "$work/peer.tsv" --ppm 20 --msp-out "$work/peer.msp")
+    m=$(seconds "$work/annotated.msp" "$velmora" "$plain" "$work/annotated.msp" -p n)
+    peer+=("$p"); mine+=("$m"); speed_ups+=("$(echo "$p / $m" | bc -l)")
   done
-  p=$(printf '%s\n' "${peer[@]}" | median)
-  m=$(printf '%s\n' "${mine[@]}" | median)
-  printf 'annotator built on OpenMS (--msp-out): %.3f s; Velmora / peer %.2f\n' "$p" "$(echo "$m / $p" | bc -l)"
+  printf 'annotator built on OpenMS (--msp-out): %.3f s, Velmora %.3f s; Velmora faster by (median of %d paired ratios) %.2fx\n' \
+    "$(printf '%s\n' "${peer[@]}" | median)" "$(printf '%s\n' "${mine[@]}" | median)" "$runs" \
+    "$(printf '%s\n' "${speed_ups[@]}" | median)"
 else
-  echo "annotator built on OpenMS: skipped (its build dependencies are not installed; see ../shared/bench/README.md)"
+  echo "annotator built on OpenMS: skipped (it does not build here; scripts/setup.sh --bench installs what it needs)"
 fi

@@ -7,8 +7,9 @@
 # use), each run pinned to the first t cores of LIST, on the shared synthetic library
 # (../shared/bench/gen_msp.py, N = 20,000 plain records) and on a library of M = 2,000
 # glycopeptide records from library_bench's generator. The thread counts take turns, K rounds,
-# each run writing a new output file. Prints the median wall time of K runs, the speed-up over
-# -t 1 and the peak memory (maximum resident set) of each.
+# each run writing a new output file. Prints the median wall time of K runs (bench/timed_run.c:
+# from the fork to the wait, to the microsecond), the speed-up over -t 1 and the peak memory
+# (maximum resident set) of each.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 shared=$root/../shared/bench
@@ -52,9 +53,9 @@ for library in "$plain" "$glyco"; do
       # Each run writes a new file: moving the output over the last run's would free that
       # file's pages and blocks, about 30 ms for synth20k's 95 MB, the same for every count.
       rm -f "$work/scaling_out.msp"
-      /usr/bin/time -f '%e %M' -o "$work/scaling_time.txt" taskset -c "$(first_cores "$t")" \
+      "$timed_run" "$work/scaling_time.txt" "$(first_cores "$t")" \
         "$velmora" "$library" "$work/scaling_out.msp" -t "$t" -p n >/dev/null 2>&1 || true
-      read -r s m < <(tail -1 "$work/scaling_time.txt")
+      read -r s m <"$work/scaling_time.txt"
       times[$t]+="$s " memory[$t]+="$m "
     done
   done
@@ -63,7 +64,7 @@ for library in "$plain" "$glyco"; do
     s=$(printf '%s\n' ${times[$t]} | median)
     m=$(printf '%s\n' ${memory[$t]} | median)
     [ -n "$base" ] || base=$s
-    printf '%8s %10s %8.2fx %11d MB\n' "$t" "$s" "$(echo "$base / $s" | bc -l)" "$((m / 1024))"
+    printf '%8s %10.3f %8.2fx %11d MB\n' "$t" "$s" "$(echo "$base / $s" | bc -l)" "$((m / 1024))"
   done
   unset times memory
   rm -f "$work/scaling_out.msp" "$work/scaling_out.msp.log" "$work/scaling_time.txt"

@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine. As root the missing
 # Debian packages are installed with apt-get; otherwise the missing ones are named.
+#
+#   scripts/setup.sh [--bench]    --bench: also what the benchmarks need (bench/engine_bench.sh
+#                                 builds the annotator on OpenMS of ../shared/bench against them)
 set -euo pipefail
+bench=0
+case "${1:-}" in
+  --bench) bench=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--bench]" >&2; exit 2 ;;
+esac
 # The packages named that are not installed, one a line.
 not_installed() {
   for p in "$@"; do
@@ -52,3 +61,9 @@ command -v strace >/dev/null 2>&1 || optional "the test of the sync order" strac
 # (scripts/fuzz.sh, run by scripts/test.sh).
 mapfile -t fuzz_missing < <(not_installed clang libclang-rt-dev llvm)
 [ ${#fuzz_missing[@]} -eq 0 ] || optional "the fuzz run" "${fuzz_missing[@]}"
+# The benchmarks only: OpenMS's headers and library, and Qt's, which its headers include, for the
+# annotator built on OpenMS that bench/engine_bench.sh compares with; python3 and bc for the scripts.
+if [ "$bench" -eq 1 ]; then
+  mapfile -t bench_missing < <(not_installed libopenms-dev openms-common qtbase5-dev python3 bc)
+  [ ${#bench_missing[@]} -eq 0 ] || optional "the comparison with the annotator built on OpenMS" "${bench_missing[@]}"
+fi
