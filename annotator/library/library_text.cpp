@@ -73,6 +73,16 @@ bool LibraryText::open(const std::string& path) {
   return decompressIfGzip() && checkEncoding() && readPart();
 }
 
+void LibraryText::dropPagesBefore(size_t offset) const {
+  const char* map = static_cast<const char*>(mapping_);
+  if (!map || data_ < map || data_ >= map + mapping_size_) return;
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t end = static_cast<size_t>(data_ - map) + std::min(offset, size_);
+  // The pages of an unchanged private mapping of a file are the file's: dropping them loses
+  // nothing.
+  if (end >= page) ::madvise(mapping_, end / page * page, MADV_DONTNEED);
+}
+
 bool LibraryText::readWhole(int fd) {
   constexpr size_t kChunk = size_t{1} << 16;
   while (true) {

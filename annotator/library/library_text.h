@@ -64,6 +64,11 @@ class LibraryText {
   const std::optional<PartLine>& part() const { return part_; }
   // Lines of the whole library before this text: the scanners number lines from there.
   int64_t linesBefore() const { return part_ ? part_->lines_before : 0; }
+  // Gives back the mapped pages of the text before `offset` (rounded down to a page), which a
+  // pass has read for the last time: the unmapping at the end (about 3 ms for 60 MB) is then
+  // done meanwhile. The text stays the same: a page read again is mapped again from the file.
+  // Text read from a pipe or decompressed keeps its memory.
+  void dropPagesBefore(size_t offset) const;
   // The text's line feeds counted with `threads` threads, for the passes that cut it in pieces.
   void indexLines(size_t threads) { lines_.build(text(), threads); }
   const LineIndex& lineIndex() const { return lines_; }

@@ -49,6 +49,9 @@ constexpr size_t kPieceBytes = size_t{64} << 10;
 // Pieces that may be waiting, in work or done but not yet written, per thread: this bounds
 // the memory of the records in flight.
 constexpr size_t kPiecesPerThread = 4;
+// The mapped pages of the library that the pieces written have passed are given back in steps
+// of this size.
+constexpr size_t kDropBytes = size_t{4} << 20;
 
 // The match records of a record's path.
 struct MatchRecords {
@@ -95,11 +98,20 @@ struct AnnotatedPiece {
   PieceFigures figures;  // of the annotated records, for the quality report
 };
 
+// The texts of a piece's records, as AnnotatedPiece holds them.
+struct PieceTexts {
+  std::string text, standard, stats, assay;
+};
+
 // What one thread of the run reads and changes besides its context.
 struct ThreadShare {
   AnnotatorContext* ctx = nullptr;
   RecordState state;
   ThreadFigures figures;
+  // A thread writes a piece's texts here and copies them into the piece when it is done: the
+  // many short appends of a record's text then go to memory in this thread's cache, not to the
+  // piece's, which the writer and other threads had last.
+  PieceTexts texts;
 };
 
 // What every thread reads of the run.
@@ -109,6 +121,7 @@ struct PieceAnnotator {
   bool stats;  // rows of the per-record table
   const FigureSettings* figures;  // gathered when the run writes a report
   bool assay;  // rows of the assay library
+  bool alone;  // the run's only thread
 
   void annotate(RecordWork& s, RecordState& state, AnnotatedPiece& piece, ThreadShare& thread) const {
     AnnotatorContext& ctx = *thread.ctx;
@@ -144,7 +157,7 @@ struct PieceAnnotator {
                                   std::string_view(ctx.log).substr(log_begin), piece.error_bins);
         s.quality.failed = failedFilters(s.quality, ctx.filters);
         s.filtered = s.quality.failed != 0;
-        if (stats) appendStatsRow(piece.stats, r, ctx, plain, s.tally, s.quality);
+        if (stats) appendStatsRow(thread.texts.stats, r, ctx, plain, s.tally, s.quality);
         if (figures) {
           s.figures = static_cast<int32_t>(piece.figures.records.size());
           WrittenRecord w;
@@ -155,10 +168,10 @@ struct PieceAnnotator {
           gatherRecord(w, *figures, thread.figures, piece.figures);
         }
       }
-      if (s.annotated) formatRecord(r, piece.text, plain, ctx.tolerance_unit, glyco);
+      if (s.annotated) formatRecord(r, thread.texts.text, plain, ctx.tolerance_unit, glyco);
       if (s.annotated && standard && !s.filtered)
-        appendMzSpecLibBody(piece.standard, r, ctx, plain, glyco);
-      if (s.annotated && assay && !s.filtered) appendAssayRows(piece.assay, r, ctx, plain, glyco, s.assay);
+        appendMzSpecLibBody(thread.texts.standard, r, ctx, plain, glyco);
+      if (s.annotated && assay && !s.filtered) appendAssayRows(thread.texts.assay, r, ctx, plain, glyco, s.assay);
     } catch (const RecordTooLarge& past) {
       char tolerance[32];
       std::snprintf(tolerance, sizeof tolerance, "%g %s", ctx.tolerance.value,
@@ -192,10 +205,11 @@ struct PieceAnnotator {
   void operator()(AnnotatedPiece& piece, ThreadShare& thread) const {
     AnnotatorContext& ctx = *thread.ctx;
     piece.count = 0;
-    piece.text.clear();
-    piece.standard.clear();
-    piece.stats.clear();
-    piece.assay.clear();
+    PieceTexts& texts = thread.texts;
+    texts.text.clear();
+    texts.standard.clear();
+    texts.stats.clear();
+    texts.assay.clear();
     piece.error_bins.clear();
     clearFigures(piece.figures);
     ctx.log.clear();
@@ -215,14 +229,23 @@ struct PieceAnnotator {
       if (!s.refused) annotate(s, state, piece, thread);
       s.log_end = ctx.log.size();
       s.console_end = ctx.console_text.size();
-      s.text_end = piece.text.size();
-      s.standard_end = piece.standard.size();
-      s.stats_end = piece.stats.size();
-      s.assay_end = piece.assay.size();
+      s.text_end = texts.text.size();
+      s.standard_end = texts.standard.size();
+      s.stats_end = texts.stats.size();
+      s.assay_end = texts.assay.size();
       s.bins_end = piece.error_bins.size();
     }
     std::swap(piece.log, ctx.log);
     std::swap(piece.console, ctx.console_text);
+    // Alone, the thread is also the writer, and the piece's memory is its own.
+    const auto hand = [this](std::string& to, std::string& from) {
+      if (alone) std::swap(to, from);
+      else to.assign(from);
+    };
+    hand(piece.text, texts.text);
+    hand(piece.standard, texts.standard);
+    hand(piece.stats, texts.stats);
+    hand(piece.assay, texts.assay);
   }
 };
 
@@ -644,6 +667,7 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFil
   RecordPieces pieces(library.text(), kPieceBytes, refused != nullptr, library.linesBefore(),
                       threads, &library.lineIndex());
   RecordSink sink(ctx, library, out, standard_file, standard, rejected, quality, assay_file, on_written);
+  size_t dropped = 0;  // the library's pages before this are given back
   try {
     runInOrder<AnnotatedPiece>(
         threads, threads * kPiecesPerThread,
@@ -652,12 +676,18 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFil
           ThreadShare& share = shares[thread];
           if (!share.ctx) share.ctx = &contexts->of(thread);
           PieceAnnotator{refused, standard_file != nullptr, quality.stats != nullptr,
-                         figures, assay_file != nullptr}(
+                         figures, assay_file != nullptr, threads == 1}(
               piece, share);
         },
         [&](const AnnotatedPiece& piece) {
           const bool go_on = sink.put(piece);
           spillLog(ctx);
+          const size_t read = static_cast<size_t>(piece.piece.text.data() - library.text().data()) +
+                              piece.piece.text.size();
+          if (go_on && read - dropped >= kDropBytes) {
+            library.dropPagesBefore(read);
+            dropped = read;
+          }
           return go_on;
         });
   } catch (const std::bad_alloc&) {
