@@ -17,6 +17,7 @@
 #include "library/inline_marks.h"
 #include "library/library_text.h"
 #include "library/line_excerpt.h"
+#include "library/read_ahead.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
 #include "library/record_pieces.h"
@@ -410,9 +411,10 @@ struct PieceChecker {
 }  // namespace
 
 int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck* check,
-                       ThreadContexts* contexts) {
+                       ThreadContexts* contexts, LibraryReadAhead* ahead) {
   if (ctx.verbose) std::fputs("Check format:", stdout);
-  if (!library.open(ctx.input_path)) {
+  const std::optional<ReadAheadResult> early = ahead ? ahead->wait() : std::nullopt;
+  if (!(early ? early->opened : library.open(ctx.input_path))) {
     logFailure(ctx, "! " + ctx.input_path + " " + library.failure() + ".\n");
     return 0;
   }
@@ -425,7 +427,7 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
   contexts->reserve(threads);
   bool complete = false;
   try {
-    library.indexLines(threads);
+    if (!early || !early->indexed) library.indexLines(threads);
     RecordPieces pieces(library.text(), kPieceBytes, false, library.linesBefore(), threads,
                         &library.lineIndex());
     complete = runInOrder<CheckedPiece>(

@@ -8,6 +8,7 @@
 namespace velmora {
 
 struct AnnotatorContext;
+class LibraryReadAhead;
 class LibraryText;
 class ThreadContexts;
 
@@ -20,8 +21,8 @@ struct LibraryCheck {
 // `check` (optional) receives what was found. 1 when the annotation may go on: no record is
 // faulty, or some are and the run sets them aside (--skip-invalid). A library in which no
 // record starts is a failure. `contexts` (optional) keeps the threads' contexts for the
-// annotation.
+// annotation. With `ahead` (optional) the library was read into `library` meanwhile.
 int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck* check = nullptr,
-                       ThreadContexts* contexts = nullptr);
+                       ThreadContexts* contexts = nullptr, LibraryReadAhead* ahead = nullptr);
 
 }  // namespace velmora

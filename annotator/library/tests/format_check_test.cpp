@@ -1,11 +1,17 @@
-// The library format check: every message of its table, every faulty record named in file
-// order, the record boundaries at "Name: " lines, inline marks in the peptide, inputs without
-// records, and the limits it enforces for the annotator.
+// The library format check: every message of its table (also with the library read ahead),
+// every faulty record named in file order, the record boundaries at "Name: " lines, inline marks
+// in the peptide, inputs without records, and the limits it enforces for the annotator.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+#include <thread>
 
 #include "library/format_check.h"
 #include "library/library_text.h"
+#include "library/read_ahead.h"
 #include "test_support/test_context.h"
 
 namespace velmora {
@@ -144,17 +150,61 @@ std::vector<CheckCase> checkCases() {
   };
 }
 
+// The same with the library read ahead by three threads while the tables load.
 TEST(FormatCheck, MessagesOfEveryFault) {
-  for (const CheckCase& c : checkCases()) {
+  for (const CheckCase& c : checkCases())
+  for (const bool read_ahead : {false, true}) {
     testing::TempDir dir("check");
     dir.write("lib.msp", c.library);
     AnnotatorContext ctx;
-    testing::loadShippedDictionaries(ctx);
     ctx.input_path = dir.file("lib.msp").string();
+    ctx.threads = read_ahead ? 3 : 1;
     LibraryText library;
-    EXPECT_EQ(checkLibraryFormat(ctx, library), c.result) << c.what;
-    EXPECT_EQ(ctx.log, c.log) << c.what;
+    std::optional<LibraryReadAhead> ahead;
+    if (read_ahead) ahead.emplace(library, ctx.input_path, 3);
+    testing::loadShippedDictionaries(ctx);
+    EXPECT_EQ(checkLibraryFormat(ctx, library, nullptr, nullptr, ahead ? &*ahead : nullptr),
+              c.result) << c.what;
+    EXPECT_EQ(ctx.log, c.log) << c.what << (read_ahead ? ", read ahead" : "");
   }
+}
+
+// A FIFO is not read ahead (a run that ends before the check must not wait for its writer):
+// the check reads it itself. A path that is not there is not either; a regular file is, whole,
+// its lines counted.
+TEST(FormatCheck, OnlyARegularFileIsReadAhead) {
+  testing::TempDir dir("check");
+  const std::string fifo = dir.file("pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string text = "Name: AK/2\n" + kPeaks + "Name: GK/1\n" + kPeaks;
+  // Waits for a reader; the check is the first.
+  std::thread writer([&] { std::ofstream(fifo) << text; });
+  {
+    LibraryText library;
+    LibraryReadAhead ahead(library, fifo, 3);
+    const bool started = ahead.wait().has_value();
+    EXPECT_FALSE(started);
+    AnnotatorContext ctx;
+    testing::loadShippedDictionaries(ctx);
+    ctx.input_path = fifo;
+    ctx.threads = 3;
+    LibraryCheck check;
+    if (!started) {
+      EXPECT_EQ(checkLibraryFormat(ctx, library, &check, nullptr, &ahead), 1);
+    }
+    EXPECT_EQ(check.records, started ? 0 : 2);
+  }
+  writer.join();
+  LibraryText library;
+  LibraryReadAhead missing(library, dir.file("none.msp").string(), 3);
+  EXPECT_FALSE(missing.wait().has_value());
+  dir.write("lib.msp", text);
+  LibraryReadAhead regular(library, dir.file("lib.msp").string(), 3);
+  const std::optional<ReadAheadResult> read = regular.wait();
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(read->opened && read->indexed);
+  EXPECT_EQ(library.text(), text);
+  EXPECT_TRUE(library.lineIndex().built());
 }
 
 // A line longer than 64 MiB makes its record faulty; the records around it are checked.
