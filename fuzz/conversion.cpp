@@ -4,8 +4,12 @@
 #include <sstream>
 #include <string_view>
 
+#include "annotator_run.h"
+#include "chemistry/annotator_context.h"
 #include "conversion_run.h"
 #include "converter_job.h"
+#include "library/format_check.h"
+#include "library/library_text.h"
 #include "msfragger_conversion.h"
 #include "pglyco_conversion.h"
 #include "text_lines.h"
@@ -28,6 +32,21 @@ void checkRecords(std::string_view msp) {
   }
 }
 
+// Every peak line written is one the annotator takes: one it refuses stops it on the whole
+// library. (Modification names without a row are the user's to add, and not looked at.)
+void checkPeakLinesTaken(const Workspace& folder, const std::string& msp) {
+  velmora::AnnotatorContext ctx;
+  fuzzing::prepareContext(ctx, {msp, folder.path("annotated.msp"), "-p", "n"});
+  velmora::LibraryText library;
+  velmora::LibraryCheck check;
+  velmora::checkLibraryFormat(ctx, library, &check);
+  for (std::string_view rest = ctx.log; !rest.empty();) {
+    const std::string_view line = nextLine(rest);
+    if (line.find(": peak line \"") != std::string_view::npos)
+      finding("the annotator refuses a written peak line: " + std::string(line.substr(0, 300)));
+  }
+}
+
 }  // namespace
 
 void convertAndCheck(const Workspace& folder, const std::string& table, const std::string& engine) {
@@ -41,7 +60,9 @@ void convertAndCheck(const Workspace& folder, const std::string& table, const st
                                                 : trascon::msfraggerOutputPath(job.input_path);
   std::remove(output.c_str());
   trascon::runConversion(job);
-  checkRecords(readFile(output));
+  const std::string msp = readFile(output);
+  checkRecords(msp);
+  if (!msp.empty()) checkPeakLinesTaken(folder, output);
 }
 
 }  // namespace fuzzing
