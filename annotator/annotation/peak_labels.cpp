@@ -1,8 +1,10 @@
 #include "annotation/peak_labels.h"
 
+#include <charconv>
+#include <cstring>
 
-#include "ions/plain_ions.h"
 #include "core/numbers.h"
+#include "ions/plain_ions.h"
 
 namespace velmora {
 
@@ -35,18 +37,37 @@ void appendLabelText(std::string& out, const PlainIons& ions, const PeakLabel& l
 }
 
 void appendLabelEnd(std::string& out, const PeakLabel& label, int charge, std::string_view unit) {
+  // Made in one buffer and appended at once; a deviation beyond the quick writing, or an
+  // unusual unit, is written piece by piece.
+  char text[64];
+  char* p = text;
   if (label.charge_shown) {
-    out += '^';
-    out += std::to_string(charge);
+    *p++ = '^';
+    p = std::to_chars(p, p + 12, charge).ptr;
   }
   if (label.isotope == 1) {
-    out += "+i";
+    *p++ = '+';
+    *p++ = 'i';
   } else if (label.isotope > 1) {
-    out += '+';
-    out += std::to_string(label.isotope);
-    out += 'i';
+    *p++ = '+';
+    p = std::to_chars(p, p + 4, label.isotope).ptr;
+    *p++ = 'i';
   }
-  appendDeviation(out, label.deviation, unit);
+  *p++ = '/';
+  FixedBuffer buf;
+  size_t length = 0;
+  const char* deviation = fixedText(label.deviation, 1, buf, length);
+  if (!deviation || unit.size() > 8) {
+    out.append(text, static_cast<size_t>(p - text));
+    appendFixed(out, label.deviation, 1);
+    out += unit;
+    return;
+  }
+  std::memcpy(p, deviation, length);
+  p += length;
+  std::memcpy(p, unit.data(), unit.size());
+  p += unit.size();
+  out.append(text, static_cast<size_t>(p - text));
 }
 
 }  // namespace velmora

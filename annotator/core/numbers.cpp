@@ -79,47 +79,68 @@ std::string formatFixed(double value, int decimals) {
   return big;
 }
 
-void appendFixed(std::string& out, double value, int decimals) {
-  // |value| = m 2^e exactly, read from its bits; m 10^decimals fits in 128 bits, so the scaled
-  // value is rounded to an integer exactly, ties to even, as printf rounds. Below 1e15 with at
-  // most four decimals the rounded value fits in 64 bits.
+const char* fixedText(double value, int decimals, FixedBuffer& buf, size_t& length) {
+  // |value| = m 2^e exactly, read from its bits. With up to three decimals m 10^decimals fits
+  // in 64 bits, with four in 128, so the scaled value is rounded to an integer exactly, ties to
+  // even, as printf rounds. Below 1e15 the rounded value fits in 64 bits.
   static constexpr uint64_t kScale[] = {1, 10, 100, 1000, 10000};
-  if (decimals >= 0 && decimals <= 4 && std::isfinite(value) && std::fabs(value) < 1e15) {
-    __extension__ using Wide = unsigned __int128;
-    const auto bits = std::bit_cast<uint64_t>(value);
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-    const uint64_t m = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
-    const int e = biased == 0 ? -1074 : biased - 1075;
-    const Wide scaled = static_cast<Wide>(m) * kScale[decimals];
-    uint64_t n;
-    if (m == 0) {
-      n = 0;
-    } else if (e >= 0) {
-      n = static_cast<uint64_t>(scaled << e);  // below 1e15 x 10000: no overflow
-    } else if (-e >= 127) {
+  if (!(decimals >= 0 && decimals <= 4 && std::isfinite(value) && std::fabs(value) < 1e15))
+    return nullptr;
+  const auto bits = std::bit_cast<uint64_t>(value);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  const uint64_t m = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
+  const int e = biased == 0 ? -1074 : biased - 1075;
+  uint64_t n;
+  if (m == 0) {
+    n = 0;
+  } else if (e >= 0) {
+    n = (m * kScale[decimals]) << e;  // below 1e15 x 10000: no overflow
+  } else if (decimals <= 3) {
+    const uint64_t scaled = m * kScale[decimals];
+    const int shift = -e;
+    if (shift >= 64) {
       n = 0;  // below half a unit of the last decimal
     } else {
-      const int shift = -e;
+      n = scaled >> shift;
+      const uint64_t rest = scaled & ((uint64_t{1} << shift) - 1);
+      const uint64_t half = uint64_t{1} << (shift - 1);
+      if (rest > half || (rest == half && (n & 1))) ++n;
+    }
+  } else {
+    __extension__ using Wide = unsigned __int128;
+    const Wide scaled = static_cast<Wide>(m) * kScale[decimals];
+    const int shift = -e;
+    if (shift >= 127) {
+      n = 0;
+    } else {
       n = static_cast<uint64_t>(scaled >> shift);
       const Wide rest = scaled & ((Wide{1} << shift) - 1);
       const Wide half = Wide{1} << (shift - 1);
       if (rest > half || (rest == half && (n & 1))) ++n;
     }
-    char buf[32];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    for (int d = 0; d < decimals; ++d) {
-      *--p = static_cast<char>('0' + n % 10);
-      n /= 10;
-    }
-    if (decimals > 0) *--p = '.';
-    do {
-      *--p = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n > 0);
-    if (std::signbit(value)) *--p = '-';
-    out.append(p, static_cast<size_t>(end - p));
+  }
+  char* end = buf.data() + buf.size();
+  char* p = end;
+  for (int d = 0; d < decimals; ++d) {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  if (std::signbit(value)) *--p = '-';
+  length = static_cast<size_t>(end - p);
+  return p;
+}
+
+void appendFixed(std::string& out, double value, int decimals) {
+  FixedBuffer buf;
+  size_t length = 0;
+  if (const char* text = fixedText(value, decimals, buf, length)) {
+    out.append(text, length);
     return;
   }
   out += formatFixed(value, decimals);

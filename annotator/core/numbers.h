@@ -2,6 +2,7 @@
 // Reading numbers from text by their longest leading numeric part (text that does not begin
 // with a number reads as 0), and the fixed-point format of the output.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,5 +51,9 @@ inline const char* readPlainDecimal(const char* p, const char* end, double& valu
 std::string formatFixed(double value, int decimals);
 // The same, appended to `out`.
 void appendFixed(std::string& out, double value, int decimals);
+// The same text written at the end of `buf` when the value lies below 1e15 and takes at most
+// four decimals: where it begins, and its length; null for any other value (formatFixed then).
+using FixedBuffer = std::array<char, 32>;
+const char* fixedText(double value, int decimals, FixedBuffer& buf, size_t& length);
 
 }  // namespace velmora
