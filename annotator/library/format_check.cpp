@@ -399,7 +399,12 @@ struct PieceChecker {
     piece.records.clear();
     ctx->log.clear();
     LibraryScanner scanner(piece.piece.text, piece.piece.lines_before);
-    while (scanner.next(record)) {
+    // The common peak lines pass at a glance; checkPeakLines reads the first other one on.
+    const auto glanced = [](std::string_view rest) {
+      const size_t length = glancedPeakLineLength(rest);
+      return length > kMaxLineLength ? 0 : length;
+    };
+    while (scanner.next(record, glanced)) {
       ctx->ok = 1;
       const bool faulty = !checkRecord(*ctx, ctx->tables(), record, state);
       piece.records.push_back({ctx->log.size(), faulty});

@@ -77,6 +77,33 @@ bool readPlainPeakLine(std::string_view line, PlainPeakLine& peak) {
   return true;
 }
 
+size_t glancedPeakLineLength(std::string_view text) {
+  const auto digit = [](char c) { return static_cast<unsigned char>(c) - unsigned{'0'} < 10; };
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const size_t n = text.size();
+  if (n == 0 || !digit(text[0])) return 0;
+  size_t i = 1;
+  while (i < n && (digit(text[i]) || text[i] == '.')) ++i;
+  if (i == n || !blank(text[i])) return 0;
+  while (i < n && blank(text[i])) ++i;
+  if (i == n || !digit(text[i])) return 0;
+  // The rest up to the line feed, eight bytes at a time.
+  if constexpr (kByteWords) {
+    for (; i + 8 <= n; i += 8) {
+      const uint64_t w = wordAt(text.data() + i);
+      const uint64_t marks = bytesEqual(w, '\n') | bytesEqual(w, '"') | bytesEqual(w, '\r');
+      if (!marks) continue;
+      const size_t at = i + firstMarked(marks);
+      return text[at] == '\n' ? at + 1 : 0;
+    }
+  }
+  for (; i < n; ++i) {
+    if (text[i] == '\n') return i + 1;
+    if (text[i] == '"' || text[i] == '\r') return 0;
+  }
+  return n;  // the last line of the text, without a line feed
+}
+
 namespace {
 // Whether a decimal number begins the text: optional sign, then a digit, or a point and a digit.
 bool startsWithNumber(std::string_view t) {

@@ -61,6 +61,12 @@ struct PlainPeakLine {
 };
 bool readPlainPeakLine(std::string_view line, PlainPeakLine& peak);
 
+// The length, with its line feed, of the peak line that begins `text` when it is a common one
+// that passes the peak-line checks at a glance: a digit, digits and points up to a blank or tab,
+// a digit after the blanks and tabs, and neither a quote nor a carriage return before the line
+// feed (or the end of the text). 0 for any other line, which the checks read in full.
+size_t glancedPeakLineLength(std::string_view text);
+
 // A peak line from its second blank- or tab-separated token on (empty when there is none).
 // Readers take the number it begins with, which ends at the token's end anyway.
 std::string_view fromSecondToken(std::string_view line);

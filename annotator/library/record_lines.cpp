@@ -57,39 +57,14 @@ bool LibraryScanner::readLine(RecordLines& record, std::string_view& line) {
   return true;
 }
 
+namespace {
+struct KeepsEveryLine {
+  size_t operator()(std::string_view) const { return 0; }
+};
+}  // namespace
+
 bool LibraryScanner::next(RecordLines& record) {
-  record.lines.clear();
-  std::string_view line;
-  size_t begin = 0;
-  if (has_pending_) {
-    begin = pending_begin_;
-    has_pending_ = false;
-    // The pending line may live in the patched storage: keep it, drop the rest.
-    while (record.patched.size() > 1) record.patched.pop_front();
-    if (!record.patched.empty() && record.patched.front().data() != pending_.data())
-      record.patched.clear();
-    record.lines.push_back({line_number_, pending_});
-  } else {
-    record.patched.clear();
-    while (true) {
-      if (!readLine(record, line)) return false;
-      if (isNameLine(line)) break;
-    }
-    begin = line_begin_;
-    record.lines.push_back({line_number_, line});
-  }
-  size_t end = text_.size();
-  while (readLine(record, line)) {
-    if (isNameLine(line)) {
-      pending_ = line;
-      pending_begin_ = end = line_begin_;
-      has_pending_ = true;
-      break;
-    }
-    record.lines.push_back({line_number_, line});
-  }
-  record.raw = text_.substr(begin, end - begin);
-  return true;
+  return readRecord<KeepsEveryLine>(record, nullptr);
 }
 
 }  // namespace velmora

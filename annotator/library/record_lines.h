@@ -42,10 +42,18 @@ class LibraryScanner {
       : text_(text), line_number_(lines_before) {}
   // Reads the next record; false at the end of the text.
   bool next(RecordLines& record);
+  // The same, but the lines right after the record's first "Num peaks: " line that `passes`
+  // takes are passed over: counted, not kept. passes(rest) is given the text from a line's
+  // start on and returns the length of that line with its line feed, or 0 for a line it leaves
+  // to the caller (then it and every line after it are kept).
+  template <class Passes>
+  bool next(RecordLines& record, Passes&& passes);
   int64_t linesRead() const { return line_number_; }
 
  private:
   bool readLine(RecordLines& record, std::string_view& line);
+  template <class Passes>
+  bool readRecord(RecordLines& record, Passes* passes);
   std::string_view text_;
   size_t at_ = 0;
   size_t line_begin_ = 0;  // where the line read last begins
@@ -54,5 +62,58 @@ class LibraryScanner {
   std::string_view pending_;
   bool has_pending_ = false;
 };
+
+// ---- implementation ----
+
+template <class Passes>
+bool LibraryScanner::next(RecordLines& record, Passes&& passes) {
+  return readRecord(record, &passes);
+}
+
+template <class Passes>
+bool LibraryScanner::readRecord(RecordLines& record, Passes* passes) {
+  record.lines.clear();
+  std::string_view line;
+  size_t begin = 0;
+  if (has_pending_) {
+    begin = pending_begin_;
+    has_pending_ = false;
+    // The pending line may live in the patched storage: keep it, drop the rest.
+    while (record.patched.size() > 1) record.patched.pop_front();
+    if (!record.patched.empty() && record.patched.front().data() != pending_.data())
+      record.patched.clear();
+    record.lines.push_back({line_number_, pending_});
+  } else {
+    record.patched.clear();
+    while (true) {
+      if (!readLine(record, line)) return false;
+      if (isNameLine(line)) break;
+    }
+    begin = line_begin_;
+    record.lines.push_back({line_number_, line});
+  }
+  size_t end = text_.size();
+  bool peaks_seen = false;
+  while (readLine(record, line)) {
+    if (isNameLine(line)) {
+      pending_ = line;
+      pending_begin_ = end = line_begin_;
+      has_pending_ = true;
+      break;
+    }
+    record.lines.push_back({line_number_, line});
+    if (passes && !peaks_seen && isNumPeaksLine(line)) {
+      peaks_seen = true;
+      while (at_ < text_.size()) {
+        const size_t length = (*passes)(text_.substr(at_));
+        if (length == 0) break;
+        at_ += length;
+        ++line_number_;
+      }
+    }
+  }
+  record.raw = text_.substr(begin, end - begin);
+  return true;
+}
 
 }  // namespace velmora

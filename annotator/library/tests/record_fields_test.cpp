@@ -66,5 +66,27 @@ TEST(PlainPeakLine, TwoNumbersOfEveryForm) {
   for (const auto& c : cases) EXPECT_EQ(peakLineHasTwoNumbers(c.line), c.two_numbers) << c.line;
 }
 
+// The lines that pass at a glance: only common peak lines that every check takes, the length
+// with the line feed.
+TEST(PlainPeakLine, GlancedLinesPassEveryCheck) {
+  const struct {
+    const char* text;
+    size_t length;
+  } cases[] = {
+      {"96.1\t3\nName: X", 7}, {"96.1\t3", 6},          {"9.9.9 \t 9 junk\n", 15},
+      {"96.1\t3 \"x\"\n", 0},  {"96.1\r3\n", 0},       {"96.1\t3\r\n", 0},
+      {"x 3\n", 0},            {"9 x\n", 0},            {"9\n", 0},
+      {"\n", 0},               {"", 0},                 {" 9 3\n", 0},
+      {"9 -3\n", 0},           {"9a 3\n", 0},           {"9\t\t3.5 and more text here\n", 26},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(glancedPeakLineLength(c.text), c.length) << c.text;
+    if (c.length > 0) {
+      const std::string_view line = std::string_view(c.text).substr(0, c.length);
+      EXPECT_TRUE(peakLineHasTwoNumbers(line));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include "annotation/plain_annotation.h"
 #include "annotation/record_writer.h"
 #include "annotation/statistics.h"
+#include "library/record_fields.h"
 #include "library/record_lines.h"
 #include "library/record_reader.h"
 #include "pipeline/annotate_library.h"
@@ -132,6 +133,49 @@ TEST(LibraryScanner, LinesOfEveryLengthSplitAsAtEachLineFeed) {
       EXPECT_EQ(record.lines[i].text, expected[i]) << i;
       EXPECT_EQ(record.lines[i].number, static_cast<int64_t>(i + 1));
     }
+  }
+}
+
+// Records read passing over the peak lines that a glance takes: the same records, their
+// lines those of the plain reading less the lines passed over, each with its own number; the
+// first line the glance leaves, and every line after it, kept.
+TEST(LibraryScanner, PeakLinesPassedOverAtAGlanceLeaveTheRestAsRead) {
+  std::mt19937 random(5);
+  static const char* const kPeakLines[] = {"96.0809\t354.3", "100 5", "9.9.9 \t 9 x", "1\t2 \"b\"",
+                                           "1\r2", "x 3", "", "7", "200\t7\r", "Comment: x"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text = "junk\n";
+    const int records = 1 + static_cast<int>(random() % 3);
+    for (int r = 0; r < records; ++r) {
+      text += "Name: AK/1\nComment: Mods=0\nNum peaks: 9\n";
+      const int lines = static_cast<int>(random() % 8);
+      for (int i = 0; i < lines; ++i)
+        text += std::string(kPeakLines[random() % (sizeof kPeakLines / sizeof kPeakLines[0])]) + "\n";
+    }
+    if (random() % 2) text.pop_back();  // the last line without its line feed
+    LibraryScanner plain(text), glancing(text);
+    RecordLines a, b;
+    while (plain.next(a)) {
+      ASSERT_TRUE(glancing.next(b, glancedPeakLineLength)) << text;
+      EXPECT_EQ(a.raw, b.raw);
+      size_t k = 0;
+      for (size_t i = 0; i < a.lines.size(); ++i) {
+        if (k < b.lines.size() && b.lines[k].number == a.lines[i].number) {
+          EXPECT_EQ(b.lines[k].text, a.lines[i].text);
+          ++k;
+          continue;
+        }
+        // A line passed over: a peak line right after the Num peaks line (or another passed
+        // over) that passes every check.
+        ASSERT_GT(k, 0u) << text;
+        const std::string_view line = a.lines[i].text;
+        EXPECT_TRUE(peakLineHasTwoNumbers(line)) << line;
+        EXPECT_EQ(line.find('"'), std::string_view::npos) << line;
+        EXPECT_TRUE(isNumPeaksLine(b.lines[k - 1].text)) << text;
+      }
+      EXPECT_EQ(k, b.lines.size());
+    }
+    EXPECT_FALSE(glancing.next(b, glancedPeakLineLength));
   }
 }
 
