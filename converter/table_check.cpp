@@ -103,9 +103,16 @@ std::string firstBytes(const std::string& path) {
 
 bool checkResultTable(const ConverterJob& job, Engine engine) {
   std::ostream& console = *job.console;
-  // A binary or compressed file is judged from its first bytes (a FIFO is not read here).
   struct stat info {};
-  if (::stat(job.input_path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+  if (::stat(job.input_path.c_str(), &info) == 0) {
+    // The table is read again for its raw files and its rows: what a pipe gave is gone by then,
+    // and a FIFO without its writer would keep the run waiting.
+    if (!S_ISREG(info.st_mode)) {
+      console << job.input_path << " is no regular file (a pipe, a FIFO or a device): the table is read more "
+                                   "than once; give it as a file.\n";
+      return false;
+    }
+    // A binary or compressed file is judged from its first bytes.
     if (const std::string kind = notText(firstBytes(job.input_path)); !kind.empty()) {
       console << job.input_path << " " << kind << ".\n";
       return false;

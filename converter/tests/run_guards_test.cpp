@@ -409,31 +409,56 @@ TEST(TrasconRunGuards, AFileOfTheRunOrOfItsVelmoraRunThatIsAnotherOfItsFilesIsAU
   }
 }
 
-// A stop by SIGINT or SIGTERM while the run waits for its table (a FIFO that is held open) removes
-// the temporaries it had made, and the run ends by that signal.
+// Starts Trascon in the folder with its standard output and error to out.txt, its standard input
+// from /dev/null and the default actions of SIGINT and SIGTERM; a run still going after a
+// minute is ended by SIGALRM, so that a run that would wait for ever fails the test instead.
+pid_t startTrascon(const ScratchDir& dir, const char* table) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  const int null = open("/dev/null", O_RDONLY);
+  const int out = open(dir.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (null < 0 || out < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
+      chdir(dir.path().c_str()) != 0)
+    _exit(127);
+  // The test's own handlers are not the program's.
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
+  alarm(60);
+  execl(TRASCON_EXE, TRASCON_EXE, table, "MSFragger", "-t", "1", static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// A table is read more than once: one that is a FIFO (or a pipe) is refused before anything is
+// made, never waited for.
+TEST(TrasconRunGuards, ATableThatIsAFifoIsRefusedBeforeAnythingIsMade) {
+  ScratchDir dir;
+  dir.copyFixtures("msfragger");
+  fs::remove(dir.file("psm.tsv"));
+  ASSERT_EQ(mkfifo(dir.file("psm.tsv").c_str(), 0600), 0);
+  const pid_t child = startTrascon(dir, "psm.tsv");
+  ASSERT_GE(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(testing::readFile(dir.file("out.txt"))
+                .find("psm.tsv is no regular file (a pipe, a FIFO or a device): the table is read more than "
+                      "once; give it as a file.\n"),
+            std::string::npos)
+      << testing::readFile(dir.file("out.txt"));
+  expectNothingWritten(dir, "psm.msp");
+}
+
+// A stop by SIGINT or SIGTERM while the run waits for a spectrum file (a FIFO without a writer,
+// which the run opens once its temporaries are made) removes those temporaries, and the run ends
+// by that signal.
 TEST(TrasconRunGuards, ASignalThatStopsTheRunRemovesItsTemporaries) {
   for (const int signal_number : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal_number);
     ScratchDir dir;
-    ASSERT_EQ(mkfifo(dir.file("psm.tsv").c_str(), 0600), 0);
-    const pid_t child = fork();
+    dir.write("psm.tsv", testing::readFile(testing::fixturePath("msfragger/psm.tsv")));
+    ASSERT_EQ(mkfifo(dir.file("run1_calibrated.mgf").c_str(), 0600), 0);
+    const pid_t child = startTrascon(dir, "psm.tsv");
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      const int null = open("/dev/null", O_RDWR);
-      if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || chdir(dir.path().c_str()) != 0)
-        _exit(127);
-      // The test's own handlers are not the program's: start it with the default actions.
-      signal(SIGINT, SIG_DFL);
-      signal(SIGTERM, SIG_DFL);
-      execl(TRASCON_EXE, TRASCON_EXE, "psm.tsv", "MSFragger", "-t", "1", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // The header passes the table check; the run then makes its temporaries and reads the rows.
-    const int writer = open(dir.file("psm.tsv").c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
-    const std::string psm = testing::readFile(testing::fixturePath("msfragger/psm.tsv"));
-    const std::string header = psm.substr(0, psm.find('\n') + 1);
-    ASSERT_EQ(write(writer, header.data(), header.size()), static_cast<ssize_t>(header.size()));
     bool made = false;
     for (int wait = 0; wait < 1000 && !made; ++wait) {
       made = fs::exists(dir.file("psm.msp.incomplete")) && fs::exists(dir.file("psm.msp.rows-not-written.tsv.incomplete"));
@@ -443,7 +468,6 @@ TEST(TrasconRunGuards, ASignalThatStopsTheRunRemovesItsTemporaries) {
     kill(child, signal_number);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    close(writer);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
     EXPECT_FALSE(fs::exists(dir.file("psm.msp.incomplete")));
     EXPECT_FALSE(fs::exists(dir.file("psm.msp.rows-not-written.tsv.incomplete")));
