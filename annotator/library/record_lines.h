@@ -20,8 +20,18 @@ struct LibraryLine {
   std::string_view text;
 };
 
+// A peak line read as its lines were (see LibraryScanner::next with a pass): its text and
+// numbers.
+struct ReadPeakLine {
+  std::string_view text;
+  double mz = 0.0, intensity = 0.0;
+};
+
 struct RecordLines {
   std::vector<LibraryLine> lines;  // lines[0] is the Name line
+  // The peak lines a pass took right after the "Num peaks: " line, in order (they are not
+  // in `lines`).
+  std::vector<ReadPeakLine> peaks;
   std::deque<std::string> patched;  // storage of the lines that had to be changed
   std::string_view raw;  // the record as in the file, every byte of its lines included
 };
@@ -73,6 +83,7 @@ bool LibraryScanner::next(RecordLines& record, Passes&& passes) {
 template <class Passes>
 bool LibraryScanner::readRecord(RecordLines& record, Passes* passes) {
   record.lines.clear();
+  record.peaks.clear();
   std::string_view line;
   size_t begin = 0;
   if (has_pending_) {

@@ -1,9 +1,11 @@
 #include "library/record_reader.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/run_context.h"
 #include "core/numbers.h"
+#include "library/byte_words.h"
 #include "library/inline_marks.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
@@ -67,9 +69,52 @@ void readRecordHeader(const RecordLines& lines, SpectrumRecord& r, Diagnostics& 
   peak_start = i;
 }
 
+size_t readCommonPeakLine(std::string_view text, RecordLines& lines) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  ReadPeakLine peak;
+  // The numbers stop at the line feed, which is no digit, point or exponent.
+  const char* p = readPlainDecimal(begin, end, peak.mz);
+  if (!p || p == end || !blank(*p)) return 0;
+  while (p < end && blank(*p)) ++p;
+  p = readPlainDecimal(p, end, peak.intensity);
+  if (!p) return 0;
+  // The rest of the line, eight bytes at a time: no quote, no carriage return.
+  size_t i = static_cast<size_t>(p - begin);
+  const size_t n = text.size();
+  size_t length = n;  // the last line of the text, without a line feed
+  if constexpr (kByteWords) {
+    for (; i + 8 <= n; i += 8) {
+      const uint64_t w = wordAt(begin + i);
+      const uint64_t marks = bytesEqual(w, '\n') | bytesEqual(w, '"') | bytesEqual(w, '\r');
+      if (!marks) continue;
+      i += firstMarked(marks);
+      break;
+    }
+  }
+  for (; i < n; ++i) {
+    if (text[i] == '"' || text[i] == '\r') return 0;
+    if (text[i] == '\n') break;
+  }
+  if (i < n) length = i + 1;
+  peak.text = text.substr(0, i);
+  lines.peaks.push_back(peak);
+  return length;
+}
+
 void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord& r) {
   r.first_peak_index = r.next_line_index;
-  if (peak_start < lines.lines.size()) r.peaks.reserve(lines.lines.size() - peak_start);
+  r.peaks.reserve(lines.peaks.size() + (peak_start < lines.lines.size() ? lines.lines.size() - peak_start : 0));
+  for (const ReadPeakLine& read : lines.peaks) {
+    Peak p;
+    p.peak_mz = read.mz;
+    p.peak_intensity = storedIntensity(read.intensity);
+    if (p.peak_intensity > r.max_intensity) r.max_intensity = p.peak_intensity;
+    p.line_text = read.text;
+    r.peaks.push_back(p);
+    r.next_line_index++;
+  }
   for (size_t i = peak_start; i < lines.lines.size(); ++i) {
     const std::string_view line = lines.lines[i].text;
     if (isEmptyLine(line)) break;

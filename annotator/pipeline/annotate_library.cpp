@@ -215,11 +215,15 @@ struct PieceAnnotator {
     ctx.log.clear();
     ctx.console_text.clear();
     LibraryScanner scanner(piece.piece.text, piece.piece.lines_before);
+    RecordState& state = thread.state;
+    // The common peak lines are read as the record's lines are found.
+    const auto read_peak = [&state](std::string_view rest) {
+      return readCommonPeakLine(rest, state.lines);
+    };
     while (true) {
       if (piece.count == piece.records.size()) piece.records.emplace_back();
       RecordWork& s = piece.records[piece.count];
-      RecordState& state = thread.state;
-      if (!scanner.next(state.lines)) break;
+      if (!scanner.next(state.lines, read_peak)) break;
       s.raw = state.lines.raw;
       // Counted by the pieces when there are refused records to know.
       const long long ordinal = piece.piece.first_record + static_cast<long long>(piece.count++);

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "core/numbers.h"
+#include "library/record_lines.h"
+#include "library/record_reader.h"
 
 namespace velmora {
 namespace {
@@ -49,6 +51,36 @@ TEST(PlainPeakLine, ReadsWhatTheGeneralReadersRead) {
     EXPECT_EQ(line.find('"', peak.rest), line.find('"'));
   }
   EXPECT_GT(quick, 300);
+}
+
+// A common peak line read as the lines are found reads as the same line read from its record's
+// lines: the same numbers and text; any other line is left to that reading.
+TEST(PlainPeakLine, ReadWithTheLinesAsFromTheLines) {
+  static const char* const kLine[] = {"96.0809\t354.3", "5.\t.5", "7 10000 junk", "1e3 5", "-5 3",
+                                      "96.1\t3 \"b\"", "96.1\r3", "96.1\t3\r", "12.5.3 7.7.7",
+                                      "1\t2e5", "3 \t 4", "3", "3 ", ""};
+  static const char* const kAfter[] = {"\n", "\nName: X", ""};
+  for (const char* line : kLine)
+    for (const char* after : kAfter) {
+      const std::string text = std::string(line) + after;
+      SCOPED_TRACE(text);
+      RecordLines lines;
+      const size_t length = readCommonPeakLine(text, lines);
+      PlainPeakLine plain;
+      if (length == 0) {
+        EXPECT_TRUE(lines.peaks.empty());
+        continue;
+      }
+      EXPECT_EQ(length, std::strlen(line) + (*after ? 1 : 0));
+      ASSERT_EQ(lines.peaks.size(), 1u);
+      EXPECT_EQ(lines.peaks[0].text, line);
+      ASSERT_TRUE(readPlainPeakLine(line, plain));
+      EXPECT_TRUE(sameBits(lines.peaks[0].mz, plain.mz));
+      EXPECT_TRUE(sameBits(lines.peaks[0].intensity, plain.intensity));
+      EXPECT_EQ(std::string_view(line).find('"'), std::string_view::npos);
+    }
+  RecordLines lines;
+  EXPECT_EQ(readCommonPeakLine("96.0809\t354.3\n", lines), 14u);
 }
 
 TEST(PlainPeakLine, TwoNumbersOfEveryForm) {
