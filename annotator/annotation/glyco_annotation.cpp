@@ -319,7 +319,7 @@ struct GlycoMatcher {
   void labelReporters() {
     const double* singly = nullptr;
     for (const GlycoIon& ion : g.ions)
-      if (ion.charge == 1 && nameOf(ion).family == IonFamily::kPrecursor && nameOf(ion).step == GlycoStep::kStem)
+      if (ion.charge == 1 && nameOf(ion).family == IonFamily::kPrecursor && nameOf(ion).loss == LossKind::kNone)
         singly = &ion.mz;
     velmora::labelReporters(r, ctx, s.by_mz, singly, [&](size_t pos, const PeakLabel& plain) {
       GlycoLabel l;

@@ -497,7 +497,7 @@ MzpafIon glycoMzpaf(const GlycoScratch& scratch, const GlycoLabel& label, const 
     }
     case IonFamily::kImmonium: {
       uint32_t stem = gi.name;
-      while (g.names[stem].step != GlycoStep::kStem && g.names[stem].parent >= 0)
+      while (g.names[stem].loss != LossKind::kNone && g.names[stem].parent >= 0)
         stem = static_cast<uint32_t>(g.names[stem].parent);
       const GlycoName& root = g.names[stem];
       const std::string_view text = g.text(root.text_at, root.text_size);

@@ -74,7 +74,7 @@ void measureGlycan(const SpectrumRecord& r, const GlycoScratch& s, RecordQuality
       if (n.family == IonFamily::kOxonium) {
         oxonium_names.push_back(name);
         // The oxonium ion itself, not a loss made of it, at charge 1 on its own peak.
-        if (n.step != GlycoStep::kStem || ion.charge != 1 || l.plain.isotope != 0) continue;
+        if (n.loss != LossKind::kNone || ion.charge != 1 || l.plain.isotope != 0) continue;
         const std::string_view part = g.partText(n.part);
         const bool whole = n.variant == kBare, dry = n.variant == kOneWater;
         if (part == "G" && whole) hexnac = true;
@@ -83,19 +83,19 @@ void measureGlycan(const SpectrumRecord& r, const GlycoScratch& s, RecordQuality
       } else if (n.family == IonFamily::kYIon) {
         y_names.push_back(name);
         // A loss of a Y ion keeps the glycan part of the Y ion it is made from.
-        while (g.names[name].step != GlycoStep::kStem && g.names[name].parent >= 0)
+        while (g.names[name].loss != LossKind::kNone && g.names[name].parent >= 0)
           name = static_cast<uint32_t>(g.names[name].parent);
         const GlycoName& stem = g.names[name];
-        if (stem.step != GlycoStep::kStem) continue;
+        if (stem.loss != LossKind::kNone) continue;
         if (stem.variant == kBare) {
           y0_y1 = true;  // Y0
-          if (n.step == GlycoStep::kStem) ladder |= 1u;
+          if (n.loss == LossKind::kNone) ladder |= 1u;
         } else if (stem.variant == kWithPart) {
           const std::string_view part = g.partText(stem.part);
           y_part = true;
           if (part.find('F') != std::string_view::npos) fucose_y = true;
           if (part == "G") y0_y1 = true;  // Y1
-          if (n.step == GlycoStep::kStem) {
+          if (n.loss == LossKind::kNone) {
             const std::string_view text = g.text(stem.text_at, stem.text_size);
             if (text.size() == 2 && text[0] == 'Y' && text[1] >= '0' && text[1] <= '9')
               ladder |= 1u << (text[1] - '0');

@@ -9,6 +9,7 @@
 #include "chemistry/glyco_chemistry.h"
 #include "ions/fragment_builder.h"
 #include "ions/glycan_compositions.h"
+#include "ions/ion_losses.h"
 #include "ions/walk_order.h"
 #include "library/spectrum_record.h"
 
@@ -409,21 +410,17 @@ struct Builder : FragmentBuilder<Builder> {
     n.precursor_ammonia = has(scratch, "p-NH3");
   }
 
-  uint32_t lossName(uint32_t parent, GlycoStep step, uint8_t row, uint8_t key, uint8_t repeat,
+  uint32_t lossName(uint32_t parent, LossKind loss, uint8_t row, uint8_t key, uint8_t repeat,
                     uint8_t flags) {
     // Filled in place: a name built aside and copied in stalled on its byte fields.
     GlycoName& n = g.names.emplace_back();
     const GlycoName& p = g.names[parent];  // taken after the vector has grown
-    n.family = p.family;
-    n.step = step;
+    static_cast<IonIdentity&>(n) = IonIdentity{p.family, loss, key, repeat, row};
     n.number = p.number;
     n.part = p.part;
     n.variant = p.variant;
     n.parent = static_cast<int32_t>(parent);
     n.formula = p.formula;
-    n.row = row;
-    n.key = key;
-    n.repeat = repeat;
     n.flags = static_cast<uint8_t>(p.flags | flags);
     return static_cast<uint32_t>(g.names.size() - 1);
   }
@@ -443,7 +440,7 @@ struct Builder : FragmentBuilder<Builder> {
   }
 
   bool inIonTable(const GlycoName& n) const {
-    return n.step == GlycoStep::kStem || n.step == GlycoStep::kLabelLoss;
+    return n.loss == LossKind::kNone || n.loss == LossKind::kLabelGroup;
   }
 
   // Ions that lost the modification group j = 1 .. n times: n is every site (up to
@@ -486,7 +483,7 @@ struct Builder : FragmentBuilder<Builder> {
             scratch += loss.label;
             flags = nameFlags(scratch);
           }
-          const uint32_t name = lossName(p, GlycoStep::kModLoss, row, key_index, static_cast<uint8_t>(j), flags);
+          const uint32_t name = lossName(p, LossKind::kMod, row, key_index, static_cast<uint8_t>(j), flags);
           // A parent lacking the atoms of the loss makes no ion.
           const SumSign sign(g.formulas[parent.formula], loss.formula, j, g.hydrogen);
           for (uint32_t k = 0; k < parent.ion_count; ++k) {
@@ -515,8 +512,8 @@ struct Builder : FragmentBuilder<Builder> {
           uint32_t p = first;
           while (g.names[p].ion_count > 0) {
             const GlycoName parent = g.names[p];
-            const bool derived = parent.step == GlycoStep::kLabelLoss || has(stemText(parent), "-");
-            const uint32_t name = lossName(p, GlycoStep::kLabelLoss, row, key_index, 1, flags);
+            const bool derived = parent.loss == LossKind::kLabelGroup || has(stemText(parent), "-");
+            const uint32_t name = lossName(p, LossKind::kLabelGroup, row, key_index, 1, flags);
             g.names[name].formula = addFormula(g.formulas[parent.formula] + loss.formula);
             const SumSign sign(g.formulas[parent.formula], loss.formula, 1, g.hydrogen);
             for (uint32_t k = 0; k < parent.ion_count; ++k) {
@@ -578,10 +575,10 @@ struct Builder : FragmentBuilder<Builder> {
 
   // Enters parent + loss at every charge of the parent at which it holds no negative count.
   template <class Code>
-  uint32_t lossIons(uint32_t p, GlycoStep step, uint8_t row, const LossRow& loss, uint8_t flags,
+  uint32_t lossIons(uint32_t p, LossKind kind, uint8_t row, const LossRow& loss, uint8_t flags,
                     Code&& code) {
     const GlycoName parent = g.names[p];
-    const uint32_t name = lossName(p, step, row, 0, 0, flags);
+    const uint32_t name = lossName(p, kind, row, 0, 0, flags);
     const SumSign sign(g.formulas[parent.formula], loss.formula, 1, g.hydrogen);
     for (uint32_t k = 0; k < parent.ion_count; ++k) {
       const GlycoIon pi = g.ions[parent.first_ion + k];
@@ -603,7 +600,7 @@ struct Builder : FragmentBuilder<Builder> {
     const uint32_t parents = static_cast<uint32_t>(g.names.size());
     for (uint32_t p = 0; p < parents; ++p) {
       const GlycoName parent = g.names[p];
-      if (parent.step != GlycoStep::kStem || parent.ion_count == 0) continue;
+      if (parent.loss != LossKind::kNone || parent.ion_count == 0) continue;
       if (parent.family == IonFamily::kImmonium || parent.family == IonFamily::kDiagnostic) continue;
       if (stemText(parent).find_first_of("+-") != std::string_view::npos) continue;
       const bool glycan_part = parent.family == IonFamily::kOxonium;
@@ -612,7 +609,7 @@ struct Builder : FragmentBuilder<Builder> {
       for (uint8_t row = 0; row < chem.single_losses.size(); ++row) {
         const LossRow& loss = chem.single_losses[row];
         if (glycan_part && loss.label == "-H2O") continue;
-        const uint32_t name = lossIons(p, GlycoStep::kSingleLoss, row, loss, gc.single_flags[row],
+        const uint32_t name = lossIons(p, LossKind::kSingle, row, loss, gc.single_flags[row],
                                        [&](int) { return code; });
         if (name == UINT32_MAX) continue;
         if (row == gc.single_water) g.names[p].water_loss = static_cast<int32_t>(name);
@@ -636,7 +633,7 @@ struct Builder : FragmentBuilder<Builder> {
         if (!gc.double_made[row]) continue;
         const LossRow& loss = chem.double_losses[row];
         if (glycan_part && loss.label != "-H2O-NH3") continue;
-        lossIons(p, GlycoStep::kDoubleLoss, row, loss, gc.double_flags[row],
+        lossIons(p, LossKind::kDouble, row, loss, gc.double_flags[row],
                  [](int) { return glyco_code::kConditionalLoss; });
       }
     }
@@ -648,30 +645,12 @@ struct Builder : FragmentBuilder<Builder> {
 
 void GlycoIons::appendName(std::string& out, uint32_t id) const {
   const GlycoName& n = names[id];
-  if (n.step == GlycoStep::kStem) {
+  if (n.loss == LossKind::kNone) {
     out += text(n.text_at, n.text_size);
     return;
   }
   appendName(out, static_cast<uint32_t>(n.parent));
-  switch (n.step) {
-    case GlycoStep::kStem:
-      break;
-    case GlycoStep::kLabelLoss:
-      out += '-';
-      out += chemistry->mod_losses[n.key].rows[n.row].label;
-      break;
-    case GlycoStep::kSingleLoss:
-      out += chemistry->single_losses[n.row].label;
-      break;
-    case GlycoStep::kDoubleLoss:
-      out += chemistry->double_losses[n.row].label;
-      break;
-    case GlycoStep::kModLoss:
-      out += '-';
-      if (n.repeat >= 2) appendNumber(out, n.repeat);
-      out += chemistry->mod_losses[n.key].rows[n.row].label;
-      break;
-  }
+  appendLossText(out, *chemistry, n);
 }
 
 Composition GlycoIons::formula(uint32_t id, int z) const {
@@ -679,46 +658,20 @@ Composition GlycoIons::formula(uint32_t id, int z) const {
   Composition c = formulas[n.formula];
   if (n.family != IonFamily::kImmonium && n.family != IonFamily::kDiagnostic && hydrogen >= 0)
     c.add(hydrogen, negative ? -z : z);
-  switch (n.step) {
-    case GlycoStep::kStem:
-    case GlycoStep::kLabelLoss:
-      break;
-    case GlycoStep::kSingleLoss:
-      c += chemistry->single_losses[n.row].formula;
-      break;
-    case GlycoStep::kDoubleLoss:
-      c += chemistry->double_losses[n.row].formula;
-      break;
-    case GlycoStep::kModLoss:
-      c.addScaled(chemistry->mod_losses[n.key].rows[n.row].formula, n.repeat);
-      break;
-  }
+  // A label loss owns its composition: the precursor and the Y ions lose one label after another.
+  if (n.loss != LossKind::kLabelGroup) addLossFormula(c, *chemistry, n);
   return c;
 }
 
 namespace {
 
 uint64_t presentMask(const GlycoIons& g, const GlycoName& n) {
-  const Chemistry* chemistry = g.chemistry;
   const int hydrogen = g.hydrogen;
   uint64_t mask = g.formulas[n.formula].present_mask;
   if (n.family != IonFamily::kImmonium && n.family != IonFamily::kDiagnostic && hydrogen >= 0)
     mask |= uint64_t{1} << hydrogen;
-  switch (n.step) {
-    case GlycoStep::kStem:
-    case GlycoStep::kLabelLoss:
-      break;
-    case GlycoStep::kSingleLoss:
-      mask |= chemistry->single_losses[n.row].formula.present_mask;
-      break;
-    case GlycoStep::kDoubleLoss:
-      mask |= chemistry->double_losses[n.row].formula.present_mask;
-      break;
-    case GlycoStep::kModLoss:
-      mask |= chemistry->mod_losses[n.key].rows[n.row].formula.present_mask;
-      break;
-  }
-  return mask;
+  if (n.loss == LossKind::kNone || n.loss == LossKind::kLabelGroup) return mask;
+  return mask | lossRow(*g.chemistry, n)->formula.present_mask;
 }
 
 }  // namespace

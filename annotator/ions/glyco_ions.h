@@ -23,9 +23,6 @@ struct Chemistry;
 struct GlycoChemistry;
 struct SpectrumRecord;
 
-// What a name adds to the name it is made from.
-enum class GlycoStep : uint8_t { kStem, kLabelLoss, kSingleLoss, kDoubleLoss, kModLoss };
-
 // The ion-type codes of the glycopeptide path, in matching order: three passes over the
 // families (plain ions, then their first losses, then further losses), then the conditional
 // fragments and the conditional losses.
@@ -61,27 +58,26 @@ enum : uint8_t {
   kRingLoss = 3,    // oxonium less ring fragment `row`
 };
 
-struct GlycoName {
-  IonFamily family = IonFamily::kPrecursor;
-  GlycoStep step = GlycoStep::kStem;
+// A name's identity: its family and the loss it adds to its parent name (none for a stem). A
+// stem's `row` is its ring-loss row.
+struct GlycoName : IonIdentity {
   uint8_t variant = kBare;
   uint8_t flags = 0;     // NameFlag: the loss substrings of the whole name
-  uint8_t row = 0;       // loss row (of the single, double or modification table), ring-loss row
-  uint8_t key = 0;       // modification loss key, label key
-  uint8_t repeat = 0;    // times a modification loss is taken
+  int16_t number = 0;    // fragment number
+  uint16_t text_size = 0;
   bool seen = false;     // a Y or oxonium name matched with an intensity above the floor
   bool precursor_water = false, precursor_ammonia = false;  // "p-H2O", "p-NH3" in the name
-  int16_t number = 0;    // fragment number
   uint32_t part = 0;     // glycan sub-composition of a Y part or oxonium ion
   int32_t parent = -1;   // the name this one is made from
   int32_t water_loss = -1, ammonia_loss = -1;  // this name's "-H2O" and "-NH3" names
   uint32_t formula = 0;  // composition (stems and label losses: own; else the parent's)
-  uint64_t mask = 0;     // the symbols its composition holds at any charge
   uint32_t text_at = 0;  // stem text in GlycoIons::texts (stems only)
-  uint16_t text_size = 0;
+  uint64_t mask = 0;     // the symbols its composition holds at any charge
   uint32_t first_ion = 0;
   uint32_t ion_count = 0;
 };
+// The loss walks copy names one by one: the fields packed without a gap.
+static_assert(sizeof(GlycoName) == 56);
 
 struct GlycoIon {
   double mz = 0.0;

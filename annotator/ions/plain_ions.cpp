@@ -6,6 +6,7 @@
 
 #include "chemistry/annotator_context.h"
 #include "ions/fragment_builder.h"
+#include "ions/ion_losses.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {
@@ -53,7 +54,7 @@ struct Builder : FragmentBuilder<Builder> {
     return addFragment(ions, family, number, name, formula, mass);
   }
   void ion(uint32_t f, IonFamily family, double mz, int z) {
-    enter(codeOf(family), mz, IonKind{family, LossKind::kNone, 0, 0, 0, static_cast<int16_t>(z), f});
+    enter(codeOf(family), mz, IonKind{{family, LossKind::kNone, 0, 0, 0}, static_cast<int16_t>(z), f});
   }
 
   void enter(PlainCode code, double mz, IonKind kind) { ions.code(code).push_back({mz, kind}); }
@@ -106,7 +107,7 @@ struct Builder : FragmentBuilder<Builder> {
         for (int z = 1; z <= max_charge[p]; ++z) {
           if (sign.negativeWith(chargeH(z))) continue;
           enter(code, by_z[z] + parent_mz[static_cast<size_t>(z)],
-                IonKind{f.family, kind, 0, 0, row, static_cast<int16_t>(z), p});
+                IonKind{{f.family, kind, 0, 0, row}, static_cast<int16_t>(z), p});
         }
       }
     }
@@ -138,8 +139,9 @@ struct Builder : FragmentBuilder<Builder> {
             if (SumSign(base, loss.formula, j, chem.hydrogen).negativeWith(chargeH(z))) continue;
             enter(PlainCode::kSingleLoss,
                   water ? mz + (j * loss.mass - chem.water_mass) / z : mz + j * loss.mass / z,
-                  IonKind{f.family, water ? LossKind::kModAndWater : LossKind::kMod, key_index,
-                          static_cast<uint8_t>(j), row, static_cast<int16_t>(z), p});
+                  IonKind{{f.family, water ? LossKind::kModAndWater : LossKind::kMod, key_index,
+                           static_cast<uint8_t>(j), row},
+                          static_cast<int16_t>(z), p});
           }
         }
       }
@@ -158,7 +160,7 @@ struct Builder : FragmentBuilder<Builder> {
         for (int z = 1; z <= max_charge[p]; ++z) {
           if (sign.negativeWith(chargeH(z))) continue;
           enter(PlainCode::kSingleLoss, parentMz(f, z) + loss.mass / z,
-                IonKind{f.family, LossKind::kLabelGroup, key_index, 1, row, static_cast<int16_t>(z), p});
+                IonKind{{f.family, LossKind::kLabelGroup, key_index, 1, row}, static_cast<int16_t>(z), p});
         }
       }
     }
@@ -193,43 +195,15 @@ struct Builder : FragmentBuilder<Builder> {
 
 void PlainIons::appendName(std::string& out, const IonKind& kind) const {
   out += stem(fragments[kind.fragment]);
-  switch (kind.loss) {
-    case LossKind::kNone:
-      break;
-    case LossKind::kSingle:
-      out += chemistry->single_losses[kind.loss_row].label;
-      break;
-    case LossKind::kDouble:
-      out += chemistry->double_losses[kind.loss_row].label;
-      break;
-    case LossKind::kMod:
-    case LossKind::kModAndWater:
-    case LossKind::kLabelGroup:
-      out += '-';
-      if (kind.repeat >= 2) out += std::to_string(kind.repeat);
-      out += chemistry->mod_losses[kind.mod_key].rows[kind.loss_row].label;
-      if (kind.loss == LossKind::kModAndWater) out += "-H2O";
-      break;
-  }
+  appendLossText(out, *chemistry, kind);
 }
 
 uint8_t PlainIons::lossFlags(const IonKind& kind) const {
-  switch (kind.loss) {
-    case LossKind::kNone:
-      return 0;
-    case LossKind::kSingle:
-      return chemistry->single_losses[kind.loss_row].flags;
-    case LossKind::kDouble:
-      return chemistry->double_losses[kind.loss_row].flags;
-    case LossKind::kMod:
-    case LossKind::kModAndWater:
-    case LossKind::kLabelGroup: {
-      const LossRow& row = chemistry->mod_losses[kind.mod_key].rows[kind.loss_row];
-      const uint8_t flags = kind.repeat >= 2 ? row.repeated_flags : row.flags;
-      return kind.loss == LossKind::kModAndWater ? static_cast<uint8_t>(flags | kWaterText) : flags;
-    }
-  }
-  return 0;
+  const LossRow* row = lossRow(*chemistry, kind);
+  if (!row) return 0;
+  if (!isModificationLoss(kind.loss)) return row->flags;
+  const uint8_t flags = kind.repeat >= 2 ? row->repeated_flags : row->flags;
+  return kind.loss == LossKind::kModAndWater ? static_cast<uint8_t>(flags | kWaterText) : flags;
 }
 
 Composition PlainIons::formula(const IonKind& kind, int z) const {
@@ -237,23 +211,7 @@ Composition PlainIons::formula(const IonKind& kind, int z) const {
   Composition c = f.formula;
   if (f.family != IonFamily::kImmonium && f.family != IonFamily::kInternal)
     c.add(chemistry->hydrogen, negative ? -z : z);
-  switch (kind.loss) {
-    case LossKind::kNone:
-      break;
-    case LossKind::kSingle:
-      c += chemistry->single_losses[kind.loss_row].formula;
-      break;
-    case LossKind::kDouble:
-      c += chemistry->double_losses[kind.loss_row].formula;
-      break;
-    case LossKind::kModAndWater:
-      c += chemistry->minus_water;
-      [[fallthrough]];
-    case LossKind::kMod:
-    case LossKind::kLabelGroup:
-      c.addScaled(chemistry->mod_losses[kind.mod_key].rows[kind.loss_row].formula, kind.repeat);
-      break;
-  }
+  addLossFormula(c, *chemistry, kind);
   return c;
 }
 
@@ -329,7 +287,7 @@ void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& 
     }
     auto enter = [&](std::string_view text, const Composition& f, double mz) {
       const uint32_t fragment = addFragment(ions, IonFamily::kInternal, 0, text, f, 0.0);
-      ions.code(PlainCode::kInternal).push_back({mz, IonKind{IonFamily::kInternal, LossKind::kNone, 0, 0, 0, 1, fragment}});
+      ions.code(PlainCode::kInternal).push_back({mz, IonKind{{IonFamily::kInternal, LossKind::kNone, 0, 0, 0}, 1, fragment}});
       return fragment;
     };
     const std::string_view text = name(k);

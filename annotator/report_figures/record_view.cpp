@@ -39,7 +39,7 @@ ReportFamily reportFamily(IonFamily f) {
 // k of a core ladder name "Yk" (no part in braces, no loss); -1 for any other name.
 int16_t ladderStep(const GlycoIons& ions, uint32_t name) {
   const GlycoName& n = ions.names[name];
-  if (n.family != IonFamily::kYIon || n.step != GlycoStep::kStem) return -1;
+  if (n.family != IonFamily::kYIon || n.loss != LossKind::kNone) return -1;
   const std::string_view t = ions.text(n.text_at, n.text_size);
   if (t.size() < 2 || t.size() > 4 || t[0] != 'Y') return -1;
   int k = 0;

@@ -97,7 +97,7 @@ inline std::set<std::string> stemsStartingWith(const GlycoIons& g, const std::st
   std::set<std::string> out;
   for (uint32_t n = 0; n < g.names.size(); ++n) {
     const GlycoName& gn = g.names[n];
-    if (gn.step != GlycoStep::kStem || gn.ion_count == 0) continue;
+    if (gn.loss != LossKind::kNone || gn.ion_count == 0) continue;
     if (charge != 0 && g.ionAt(n, charge) < 0) continue;
     const std::string text = nameOf(g, n);
     if (text.rfind(start, 0) == 0) out.insert(text);
