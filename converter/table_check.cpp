@@ -61,10 +61,9 @@ std::string notText(std::string_view bytes) {
   return {};
 }
 
-// What the first line says the file is when it is no table: empty when it may be one.
+// What the first line of a text file says it is when it is no table: empty when it may be one.
 std::string notATable(std::string_view first) {
   if (first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);  // a byte-order mark
-  if (std::string kind = notText(first); !kind.empty()) return kind;
   const std::size_t text = first.find_first_not_of(" \t");
   if (text != std::string_view::npos) first.remove_prefix(text);
   if (first.starts_with("<")) {
@@ -131,7 +130,7 @@ bool checkResultTable(const ConverterJob& job, Engine engine) {
       console << job.input_path << " is empty: a result table begins with its header line.\n";
     return false;
   }
-  // The first line may be a whole binary file: only its beginning is looked at. An XML file names
+  // The first line may be the whole file: only its beginning is looked at. An XML file names
   // its kind in one of the lines after its declaration.
   std::string opening = first.substr(0, 1 << 16);
   if (opening.find_first_not_of(" \t\xEF\xBB\xBF") != std::string::npos &&
