@@ -47,10 +47,10 @@ struct IonKind : IonIdentity {
 // The matchers copy kinds into every match and label: kept as small as the fields.
 static_assert(sizeof(IonKind) == 12);
 
+// A plain ion; its place in its code's list is the order it was entered in.
 struct TheoreticalIon {
   double mz = 0.0;
   IonKind kind;
-  uint32_t entry = 0;  // place among the ions of its code as entered
 };
 
 }  // namespace velmora
