@@ -701,7 +701,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFil
     logFailure(ctx, "! not enough memory to annotate with " + std::to_string(threads) +
                         " threads; the records before those in work are complete. Fewer "
                         "threads (-t) need less memory.\n");
-    commitOutputs(ctx, files, standard, quality);
+    // The records set aside before it stay beside them, as after any other failure.
+    if (commitOutputs(ctx, files, standard, quality) && rejected) rejected->finish(ctx);
     return 0;
   }
   std::fflush(stdout);
