@@ -66,6 +66,13 @@ class SumSign {
   int64_t hydrogen_ = 0;
 };
 
+// The test of parent + times x loss: the fast one when the parent holds no negative count.
+inline SumSign lossSign(const Composition& parent, bool parent_non_negative, const LossRow& loss, int times,
+                        int hydrogen) {
+  return parent_non_negative ? SumSign::ofNonNegative(parent, loss, times, hydrogen)
+                             : SumSign(parent, loss.formula, times, hydrogen);
+}
+
 // The record-wide part of the builders: what every step reads, and the steps that need no
 // builder of their own.
 struct FragmentSteps {

@@ -474,6 +474,7 @@ struct Builder : FragmentBuilder<Builder> {
           default: continue;
         }
         const int code = familyCode(parent.family) + glyco_code::kFurtherLoss;
+        const bool non_negative = !g.formulas[parent.formula].hasNegative();
         for (int j = 1; j <= n; ++j) {
           // The flags of the loss taken once and twice are the row's, made at load.
           uint8_t flags = j == 1 ? loss.flags : loss.repeated_flags;
@@ -485,7 +486,7 @@ struct Builder : FragmentBuilder<Builder> {
           }
           const uint32_t name = lossName(p, LossKind::kMod, row, key_index, static_cast<uint8_t>(j), flags);
           // A parent lacking the atoms of the loss makes no ion.
-          const SumSign sign(g.formulas[parent.formula], loss.formula, j, g.hydrogen);
+          const SumSign sign = lossSign(g.formulas[parent.formula], non_negative, loss, j, g.hydrogen);
           for (uint32_t k = 0; k < parent.ion_count; ++k) {
             const GlycoIon& pi = g.ions[parent.first_ion + k];
             if (sign.negativeWith(chargeH(pi.charge))) continue;
@@ -515,7 +516,8 @@ struct Builder : FragmentBuilder<Builder> {
             const bool derived = parent.loss == LossKind::kLabelGroup || has(stemText(parent), "-");
             const uint32_t name = lossName(p, LossKind::kLabelGroup, row, key_index, 1, flags);
             g.names[name].formula = addFormula(g.formulas[parent.formula] + loss.formula);
-            const SumSign sign(g.formulas[parent.formula], loss.formula, 1, g.hydrogen);
+            const Composition& base = g.formulas[parent.formula];
+            const SumSign sign = lossSign(base, !base.hasNegative(), loss, 1, g.hydrogen);
             for (uint32_t k = 0; k < parent.ion_count; ++k) {
               const GlycoIon pi = g.ions[parent.first_ion + k];
               const int z = pi.charge;
@@ -575,11 +577,11 @@ struct Builder : FragmentBuilder<Builder> {
 
   // Enters parent + loss at every charge of the parent at which it holds no negative count.
   template <class Code>
-  uint32_t lossIons(uint32_t p, LossKind kind, uint8_t row, const LossRow& loss, uint8_t flags,
-                    Code&& code) {
+  uint32_t lossIons(uint32_t p, bool non_negative, LossKind kind, uint8_t row, const LossRow& loss,
+                    uint8_t flags, Code&& code) {
     const GlycoName parent = g.names[p];
     const uint32_t name = lossName(p, kind, row, 0, 0, flags);
-    const SumSign sign(g.formulas[parent.formula], loss.formula, 1, g.hydrogen);
+    const SumSign sign = lossSign(g.formulas[parent.formula], non_negative, loss, 1, g.hydrogen);
     for (uint32_t k = 0; k < parent.ion_count; ++k) {
       const GlycoIon pi = g.ions[parent.first_ion + k];
       if (sign.negativeWith(chargeH(pi.charge))) continue;
@@ -606,10 +608,11 @@ struct Builder : FragmentBuilder<Builder> {
       const bool glycan_part = parent.family == IonFamily::kOxonium;
       if (glycan_part && !g.parts[parent.part].small) continue;
       const int code = singleLossCode(parent.family);
+      const bool non_negative = !g.formulas[parent.formula].hasNegative();
       for (uint8_t row = 0; row < chem.single_losses.size(); ++row) {
         const LossRow& loss = chem.single_losses[row];
         if (glycan_part && loss.label == "-H2O") continue;
-        const uint32_t name = lossIons(p, LossKind::kSingle, row, loss, gc.single_flags[row],
+        const uint32_t name = lossIons(p, non_negative, LossKind::kSingle, row, loss, gc.single_flags[row],
                                        [&](int) { return code; });
         if (name == UINT32_MAX) continue;
         if (row == gc.single_water) g.names[p].water_loss = static_cast<int32_t>(name);
@@ -629,11 +632,12 @@ struct Builder : FragmentBuilder<Builder> {
       if (parent.flags & (kWaterText | kAmmoniaText | kTwoWaterText)) continue;
       const bool glycan_part = parent.family == IonFamily::kOxonium;
       if (glycan_part && (has(stemText(parent), "+H2O") || has(stemText(parent), "-"))) continue;
+      const bool non_negative = !g.formulas[parent.formula].hasNegative();
       for (uint8_t row = 0; row < chem.double_losses.size(); ++row) {
         if (!gc.double_made[row]) continue;
         const LossRow& loss = chem.double_losses[row];
         if (glycan_part && loss.label != "-H2O-NH3") continue;
-        lossIons(p, LossKind::kDouble, row, loss, gc.double_flags[row],
+        lossIons(p, non_negative, LossKind::kDouble, row, loss, gc.double_flags[row],
                  [](int) { return glyco_code::kConditionalLoss; });
       }
     }

@@ -78,13 +78,6 @@ struct Builder : FragmentBuilder<Builder> {
 
   double parentMz(const Fragment& f, int z) const { return fragmentMz(f.mass, z); }
 
-  // Whether parent + loss holds a negative count; a parent without negative counts can only go
-  // negative where the loss removes atoms.
-  SumSign lossSign(const Composition& parent, bool non_negative, const LossRow& loss) const {
-    return non_negative ? SumSign::ofNonNegative(parent, loss, 1, chem.hydrogen)
-                        : SumSign(parent, loss.formula, 1, chem.hydrogen);
-  }
-
   void tableLosses(const std::vector<LossRow>& rows, LossKind kind, PlainCode code,
                    const std::vector<int>& max_charge) {
     // The quotients of a loss by the charges, and the parent's m/z at each charge, are the same
@@ -103,7 +96,7 @@ struct Builder : FragmentBuilder<Builder> {
       for (uint16_t row = 0; row < rows.size(); ++row) {
         const LossRow& loss = rows[row];
         const double* by_z = &loss_by_z[row * static_cast<size_t>(top + 1)];
-        const SumSign sign = lossSign(f.formula, non_negative, loss);
+        const SumSign sign = lossSign(f.formula, non_negative, loss, 1, chem.hydrogen);
         for (int z = 1; z <= max_charge[p]; ++z) {
           if (sign.negativeWith(chargeH(z))) continue;
           enter(code, by_z[z] + parent_mz[static_cast<size_t>(z)],
@@ -156,7 +149,7 @@ struct Builder : FragmentBuilder<Builder> {
       for (uint32_t p : ions.parents) {
         const Fragment& f = ions.fragments[p];
         if (f.family != IonFamily::kPrecursor) continue;
-        const SumSign sign = lossSign(f.formula, !f.formula.hasNegative(), loss);
+        const SumSign sign = lossSign(f.formula, !f.formula.hasNegative(), loss, 1, chem.hydrogen);
         for (int z = 1; z <= max_charge[p]; ++z) {
           if (sign.negativeWith(chargeH(z))) continue;
           enter(PlainCode::kSingleLoss, parentMz(f, z) + loss.mass / z,
