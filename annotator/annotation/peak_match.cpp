@@ -45,6 +45,7 @@ void fillPeakMzOrder(const SpectrumRecord& r, MzOrder& order) {
   // bucket_start[b] is the number of peaks in the buckets below b: each bucket's peaks
   // counted, then the counts summed up before it.
   order.bucket_start.assign(buckets + 1, 0);
+  order.last_bucket = static_cast<double>(order.bucket_start.size() - 1);
   for (double mz : order.mz) ++order.bucket_start[order.bucketOf(mz)];
   uint32_t below = 0;
   for (uint32_t& start : order.bucket_start) {
@@ -60,6 +61,7 @@ void markOccupiedSlices(MzOrder& order) {
   const size_t words = std::min<size_t>(order.mz.size() + 1, size_t{1} << 14);
   order.slice_scale = static_cast<double>(words * 64) / (order.high - order.low);
   order.occupied.assign(words, 0);
+  order.last_slice = static_cast<double>(order.occupied.size() * 64 - 1);
   for (double mz : order.mz) {
     const size_t slice = order.sliceOf(mz);
     order.occupied[slice / 64] |= uint64_t{1} << (slice % 64);

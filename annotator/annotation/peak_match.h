@@ -41,23 +41,23 @@ struct MzOrder {
   // is b or higher, so a search starts next to its answer.
   std::vector<uint32_t> bucket_start;
   double low = 0.0, scale = 0.0;
+  double last_bucket = 0.0;  // bucket_start.size() - 1, set with bucket_start
 
   size_t bucketOf(double x) const {
     const double b = (x - low) * scale;
     if (!(b > 0.0)) return 0;
-    const double last = static_cast<double>(bucket_start.size() - 1);
-    return b >= last ? bucket_start.size() - 1 : static_cast<size_t>(b);
+    return b >= last_bucket ? bucket_start.size() - 1 : static_cast<size_t>(b);
   }
   // When marked (markOccupiedSlices): one bit per slice of the m/z range, set where a peak lies
   // (about 64 slices a peak), which tells without a search that a window holds no peak.
   std::vector<uint64_t> occupied;
   double high = 0.0, slice_scale = 0.0;
+  double last_slice = 0.0;  // occupied.size() * 64 - 1, set with occupied
 
   size_t sliceOf(double x) const {
     const double s = (x - low) * slice_scale;
     if (!(s > 0.0)) return 0;
-    const double last = static_cast<double>(occupied.size() * 64 - 1);
-    return s >= last ? occupied.size() * 64 - 1 : static_cast<size_t>(s);
+    return s >= last_slice ? occupied.size() * 64 - 1 : static_cast<size_t>(s);
   }
   // False only when no peak lies in [lo, hi].
   bool mayHold(double lo, double hi) const {
@@ -66,13 +66,12 @@ struct MzOrder {
     const size_t a = sliceOf(lo), b = sliceOf(hi);
     const size_t first = a / 64, last = b / 64;
     if (last - first > 2) return true;  // a wide window: the search decides
-    for (size_t w = first; w <= last; ++w) {
-      uint64_t bits = occupied[w];
-      if (w == first) bits &= ~uint64_t{0} << (a % 64);
-      if (w == last) bits &= ~uint64_t{0} >> (63 - b % 64);
-      if (bits) return true;
-    }
-    return false;
+    // The slices from a on in the first word, up to b in the last, all of a word between.
+    const uint64_t from_a = ~uint64_t{0} << (a % 64);
+    const uint64_t to_b = ~uint64_t{0} >> (63 - b % 64);
+    if (first == last) return (occupied[first] & from_a & to_b) != 0;
+    return (occupied[first] & from_a) != 0 || (occupied[last] & to_b) != 0 ||
+           (last - first == 2 && occupied[first + 1] != 0);
   }
   // The peaks (in m/z order) whose m/z lies in [lo, hi], as [first, last).
   std::pair<size_t, size_t> range(double lo, double hi) const {
