@@ -65,23 +65,57 @@ struct GlycoMatcher {
   // test decides), or of where its first isotope can be, over the elements the ion holds at any
   // charge. Only such ions can label a peak or change what is registered; the others are left
   // out of the walk.
-  bool mayLabel(const GlycoIon& ion) const {
+  // The first-isotope shifts over every element divided by charges 1 to 16, as
+  // mayFindFirstIsotope divides them, made once for the walk.
+  static constexpr int kShiftCharges = 16;
+  struct ChargeShifts {
+    double low[kShiftCharges + 1], high[kShiftCharges + 1];
+  };
+
+  bool mayLabel(const GlycoIon& ion, const ChargeShifts& shifts) const {
     const std::vector<double>& mz = s.by_mz.mz;
     const double tolerance = std::fabs(ctx.tolerance.value);
     if (!(tolerance < 1e300) || std::isnan(ion.mz)) return !mz.empty();
     const Tolerance::Window window = ctx.tolerance.window(ion.mz);
-    if (s.by_mz.holds(window.lo, window.hi)) return true;
-    if (r.peaks.empty()) return false;
     // The ion's m/z and its formula's are made of the same masses in another order: they
     // agree to far better than 1e-6 relative.
     const double near = 1e-6 * std::fabs(ion.mz) + 1e-9;
+    // Most ions have no peak from their window up to where their first isotope can be: one look
+    // at the occupied slices over a window that holds both tells, before either is searched.
+    // It is taken where mayFindFirstIsotope below forms its window: its entry-1 bounds are the
+    // same, widened by the tolerance and then some (a millionth of the tolerance and 1e-8 plus
+    // a millionth of a millionth of the m/z, far beyond the roundings).
+    const FirstIsotopeShifts& first = ctx.tables().first_isotope;
+    const uint64_t mask = g.names[ion.name].mask;
+    const int z = ion.charge;
+    if (z > 0 && z <= kShiftCharges && ctx.tolerance.value >= 0.0 &&
+        (mask & first.unbounded_mask) == 0 && (mask & first.plus_one_mask) != 0) {
+      const double low = ion.mz - near + shifts.low[z] - 1e-6;
+      const double high = ion.mz + near + shifts.high[z] + 1e-6;
+      if (low > 0.0 && high >= low) {
+        const double wide = (ctx.tolerance.ppm ? ctx.tolerance.value / ctx.tolerance.ppm_scale
+                                               : 0.0) * 1.000002;
+        const double flat = (ctx.tolerance.ppm ? 0.0 : ctx.tolerance.value) * 1.000002;
+        const double lo = low - low * wide - flat - 1e-8 - low * 1e-12;
+        const double hi = high + high * wide + flat + 1e-8 + high * 1e-12;
+        if (!s.by_mz.mayHold(std::min(window.lo, lo), std::max(window.hi, hi))) return false;
+      }
+    }
+    if (s.by_mz.holds(window.lo, window.hi)) return true;
+    if (r.peaks.empty()) return false;
     return mayFindFirstIsotope(s.by_mz, ctx.tolerance, ctx.tables().first_isotope.ofSymbols(g.names[ion.name].mask),
                                ion.mz, near, ion.charge);
   }
 
   void walkOrder() {
     s.keep.assign(g.ions.size(), 0);
-    for (const GlycoIon& ion : g.ions) s.keep[ion.entry] = !s.prefilters || mayLabel(ion);
+    ChargeShifts shifts;
+    const FirstIsotopeShifts& first = ctx.tables().first_isotope;
+    for (int z = 1; z <= kShiftCharges; ++z) {
+      shifts.low[z] = first.low / z;
+      shifts.high[z] = first.high / z;
+    }
+    for (const GlycoIon& ion : g.ions) s.keep[ion.entry] = !s.prefilters || mayLabel(ion, shifts);
     orderWalk(s.ions, &s.keep);
   }
 
