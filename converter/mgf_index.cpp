@@ -202,6 +202,7 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
     int raw;
     int suffix;  // MGF suffix number, or -1 for an mzML or mzXML file
     std::string name, path, prefix;
+    std::size_t lookup;  // its place in the files looked for
   };
   std::vector<Candidate> candidates;
   for (const auto& [raw_name, raw_number] : job.raw_file_index) {
@@ -209,11 +210,16 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
     const std::string& name = raw_name;
     const int raw = raw_number;
     const std::string base = job.mgf_directory + name;
+    // Each name tried is looked for, in the order tried.
+    auto lookFor = [&](const std::string& path) {
+      job.mgf_files_looked_for.push_back({path, -1});
+      return job.mgf_files_looked_for.size() - 1;
+    };
     auto peak_list = [&](const std::vector<std::string>& endings) {
       for (const std::string& ending : endings) {
-        job.mgf_files_looked_for.push_back({base + ending, -1});
+        const std::size_t lookup = lookFor(base + ending);
         if (!somethingThere(base + ending)) continue;
-        candidates.push_back({raw, -1, name, base + ending, {}});
+        candidates.push_back({raw, -1, name, base + ending, {}, lookup});
         return true;
       }
       return false;
@@ -221,9 +227,11 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
     if (peak_list(order.before_mgf)) continue;
     bool any_mgf = false;
     for (const auto& [suffix, ending] : job.mgf_suffixes) any_mgf = any_mgf || somethingThere(base + ending);
+    std::vector<Candidate> mgf;
+    for (const auto& [suffix, ending] : job.mgf_suffixes)
+      mgf.push_back({raw, suffix, name, base + ending, "TITLE=" + name + ".", lookFor(base + ending)});
     if (any_mgf || order.after_mgf.empty()) {
-      for (const auto& [suffix, ending] : job.mgf_suffixes)
-        candidates.push_back({raw, suffix, name, base + ending, "TITLE=" + name + "."});
+      candidates.insert(candidates.end(), mgf.begin(), mgf.end());
       continue;
     }
     peak_list(order.after_mgf);
@@ -255,14 +263,12 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
         job.scan_position[candidate.raw][entry.scan] = static_cast<std::int64_t>(entry.index);
       }
       job.peak_list_files[candidate.raw] = found.file;
-      for (MgfFileLookup& lookup : job.mgf_files_looked_for)
-        if (lookup.path == candidate.path) lookup.spectra = static_cast<long long>(found.scans.size());
+      job.mgf_files_looked_for[candidate.lookup].spectra = static_cast<long long>(found.scans.size());
       account = candidate.path + " (" + spectraCount(static_cast<long long>(found.scans.size())) + ")";
       peak_lists[i] = {};
       continue;
     }
-    MgfFileLookup& lookup = job.mgf_files_looked_for.emplace_back();
-    lookup.path = candidate.path;
+    MgfFileLookup& lookup = job.mgf_files_looked_for[candidate.lookup];
     if (!titles[i].found) continue;
     if (const int error = titles[i].open_error; error != 0) {
       *job.console << lookup.path << " is there but can not be read ("

@@ -113,6 +113,36 @@ TEST(TrasconMgfIndex, SpectrumEndsOnlyAtItsOwnEndLine) {
   EXPECT_EQ(last.pepmass_text, "");
 }
 
+// The files looked for are every name tried, raw file by raw file in the order tried, with the
+// spectra of those found: what a conversion without records lists.
+TEST(TrasconMgfIndex, TheFilesLookedForAreEveryNameTriedInOrder) {
+  ScratchDir dir;
+  dir.write("r2_calibrated.mgf", block("r2.5.5.2", "500.1", "100.0 1.0\n"));
+  dir.write("g2_HCDFT.mgf", block("g2.5.5.2", "500.1", "100.0 1.0\n") + block("g2.6.6.2", "500.1", "1.0 1.0\n"));
+  struct Case {
+    std::string table;
+    Engine engine;
+    std::vector<std::pair<std::string, long long>> looked_for;
+  } cases[] = {
+      {"Spectrum\nr1.5.5.2\nr2.5.5.2\n", Engine::MSFragger,
+       {{"r1_calibrated.mzML", -1}, {"r1.mzML", -1}, {"r1_uncalibrated.mzML", -1}, {"r1.mzXML", -1}, {"r1.mgf", -1},
+        {"r1_calibrated.mgf", -1}, {"r2_calibrated.mzML", -1}, {"r2.mzML", -1}, {"r2_uncalibrated.mzML", -1},
+        {"r2.mzXML", -1}, {"r2.mgf", -1}, {"r2_calibrated.mgf", 1}}},
+      // Without an MGF file, the mzML file is looked for after the MGF names.
+      {"GlySpec\ng1.5.5.2.0.dta\ng2.5.5.2.0.dta\n", Engine::PGlyco,
+       {{"g1.mgf", -1}, {"g1_HCDFT.mgf", -1}, {"g1_CIDFT.mgf", -1}, {"g1.mzML", -1}, {"g2.mgf", -1},
+        {"g2_HCDFT.mgf", 2}, {"g2_CIDFT.mgf", -1}}},
+  };
+  for (Case& c : cases) {
+    std::ostringstream console;
+    const ConverterJob job = indexed(dir, c.table, c.engine, console);
+    std::vector<std::pair<std::string, long long>> looked_for;
+    for (const MgfFileLookup& file : job.mgf_files_looked_for) looked_for.emplace_back(file.path, file.spectra);
+    for (auto& [name, spectra] : c.looked_for) name = dir.file(name);
+    EXPECT_EQ(looked_for, c.looked_for) << c.table;
+  }
+}
+
 // A file indexed and gone when its spectrum is read: the spectrum could not be read, which is
 // another reason than a spectrum cut short.
 TEST(TrasconMgfIndex, AnMgfGoneAfterItsIndexIsAReadError) {
