@@ -4,6 +4,7 @@
 // the "-" of a canonical text, and the mass is the sum of count x row-0 mass in symbol order.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "chemistry/element_table.h"
@@ -14,6 +15,8 @@ namespace velmora {
 // theoretical ion holds one composition.
 inline constexpr int kMaxSymbols = 40;
 
+// The counts change only through add and addScaled, which mark their symbols present: a count
+// other than 0 is always a present symbol's, so the tests below read the present ones only.
 struct Composition {
   std::array<int32_t, kMaxSymbols> counts{};
   uint64_t present_mask = 0;  // a symbol written with count 0 still appears
@@ -36,8 +39,8 @@ struct Composition {
     return *this;
   }
   bool hasNegative() const {
-    for (int i = 0; i < width; ++i)
-      if (counts[i] < 0) return true;
+    for (uint64_t m = present_mask; m != 0; m &= m - 1)
+      if (counts[std::countr_zero(m)] < 0) return true;
     return false;
   }
   bool empty() const { return present_mask == 0; }
@@ -49,8 +52,11 @@ inline Composition operator+(Composition a, const Composition& b) { return a += 
 inline double compositionMass(const Composition& c, const SymbolRegistry& registry) {
   double m = 0.0;
   const int known = c.width < registry.known_count ? c.width : registry.known_count;
-  for (int i = 0; i < known; ++i)
-    if (c.present(i)) m += c.counts[i] * registry.mass[i];
+  const uint64_t below = known >= 64 ? ~uint64_t{0} : (uint64_t{1} << known) - 1;
+  for (uint64_t bits = c.present_mask & below; bits != 0; bits &= bits - 1) {
+    const int i = std::countr_zero(bits);
+    m += c.counts[i] * registry.mass[i];
+  }
   return m;
 }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -34,8 +35,9 @@ namespace velmora {
 class SumSign {
  public:
   SumSign(const Composition& base, const Composition& delta, int times, int hydrogen) : held_(hydrogen >= 0) {
-    const int width = std::max(base.width, delta.width);
-    for (int i = 0; i < width; ++i) {
+    // Only a symbol present in either has a count other than 0.
+    for (uint64_t m = base.present_mask | delta.present_mask; m != 0; m &= m - 1) {
+      const int i = std::countr_zero(m);
       const int64_t n = static_cast<int64_t>(base.counts[i]) + static_cast<int64_t>(delta.counts[i]) * times;
       if (i != hydrogen && n < 0) other_negative_ = true;
     }
