@@ -70,6 +70,7 @@ struct GlycoMatcher {
   static constexpr int kShiftCharges = 16;
   struct ChargeShifts {
     double low[kShiftCharges + 1], high[kShiftCharges + 1];
+    double wide = 0.0, flat = 0.0;  // the tolerance widened: per unit of m/z, and in Da
   };
 
   bool mayLabel(const GlycoIon& ion, const ChargeShifts& shifts) const {
@@ -88,16 +89,14 @@ struct GlycoMatcher {
     const FirstIsotopeShifts& first = ctx.tables().first_isotope;
     const uint64_t mask = g.names[ion.name].mask;
     const int z = ion.charge;
-    if (z > 0 && z <= kShiftCharges && ctx.tolerance.value >= 0.0 &&
+    if (z > 0 && z <= kShiftCharges && shifts.wide >= 0.0 && shifts.flat >= 0.0 &&
+        ctx.tolerance.value >= 0.0 &&
         (mask & first.unbounded_mask) == 0 && (mask & first.plus_one_mask) != 0) {
       const double low = ion.mz - near + shifts.low[z] - 1e-6;
       const double high = ion.mz + near + shifts.high[z] + 1e-6;
       if (low > 0.0 && high >= low) {
-        const double wide = (ctx.tolerance.ppm ? ctx.tolerance.value / ctx.tolerance.ppm_scale
-                                               : 0.0) * 1.000002;
-        const double flat = (ctx.tolerance.ppm ? 0.0 : ctx.tolerance.value) * 1.000002;
-        const double lo = low - low * wide - flat - 1e-8 - low * 1e-12;
-        const double hi = high + high * wide + flat + 1e-8 + high * 1e-12;
+        const double lo = low - low * shifts.wide - shifts.flat - 1e-8 - low * 1e-12;
+        const double hi = high + high * shifts.wide + shifts.flat + 1e-8 + high * 1e-12;
         if (!s.by_mz.mayHold(std::min(window.lo, lo), std::max(window.hi, hi))) return false;
       }
     }
@@ -115,6 +114,9 @@ struct GlycoMatcher {
       shifts.low[z] = first.low / z;
       shifts.high[z] = first.high / z;
     }
+    const Tolerance& tolerance = ctx.tolerance;
+    shifts.wide = (tolerance.ppm ? tolerance.value / tolerance.ppm_scale : 0.0) * 1.000002;
+    shifts.flat = (tolerance.ppm ? 0.0 : tolerance.value) * 1.000002;
     for (const GlycoIon& ion : g.ions) s.keep[ion.entry] = !s.prefilters || mayLabel(ion, shifts);
     orderWalk(s.ions, &s.keep);
   }
