@@ -17,7 +17,6 @@
 #include "library/inline_marks.h"
 #include "library/library_text.h"
 #include "library/line_excerpt.h"
-#include "library/read_ahead.h"
 #include "library/record_fields.h"
 #include "library/record_lines.h"
 #include "library/record_pieces.h"
@@ -388,16 +387,24 @@ struct CheckedPiece {
   RecordPiece piece;
   std::vector<CheckedRecord> records;
   std::string log;
+  std::vector<int64_t> block_feeds;  // of the line index, on the first pass
 };
+
 
 // The glycan names one thread has looked up, and its record.
 struct PieceChecker {
   CheckState state;
   RecordLines record;
 
-  void check(CheckedPiece& piece, AnnotatorContext* ctx) {
+  // With `text` (the whole library), the first pass: the piece's line feeds are counted too.
+  void check(CheckedPiece& piece, AnnotatorContext* ctx, std::string_view text = {}) {
     piece.records.clear();
+    piece.block_feeds.clear();
     ctx->log.clear();
+    if (!text.empty()) {
+      const size_t begin = static_cast<size_t>(piece.piece.text.data() - text.data());
+      LineIndex::countBlocks(text, begin, begin + piece.piece.text.size(), piece.block_feeds);
+    }
     LibraryScanner scanner(piece.piece.text, piece.piece.lines_before);
     // The common peak lines pass at a glance; checkPeakLines reads the first other one on.
     const auto glanced = [](std::string_view rest) {
@@ -416,10 +423,9 @@ struct PieceChecker {
 }  // namespace
 
 int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck* check,
-                       ThreadContexts* contexts, LibraryReadAhead* ahead) {
+                       ThreadContexts* contexts) {
   if (ctx.verbose) std::fputs("Check format:", stdout);
-  const std::optional<ReadAheadResult> early = ahead ? ahead->wait() : std::nullopt;
-  if (!(early ? early->opened : library.open(ctx.input_path))) {
+  if (!library.open(ctx.input_path)) {
     logFailure(ctx, "! " + ctx.input_path + " " + library.failure() + ".\n");
     return 0;
   }
@@ -432,12 +438,52 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
   contexts->reserve(threads);
   bool complete = false;
   try {
-    if (!early || !early->indexed) library.indexLines(threads);
-    RecordPieces pieces(library.text(), kPieceBytes, false, library.linesBefore(), threads,
-                        &library.lineIndex());
+    // The first pass checks the pieces and counts their lines, for the line index of the
+    // annotation and the lines before each piece: no pass of its own reads the library first.
+    // Until they are known a piece's messages would name the wrong lines, so a piece with
+    // messages is checked again once they are (faulty records are few: this costs little).
+    const std::string_view text = library.text();
+    LineIndex index;
+    index.start(text.size());
+    std::vector<RecordPiece> recheck;  // the pieces with messages, with the lines before them
+    int64_t lines = library.linesBefore();
+    RecordPieces pieces(text, kPieceBytes, false, library.linesBefore(), threads);
+    pieces.leaveLinesUncounted();
     complete = runInOrder<CheckedPiece>(
         threads, threads * kPiecesPerThread,
         [&](CheckedPiece& piece) { return pieces.next(piece.piece); },
+        [&](CheckedPiece& piece, size_t thread) {
+          checkers[thread].check(piece, &contexts->of(thread), text);
+        },
+        [&](const CheckedPiece& piece) {
+          if (stopSignal()) return false;
+          index.add(static_cast<size_t>(piece.piece.text.data() - text.data()), piece.block_feeds);
+          if (!piece.log.empty()) {
+            recheck.push_back(piece.piece);
+            recheck.back().lines_before = lines;
+          }
+          for (const int64_t feeds : piece.block_feeds) lines += feeds;
+          for (const CheckedRecord& record : piece.records) {
+            if (record.faulty) found.faulty.push_back(found.records);
+            ++found.records;
+          }
+          return true;
+        },
+        // Checking a piece takes a thread about as long as making ten: the caller only makes
+        // them, or it would leave the pool waiting.
+        false);
+    index.finish();
+    library.takeLineIndex(std::move(index));
+    // The messages, in library order, each record's after the one before.
+    size_t next = 0;
+    long long faulty_seen = 0;
+    complete = complete && runInOrder<CheckedPiece>(
+        threads, threads * kPiecesPerThread,
+        [&](CheckedPiece& piece) {
+          if (next == recheck.size()) return false;
+          piece.piece = recheck[next++];
+          return true;
+        },
         [&](CheckedPiece& piece, size_t thread) {
           checkers[thread].check(piece, &contexts->of(thread));
         },
@@ -448,19 +494,13 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
             const int64_t log_before = logEnd(ctx);
             ctx.log.append(piece.log, log_at, record.log_end - log_at);
             log_at = record.log_end;
-            if (record.faulty) {
-              // Every faulty record is named; the console shows the first ones.
-              if (static_cast<long long>(found.faulty.size()) == kFaultyRecordsShown)
-                ctx.console_cut_begin = log_before;
-              found.faulty.push_back(found.records);
-            }
-            ++found.records;
+            // Every faulty record is named; the console shows the first ones.
+            if (record.faulty && faulty_seen++ == kFaultyRecordsShown)
+              ctx.console_cut_begin = log_before;
           }
           spillLog(ctx);
           return true;
         },
-        // Checking a piece takes a thread about as long as making ten: the caller only makes
-        // them, or it would leave the pool waiting.
         false);
   } catch (const std::bad_alloc&) {
     logFailure(ctx, "! not enough memory to check the library with " + std::to_string(threads) +

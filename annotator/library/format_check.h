@@ -8,7 +8,6 @@
 namespace velmora {
 
 struct AnnotatorContext;
-class LibraryReadAhead;
 class LibraryText;
 class ThreadContexts;
 
@@ -21,8 +20,8 @@ struct LibraryCheck {
 // `check` (optional) receives what was found. 1 when the annotation may go on: no record is
 // faulty, or some are and the run sets them aside (--skip-invalid). A library in which no
 // record starts is a failure. `contexts` (optional) keeps the threads' contexts for the
-// annotation. With `ahead` (optional) the library was read into `library` meanwhile.
+// annotation. The library's line index is made on the way.
 int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck* check = nullptr,
-                       ThreadContexts* contexts = nullptr, LibraryReadAhead* ahead = nullptr);
+                       ThreadContexts* contexts = nullptr);
 
 }  // namespace velmora

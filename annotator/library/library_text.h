@@ -69,8 +69,9 @@ class LibraryText {
   // done meanwhile. The text stays the same: a page read again is mapped again from the file.
   // Text read from a pipe or decompressed keeps its memory.
   void dropPagesBefore(size_t offset) const;
-  // The text's line feeds counted with `threads` threads, for the passes that cut it in pieces.
-  void indexLines(size_t threads) { lines_.build(text(), threads); }
+  // The text's line feeds by block, as the first pass over it counted them, for the passes
+  // after it that cut it in pieces.
+  void takeLineIndex(LineIndex&& index) { lines_ = std::move(index); }
   const LineIndex& lineIndex() const { return lines_; }
 
  private:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/ordered_pool.h"
 #include "library/byte_words.h"
 
 namespace velmora {
@@ -23,41 +22,31 @@ int64_t lineFeeds(std::string_view text) {
   return count;
 }
 
-namespace {
+void LineIndex::start(size_t size) {
+  before_.clear();
+  building_.assign((size + kBlockBytes - 1) / kBlockBytes, 0);
+}
 
-// Blocks counted by one thread at a time.
-constexpr size_t kBlocksPerBatch = 256;
+void LineIndex::countBlocks(std::string_view text, size_t begin, size_t end,
+                            std::vector<int64_t>& feeds) {
+  feeds.clear();
+  for (size_t at = begin; at < end;) {
+    const size_t block_end = std::min(end, (at / kBlockBytes + 1) * kBlockBytes);
+    feeds.push_back(lineFeeds(text.substr(at, block_end - at)));
+    at = block_end;
+  }
+}
 
-struct BlockBatch {
-  size_t first = 0;  // block number
-  std::vector<int64_t> feeds;
-};
+void LineIndex::add(size_t begin, const std::vector<int64_t>& feeds) {
+  const size_t first = begin / kBlockBytes;
+  for (size_t k = 0; k < feeds.size(); ++k) building_[first + k] += feeds[k];
+}
 
-}  // namespace
-
-void LineIndex::build(std::string_view text, size_t threads) {
-  const size_t blocks = (text.size() + kBlockBytes - 1) / kBlockBytes;
+void LineIndex::finish() {
   before_.assign(1, 0);
-  before_.reserve(blocks + 1);
-  size_t next_block = 0;
-  runInOrder<BlockBatch>(
-      std::max<size_t>(threads, 1), 2 * std::max<size_t>(threads, 1),
-      [&](BlockBatch& batch) {
-        if (next_block >= blocks) return false;
-        batch.first = next_block;
-        batch.feeds.resize(std::min(kBlocksPerBatch, blocks - next_block));
-        next_block += batch.feeds.size();
-        return true;
-      },
-      [&](BlockBatch& batch, size_t) {
-        for (size_t k = 0; k < batch.feeds.size(); ++k)
-          batch.feeds[k] = lineFeeds(text.substr((batch.first + k) * kBlockBytes, kBlockBytes));
-      },
-      [&](const BlockBatch& batch) {
-        for (int64_t feeds : batch.feeds) before_.push_back(before_.back() + feeds);
-        return true;
-      },
-      false);
+  before_.reserve(building_.size() + 1);
+  for (int64_t feeds : building_) before_.push_back(before_.back() + feeds);
+  building_ = {};
 }
 
 int64_t LineIndex::feedsBetween(std::string_view text, size_t begin, size_t end) const {

@@ -64,8 +64,10 @@ bool RecordPieces::next(RecordPiece& piece) {
   if (!count_records_) records = 0;
   piece.first_record = records_;
   piece.records = records;
-  lines_ += index_ ? index_->feedsBetween(text_, begin, end) : lineFeeds(piece.text);
-  if (end == size && text_.back() != '\n') ++lines_;
+  if (count_lines_) {
+    lines_ += index_ ? index_->feedsBetween(text_, begin, end) : lineFeeds(piece.text);
+    if (end == size && text_.back() != '\n') ++lines_;
+  }
   records_ += records;
   at_ = end;
   return true;

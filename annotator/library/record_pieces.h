@@ -37,6 +37,9 @@ class RecordPieces {
                int64_t lines_before = 0, size_t threads = 0, const LineIndex* index = nullptr)
       : text_(text), piece_bytes_(piece_bytes), count_records_(count_records),
         threads_(threads), index_(index), lines_(lines_before) {}
+  // The lines are not counted from here on: every piece then gives the lines before the text
+  // as its lines_before, for a caller that counts the pieces' lines itself.
+  void leaveLinesUncounted() { count_lines_ = false; }
   // The next piece; false at the end of the text.
   bool next(RecordPiece& piece);
   // Lines of the file up to the end of the text, once next() was false.
@@ -48,6 +51,7 @@ class RecordPieces {
   bool count_records_;
   size_t threads_;
   const LineIndex* index_;
+  bool count_lines_ = true;
   size_t at_ = 0;
   int64_t lines_ = 0;
   long long records_ = 0;

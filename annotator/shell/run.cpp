@@ -21,7 +21,6 @@
 #include "core/stop_signal.h"
 #include "library/format_check.h"
 #include "library/library_text.h"
-#include "library/read_ahead.h"
 #include "library/rejected_records.h"
 #include "pipeline/annotate_library.h"
 #include "report/quality_report.h"
@@ -108,16 +107,13 @@ bool outputWritten(const RunSettings& ctx, const RunReport& report) {
 
 int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console,
               RunFiles& files) {
-  LibraryText library;
-  // With more than one thread the library is read and its lines counted while the tables load.
-  std::optional<LibraryReadAhead> ahead;
-  if (ctx.threads > 1) ahead.emplace(library, ctx.input_path, static_cast<size_t>(ctx.threads));
   if (!loadRunTables(ctx)) return 0;
   if (ctx.verbose) std::fputs(dataFilesLine(ctx).c_str(), stdout);
+  LibraryText library;
   LibraryCheck check;
   ThreadContexts contexts(ctx);
   report.check_log_begin = logEnd(ctx);
-  const int checked = checkLibraryFormat(ctx, library, &check, &contexts, ahead ? &*ahead : nullptr);
+  const int checked = checkLibraryFormat(ctx, library, &check, &contexts);
   report.check_log_end = logEnd(ctx);
   report.part = library.part();
   report.records_read = check.records;

@@ -1,17 +1,15 @@
-// The library format check: every message of its table (also with the library read ahead),
-// every faulty record named in file order, the record boundaries at "Name: " lines, inline marks
-// in the peptide, inputs without records, and the limits it enforces for the annotator.
+// The library format check: every message of its table, every faulty record named in file
+// order and at its line in every piece of a library, the record boundaries at "Name: " lines,
+// inline marks in the peptide, inputs without records, and the limits it enforces for the
+// annotator.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <fstream>
-#include <optional>
-#include <thread>
+#include <algorithm>
+#include <set>
 
 #include "library/format_check.h"
 #include "library/library_text.h"
-#include "library/read_ahead.h"
 #include "test_support/test_context.h"
 
 namespace velmora {
@@ -150,61 +148,62 @@ std::vector<CheckCase> checkCases() {
   };
 }
 
-// The same with the library read ahead by three threads while the tables load.
 TEST(FormatCheck, MessagesOfEveryFault) {
-  for (const CheckCase& c : checkCases())
-  for (const bool read_ahead : {false, true}) {
+  for (const CheckCase& c : checkCases()) {
     testing::TempDir dir("check");
     dir.write("lib.msp", c.library);
     AnnotatorContext ctx;
-    ctx.input_path = dir.file("lib.msp").string();
-    ctx.threads = read_ahead ? 3 : 1;
-    LibraryText library;
-    std::optional<LibraryReadAhead> ahead;
-    if (read_ahead) ahead.emplace(library, ctx.input_path, 3);
     testing::loadShippedDictionaries(ctx);
-    EXPECT_EQ(checkLibraryFormat(ctx, library, nullptr, nullptr, ahead ? &*ahead : nullptr),
-              c.result) << c.what;
-    EXPECT_EQ(ctx.log, c.log) << c.what << (read_ahead ? ", read ahead" : "");
+    ctx.input_path = dir.file("lib.msp").string();
+    LibraryText library;
+    EXPECT_EQ(checkLibraryFormat(ctx, library), c.result) << c.what;
+    EXPECT_EQ(ctx.log, c.log) << c.what;
   }
 }
 
-// A FIFO is not read ahead (a run that ends before the check must not wait for its writer):
-// the check reads it itself. A path that is not there is not either; a regular file is, whole,
-// its lines counted.
-TEST(FormatCheck, OnlyARegularFileIsReadAhead) {
+// A library of several pieces with faulty records and warnings in more than one: every message
+// names its line, in library order, with one thread and with three (whose pieces learn the
+// lines before them only after the first pass); the line index counts every line.
+TEST(FormatCheck, MessagesNameTheirLinesInEveryPiece) {
+  constexpr int kRecords = 9000, kLinesPerRecord = 34;
+  std::string peaks = "Num peaks: 30\n";
+  for (int k = 0; k < 30; ++k) peaks += std::to_string(100 + k) + ".5\t" + std::to_string(k + 1) + "\n";
+  const std::set<int> faulty{0, 3000, 3001, 6500, kRecords - 1}, warned{1, 4500, 8000};
+  std::string text, log;
+  for (int i = 0; i < kRecords; ++i) {
+    const std::string line = std::to_string(i * kLinesPerRecord + 1);
+    if (faulty.count(i)) {
+      text += "Name: PEPTIDEK2\n";
+      log += "! line " + line + " Name: PEPTIDEK2 wrong format: without / \n";
+    } else if (warned.count(i)) {
+      text += "Name: PEPTIDEK/2x\n";
+      log += "! line " + line + " Name: PEPTIDEK/2x: the charge reads as 2; \"x\" after its digits is left out.\n";
+    } else {
+      text += "Name: PEPTIDEK/2\n";
+    }
+    text += "Comment: Mods=0\n" + peaks + "\n";
+  }
+  ASSERT_GT(text.size(), size_t{5} << 19);  // pieces of 1 MiB at most
   testing::TempDir dir("check");
-  const std::string fifo = dir.file("pipe").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string text = "Name: AK/2\n" + kPeaks + "Name: GK/1\n" + kPeaks;
-  // Waits for a reader; the check is the first.
-  std::thread writer([&] { std::ofstream(fifo) << text; });
-  {
-    LibraryText library;
-    LibraryReadAhead ahead(library, fifo, 3);
-    const bool started = ahead.wait().has_value();
-    EXPECT_FALSE(started);
+  dir.write("lib.msp", text);
+  for (const int threads : {1, 3}) {
     AnnotatorContext ctx;
     testing::loadShippedDictionaries(ctx);
-    ctx.input_path = fifo;
-    ctx.threads = 3;
+    ctx.input_path = dir.file("lib.msp").string();
+    ctx.threads = threads;
+    ctx.skip_invalid = true;
+    LibraryText library;
     LibraryCheck check;
-    if (!started) {
-      EXPECT_EQ(checkLibraryFormat(ctx, library, &check, nullptr, &ahead), 1);
-    }
-    EXPECT_EQ(check.records, started ? 0 : 2);
+    EXPECT_EQ(checkLibraryFormat(ctx, library, &check), 1);
+    EXPECT_EQ(ctx.log, log) << threads << " threads";
+    EXPECT_EQ(check.records, kRecords);
+    EXPECT_EQ(check.faulty, std::vector<long long>(faulty.begin(), faulty.end()));
+    ASSERT_TRUE(library.lineIndex().built());
+    EXPECT_EQ(library.lineIndex().feedsBetween(library.text(), 0, text.size()),
+              int64_t{kRecords} * kLinesPerRecord);
+    EXPECT_EQ(library.lineIndex().feedsBetween(library.text(), 12345, 2000000),
+              std::count(text.begin() + 12345, text.begin() + 2000000, '\n'));
   }
-  writer.join();
-  LibraryText library;
-  LibraryReadAhead missing(library, dir.file("none.msp").string(), 3);
-  EXPECT_FALSE(missing.wait().has_value());
-  dir.write("lib.msp", text);
-  LibraryReadAhead regular(library, dir.file("lib.msp").string(), 3);
-  const std::optional<ReadAheadResult> read = regular.wait();
-  ASSERT_TRUE(read.has_value());
-  EXPECT_TRUE(read->opened && read->indexed);
-  EXPECT_EQ(library.text(), text);
-  EXPECT_TRUE(library.lineIndex().built());
 }
 
 // A line longer than 64 MiB makes its record faulty; the records around it are checked.

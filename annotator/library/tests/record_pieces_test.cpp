@@ -29,6 +29,22 @@ void scanInto(std::string_view text, int64_t lines_before, Scanned& out) {
   out.lines_read = scanner.linesRead();
 }
 
+// The line index as a pass makes it: the text cut at every `piece_bytes` (across the blocks'
+// borders), the pieces counted and added last first.
+LineIndex indexByPieces(std::string_view text, size_t piece_bytes) {
+  LineIndex index;
+  index.start(text.size());
+  std::vector<int64_t> feeds;
+  for (size_t end = text.size(); end > 0;) {
+    const size_t begin = end > piece_bytes ? end - piece_bytes : 0;
+    LineIndex::countBlocks(text, begin, end, feeds);
+    index.add(begin, feeds);
+    end = begin;
+  }
+  index.finish();
+  return index;
+}
+
 TEST(RecordPieces, ScanningThePiecesReadsWhatScanningTheWholeTextReads) {
   const std::vector<std::string> texts = {
       "",
@@ -69,7 +85,7 @@ TEST(RecordPieces, ScanningThePiecesReadsWhatScanningTheWholeTextReads) {
                                         << ", pieces of " << piece_bytes << (count ? ", counted" : "")
                                         << ", threads " << threads << (indexed ? ", indexed" : ""));
       LineIndex index;
-      if (indexed) index.build(text, threads + 1);
+      if (indexed) index = indexByPieces(text, 977 * (threads + 1));
       RecordPieces pieces(text, piece_bytes, count, 0, threads, indexed ? &index : nullptr);
       RecordPiece piece;
       Scanned joined;
@@ -94,13 +110,14 @@ TEST(RecordPieces, ScanningThePiecesReadsWhatScanningTheWholeTextReads) {
   }
 }
 
-// The lines between any two places, read off the counts, are those of the bytes.
+// The lines between any two places, read off the counts made piece by piece, are those of the
+// bytes.
 TEST(LineIndex, CountsBetweenAnyTwoPlacesAreThoseOfTheBytes) {
   std::string text;
   for (int i = 0; i < 3000; ++i) text += std::string(static_cast<size_t>(i % 23), 'x') + "\n";
-  for (size_t threads : {1, 4}) {
-    LineIndex index;
-    index.build(text, threads);
+  for (size_t piece_bytes : {size_t{1}, size_t{1000}, LineIndex::kBlockBytes, size_t{5000},
+                             text.size()}) {
+    const LineIndex index = indexByPieces(text, piece_bytes);
     ASSERT_TRUE(index.built());
     for (size_t begin = 0; begin < text.size(); begin += 997)
       for (size_t end = begin; end <= text.size(); end += 1231)
