@@ -31,13 +31,15 @@ void fillPeakMzOrder(const SpectrumRecord& r, MzOrder& order) {
   for (int pos : order.pos) order.mz.push_back(r.peaks[static_cast<size_t>(pos)].peak_mz);
   order.rank.assign(r.peaks.size(), MzOrder::kNoRank);
   for (size_t i = 0; i < order.pos.size(); ++i) order.rank[static_cast<size_t>(order.pos[i])] = static_cast<uint32_t>(i);
-  // About one peak per bucket. The bucket of an m/z never decreases with it, so every peak
-  // before bucket_start[b] lies below any m/z of bucket b.
+  // Eight buckets a peak: most buckets hold no peak or one, so a search starts at its answer
+  // and its loops end at their first test, which the processor then predicts (with one bucket
+  // a peak, clustered peaks made the loops' lengths vary). The bucket of an m/z never
+  // decreases with it, so every peak before bucket_start[b] lies below any m/z of bucket b.
   order.bucket_start.clear();
   order.occupied.clear();
   if (order.mz.empty()) return;
   const double range = order.mz.back() - order.mz.front();
-  const size_t buckets = order.mz.size() + 1;
+  const size_t buckets = 8 * order.mz.size() + 1;
   if (!std::isfinite(range) || !(range > 0.0)) return;
   order.low = order.mz.front();
   order.high = order.mz.back();
