@@ -1,6 +1,5 @@
 #include "annotation/peak_labels.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "core/numbers.h"
@@ -37,37 +36,52 @@ void appendLabelText(std::string& out, const PlainIons& ions, const PeakLabel& l
 }
 
 void appendLabelEnd(std::string& out, const PeakLabel& label, int charge, std::string_view unit) {
-  // Made in one buffer and appended at once; a deviation beyond the quick writing, or an
-  // unusual unit, is written piece by piece.
+  // Made backwards in one buffer, the unit first, and appended at once; a deviation beyond the
+  // quick writing, or an unusual unit, is written piece by piece.
+  constexpr size_t kUnitMax = 8;
   char text[64];
-  char* p = text;
-  if (label.charge_shown) {
-    *p++ = '^';
-    p = std::to_chars(p, p + 12, charge).ptr;
-  }
-  if (label.isotope == 1) {
-    *p++ = '+';
-    *p++ = 'i';
-  } else if (label.isotope > 1) {
-    *p++ = '+';
-    p = std::to_chars(p, p + 4, label.isotope).ptr;
-    *p++ = 'i';
-  }
-  *p++ = '/';
-  FixedBuffer buf;
-  size_t length = 0;
-  const char* deviation = fixedText(label.deviation, 1, buf, length);
-  if (!deviation || unit.size() > 8) {
-    out.append(text, static_cast<size_t>(p - text));
-    appendFixed(out, label.deviation, 1);
-    out += unit;
+  char* const end = text + sizeof text;
+  char* p = end - unit.size();
+  char* const deviation = unit.size() <= kUnitMax ? fixedBefore(p, label.deviation, 1) : nullptr;
+  if (!deviation) {
+    if (label.charge_shown) {
+      out += '^';
+      out += std::to_string(charge);
+    }
+    if (label.isotope == 1) {
+      out += "+i";
+    } else if (label.isotope > 1) {
+      out += '+';
+      out += std::to_string(label.isotope);
+      out += 'i';
+    }
+    appendDeviation(out, label.deviation, unit);
     return;
   }
-  std::memcpy(p, deviation, length);
-  p += length;
   std::memcpy(p, unit.data(), unit.size());
-  p += unit.size();
-  out.append(text, static_cast<size_t>(p - text));
+  p = deviation;
+  *--p = '/';
+  // Small counts, written backwards digit by digit.
+  const auto digits_before = [&p](unsigned n) {
+    do {
+      *--p = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+  };
+  if (label.isotope == 1) {
+    *--p = 'i';
+    *--p = '+';
+  } else if (label.isotope > 1) {
+    *--p = 'i';
+    digits_before(label.isotope);
+    *--p = '+';
+  }
+  if (label.charge_shown) {
+    digits_before(static_cast<unsigned>(charge < 0 ? -static_cast<long>(charge) : charge));
+    if (charge < 0) *--p = '-';
+    *--p = '^';
+  }
+  out.append(p, static_cast<size_t>(end - p));
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include "annotation/plain_annotation.h"
 #include "chemistry/annotator_context.h"
 #include "core/numbers.h"
+#include "library/byte_words.h"
 #include "library/record_lines.h"
 #include "library/spectrum_record.h"
 
@@ -15,6 +16,11 @@ namespace {
 // annotation are then tab-separated); a run of blanks and tabs around such a blank becomes one
 // tab, so that no field is empty.
 void appendPeakText(std::string& out, std::string_view text, int blanks) {
+  // Most lines are separated by tabs: a look eight bytes at a time tells.
+  if (!holdsByte(text, ' ')) {
+    out += text;
+    return;
+  }
   for (; blanks > 0; --blanks) {
     const size_t blank = text.find(' ');
     if (blank == std::string_view::npos) break;
@@ -70,6 +76,13 @@ void formatRecord(const SpectrumRecord& r, std::string& out, const PlainScratch*
       else
         appendGlycoPeakLabels(out, *glyco, i, unit);
     };
+    const bool unlabelled = plain ? plain->labels.empty(i) : glyco->labels.empty(i);
+    if (!p.had_annotation && unlabelled) {
+      // Most peaks: their line and "?" in one append.
+      appendPeakText(out, p.line_text, 1);
+      out.append("\t\"?\"\n", 5);
+      continue;
+    }
     if (p.had_annotation) {
       // New labels first, then the old annotation, inside the old pair of double quotes.
       appendPeakText(out, p.line_text, 2);

@@ -79,7 +79,7 @@ std::string formatFixed(double value, int decimals) {
   return big;
 }
 
-const char* fixedText(double value, int decimals, FixedBuffer& buf, size_t& length) {
+char* fixedBefore(char* end, double value, int decimals) {
   // |value| = m 2^e exactly, read from its bits. With up to three decimals m 10^decimals fits
   // in 64 bits, with four in 128, so the scaled value is rounded to an integer exactly, ties to
   // even, as printf rounds. Below 1e15 the rounded value fits in 64 bits.
@@ -120,7 +120,6 @@ const char* fixedText(double value, int decimals, FixedBuffer& buf, size_t& leng
       if (rest > half || (rest == half && (n & 1))) ++n;
     }
   }
-  char* end = buf.data() + buf.size();
   char* p = end;
   for (int d = 0; d < decimals; ++d) {
     *--p = static_cast<char>('0' + n % 10);
@@ -132,15 +131,14 @@ const char* fixedText(double value, int decimals, FixedBuffer& buf, size_t& leng
     n /= 10;
   } while (n > 0);
   if (std::signbit(value)) *--p = '-';
-  length = static_cast<size_t>(end - p);
   return p;
 }
 
 void appendFixed(std::string& out, double value, int decimals) {
-  FixedBuffer buf;
-  size_t length = 0;
-  if (const char* text = fixedText(value, decimals, buf, length)) {
-    out.append(text, length);
+  char buf[kFixedTextMax];
+  char* const end = buf + sizeof buf;
+  if (const char* text = fixedBefore(end, value, decimals)) {
+    out.append(text, static_cast<size_t>(end - text));
     return;
   }
   out += formatFixed(value, decimals);

@@ -2,7 +2,6 @@
 // Reading numbers from text by their longest leading numeric part (text that does not begin
 // with a number reads as 0), and the fixed-point format of the output.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,9 +50,10 @@ inline const char* readPlainDecimal(const char* p, const char* end, double& valu
 std::string formatFixed(double value, int decimals);
 // The same, appended to `out`.
 void appendFixed(std::string& out, double value, int decimals);
-// The same text written at the end of `buf` when the value lies below 1e15 and takes at most
-// four decimals: where it begins, and its length; null for any other value (formatFixed then).
-using FixedBuffer = std::array<char, 32>;
-const char* fixedText(double value, int decimals, FixedBuffer& buf, size_t& length);
+// The same text written so that it ends just before `end`, when the value lies below 1e15 and
+// takes at most four decimals: where it begins (at most kFixedTextMax bytes before `end`); null
+// for any other value (formatFixed then).
+inline constexpr size_t kFixedTextMax = 24;
+char* fixedBefore(char* end, double value, int decimals);
 
 }  // namespace velmora
