@@ -751,13 +751,39 @@ void orderWalk(GlycoIons& g, const std::vector<uint8_t>* keep) {
 }
 
 int countGlycanUnits(std::string_view composition) {
-  // The unit codes in byte order; the count is textual, so "S" also matches inside "Sg".
-  static constexpr std::string_view kUnits[] = {"F", "G", "H", "Na", "P", "Po", "S", "Sg", "So"};
+  // The unit codes F, G, H, Na, P, Po, S, Sg, So, each counted at its first place in the text, by
+  // the number after it (1 without one); the count is textual, so "S" also matches inside "Sg".
+  // One pass finds every code's first place.
+  enum { kF, kG, kH, kNa, kP, kPo, kS, kSg, kSo, kCodes };
+  static constexpr size_t kLength[kCodes] = {1, 1, 1, 2, 1, 2, 1, 2, 2};
+  size_t first[kCodes];
+  std::fill(std::begin(first), std::end(first), std::string_view::npos);
+  auto mark = [&](int code, size_t at) {
+    if (first[code] == std::string_view::npos) first[code] = at;
+  };
+  for (size_t i = 0; i < composition.size(); ++i) {
+    const char next = i + 1 < composition.size() ? composition[i + 1] : '\0';
+    switch (composition[i]) {
+      case 'F': mark(kF, i); break;
+      case 'G': mark(kG, i); break;
+      case 'H': mark(kH, i); break;
+      case 'N': if (next == 'a') mark(kNa, i); break;
+      case 'P':
+        mark(kP, i);
+        if (next == 'o') mark(kPo, i);
+        break;
+      case 'S':
+        mark(kS, i);
+        if (next == 'g') mark(kSg, i);
+        if (next == 'o') mark(kSo, i);
+        break;
+      default: break;
+    }
+  }
   int total = 0;
-  for (std::string_view unit : kUnits) {
-    const size_t at = composition.find(unit);
-    if (at == std::string_view::npos) continue;
-    const int n = leadingCount(composition.substr(at + unit.size()));
+  for (int code = 0; code < kCodes; ++code) {
+    if (first[code] == std::string_view::npos) continue;
+    const int n = leadingCount(composition.substr(first[code] + kLength[code]));
     total += n == 0 ? 1 : n;
   }
   return total;

@@ -306,6 +306,8 @@ TEST_F(GlycoIonsTest, LabelLossesChainWhileLabelsRemain) {
 TEST(GlycanTexts, CountGlycanUnits) {
   const std::pair<const char*, int> cases[] = {
       {"G", 1}, {"G2H", 3}, {"G2H5F", 8}, {"GSg", 3}, {"{G2H}", 3}, {"H", 1}, {"", 0}, {"S2", 2},
+      // Each code at its first place only, "S" and "P" also inside "Sg", "So" and "Po".
+      {"SgS", 2}, {"S2Sg3", 5}, {"Sg2So", 4}, {"Po2P", 3}, {"NaN", 1}, {"GG5", 1}, {"H12", 12},
   };
   for (const auto& [text, count] : cases) EXPECT_EQ(countGlycanUnits(text), count) << text;
 }
