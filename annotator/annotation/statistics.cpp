@@ -100,10 +100,6 @@ struct TopPeaks {
     }
     return static_cast<size_t>(base - value) + (*base > v ? 1 : 0);
   }
-  bool holds(int64_t v) const {
-    const size_t at = firstNotAbove(v);
-    return at < size && value[at] == v;
-  }
   void add(int64_t v) {
     // Once full, most intensities lie below the lowest: nothing to search.
     if (size == kTopPeaks && v <= value[size - 1]) return;
@@ -155,15 +151,15 @@ void topPeakShares(SpectrumRecord& r, const std::vector<LabelSummary>& summaries
   if (top.size > 0) r.max_intensity = top.value[0];
   r.max_unassigned_ratio = ratioTo(r.max_unassigned_ratio, r.max_intensity);
 
-  // Every peak whose intensity is among the top ones takes part, ties included.
+  // Every peak whose intensity is among the top ones takes part, ties included: those at or
+  // above the lowest of them, as every counted intensity went into them.
   if (top.size == 0) return;
   const int64_t top_floor = top.value[top.size - 1];
   double top_unassigned_sum = 0.0;
   IntensitySum top_total;
   for (size_t i = 0; i < r.peaks.size(); ++i) {
     const Peak& p = r.peaks[i];
-    if (!summaries[i].counted || p.peak_intensity < top_floor || !top.holds(p.peak_intensity))
-      continue;
+    if (!summaries[i].counted || p.peak_intensity < top_floor) continue;
     top_total.add(p.peak_intensity);
     if (!summaries[i].assigned) {
       r.top_unassigned_count += 1;
