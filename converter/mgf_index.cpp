@@ -11,6 +11,7 @@
 #include "column_map.h"
 #include "line_reader.h"
 #include "peak_list_file.h"
+#include "reread_input.h"
 #include "parallel_each.h"
 #include "text_fields.h"
 #include "thread_count.h"
@@ -236,6 +237,14 @@ int indexMgfFiles(ConverterJob& job, Engine engine) {
     }
     peak_list(order.after_mgf);
   }
+
+  // Each file is read for its index and again for each spectrum: one that is no file to read
+  // twice stops the run before any is read.
+  for (const Candidate& candidate : candidates)
+    if (const std::string text = notRereadableText(candidate.path, "its spectra are", false); !text.empty()) {
+      *job.console << text;
+      return 0;
+    }
 
   // The files are read at once, each by one thread, and taken in the order above: a scan found
   // again later (a later MGF file of the raw file) wins, and the first file that fails is named.

@@ -1,10 +1,11 @@
-// A file the converter writes (the MSP library, the list of rows not written). A regular output
-// path (or a new one) is written as "<path>.incomplete" beside it, created exclusively and never
-// through a link (an entry there that is a link, no plain file or a file of several names is
-// refused), held with an advisory lock (flock) so that two runs never write one output, removed
-// when SIGINT or SIGTERM stops the run, and moved into place by finish() only when every write, the
-// sync and the close succeeded (the folder is synced after): the path then holds a complete file or
-// whatever it held before, never a cut one.
+// A file the converter writes (the MSP library, the list of rows not written), written the
+// guarded way of library/guarded_file.h: under "<path>.incomplete", made exclusively and never
+// through a link, held with an advisory lock so that two runs never write one output, removed when
+// SIGINT or SIGTERM stops the run or the conversion fails, and moved into place by finish() only
+// when every write, the sync and the close succeeded: the path then holds a complete file or
+// whatever it held before, never a cut one. Records are gathered and written in large pieces.
+// Besides what that writer refuses, a temporary of several names (a second name of another
+// file planted there) is refused rather than removed.
 // An output that exists and is no regular file (/dev/null, a FIFO, a terminal) is written
 // directly, as a temporary file beside it would make no sense.
 #pragma once
@@ -12,6 +13,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "library/guarded_file.h"
 
 namespace trascon {
 
@@ -25,8 +28,6 @@ struct MspRecord {
 // The record's lines as the file holds them, with the empty line after them.
 std::string mspRecordText(const MspRecord& record);
 
-// Appended to the output path for the file being written.
-inline constexpr std::string_view kIncompleteSuffix = ".incomplete";
 // Appended to the output path for the list of the table's rows that were not written.
 inline constexpr std::string_view kNotWrittenSuffix = ".rows-not-written.tsv";
 
@@ -37,11 +38,9 @@ class MspOutput {
   explicit MspOutput(const std::string& path);
   MspOutput(const MspOutput&) = delete;
   MspOutput& operator=(const MspOutput&) = delete;
-  // Removes the temporary file unless finish() moved it into place.
-  ~MspOutput();
 
   OutputOpening opening() const { return opening_; }
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return file_.isOpen(); }
   // Appends one record's text; false once a write failed.
   bool write(std::string_view record_text);
   // Writes what is buffered, syncs, closes and moves the file into place; false (with the
@@ -55,12 +54,9 @@ class MspOutput {
 
  private:
   bool flush();
-  void fail(int error);
-  void discard();
 
-  std::string path_;
-  std::string written_path_;  // the temporary file, or the path itself when written directly
-  int fd_ = -1;
+  // Removes the temporary file unless finish() moved it into place.
+  velmora::GuardedFile file_;
   OutputOpening opening_ = OutputOpening::kCannotCreate;
   std::string buffer_;
   std::string failure_;

@@ -12,6 +12,7 @@
 
 #include "column_map.h"
 #include "line_reader.h"
+#include "reread_input.h"
 #include "text_fields.h"
 
 namespace trascon {
@@ -102,15 +103,12 @@ std::string firstBytes(const std::string& path) {
 
 bool checkResultTable(const ConverterJob& job, Engine engine) {
   std::ostream& console = *job.console;
+  if (const std::string text = notRereadableText(job.input_path, "the table is", true); !text.empty()) {
+    console << text;
+    return false;
+  }
   struct stat info {};
   if (::stat(job.input_path.c_str(), &info) == 0) {
-    // The table is read again for its raw files and its rows: what a pipe gave is gone by then,
-    // and a FIFO without its writer would keep the run waiting.
-    if (!S_ISREG(info.st_mode)) {
-      console << job.input_path << " is no regular file (a pipe, a FIFO or a device): the table is read more "
-                                   "than once; give it as a file.\n";
-      return false;
-    }
     // A binary or compressed file is judged from its first bytes.
     if (const std::string kind = notText(firstBytes(job.input_path)); !kind.empty()) {
       console << job.input_path << " " << kind << ".\n";

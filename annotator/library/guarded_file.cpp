@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/stop_cleanup.h"
+
 namespace velmora {
 
 namespace {
@@ -84,6 +86,7 @@ bool GuardedFile::create(const std::string& path, FileNaming naming) {
   discard();
   path_ = path;
   held_by_another_ = false;
+  obstacle_ = Obstacle::kNone;
   size_ = written_back_ = 0;
   error_.clear();
   direct_ = writtenDirectly(path, naming);
@@ -100,17 +103,21 @@ bool GuardedFile::create(const std::string& path, FileNaming naming) {
   }
   const std::string temp = temporaryPath(path);
   const std::string made = temp + ", the temporary file of " + path + ", cannot be made";
+  // No stop between the file's creation and its registration, which would leave it behind.
+  const StopSignalsHeld held;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       // Locked at once; a run that took it for a stale file and removed it meanwhile makes
-      // this one start again.
-      if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !stillAt(fd, temp)) {
+      // this one start again. A file system without locks has it written unlocked.
+      const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      if ((!locked && errno == EWOULDBLOCK) || !stillAt(fd, temp)) {
         ::close(fd);
         continue;
       }
       fd_ = fd;
       written_path_ = temp;
+      removeOnStop(temp);
       return true;
     }
     if (errno != EEXIST) return fail(made, errno);
@@ -122,11 +129,13 @@ bool GuardedFile::create(const std::string& path, FileNaming naming) {
       return fail(made, errno);
     }
     if (S_ISLNK(there.st_mode)) {
+      obstacle_ = Obstacle::kSymbolicLink;
       error_ = "! " + temp + ", the temporary file of " + path +
                ", is a symbolic link: the run does not write through it; remove it.\n";
       return false;
     }
     if (!S_ISREG(there.st_mode)) {
+      obstacle_ = Obstacle::kNoRegularFile;
       error_ = "! " + temp + ", the temporary file of " + path +
                ", exists and is no regular file; remove it.\n";
       return false;
@@ -214,6 +223,7 @@ bool GuardedFile::commit() {
   } else {
     ::unlink(written_path_.c_str());
   }
+  forgetOnStop(written_path_);
   if (::close(fd) != 0 && ok) ok = fail(path_ + " cannot be written", errno);
   written_path_.clear();
   return ok;
@@ -222,7 +232,10 @@ bool GuardedFile::commit() {
 void GuardedFile::discard() {
   if (fd_ < 0) return;
   // Removed while it is still locked, so that no other run takes it over half made.
-  if (!direct_) ::unlink(written_path_.c_str());
+  if (!direct_) {
+    ::unlink(written_path_.c_str());
+    forgetOnStop(written_path_);
+  }
   ::close(fd_);
   fd_ = -1;
   written_path_.clear();

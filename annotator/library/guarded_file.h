@@ -12,6 +12,9 @@
 //
 // Every failure is told with the file it concerns and the system's reason ("Permission denied",
 // "File name too long", "No space left on device").
+//
+// While it exists the temporary file is registered with core/stop_cleanup.h, so that a program
+// that ends at SIGINT or SIGTERM removes it then.
 
 #include <cstdint>
 #include <string>
@@ -54,6 +57,9 @@ class GuardedFile {
   bool isOpen() const { return fd_ >= 0; }
   bool direct() const { return direct_; }
   bool heldByAnotherRun() const { return held_by_another_; }
+  // What stood at the temporary path when create() would not make the file there.
+  enum class Obstacle { kNone, kSymbolicLink, kNoRegularFile };
+  Obstacle obstacle() const { return obstacle_; }
   const std::string& path() const { return path_; }
   // Where the bytes go now: the temporary file, or the path itself when written directly.
   const std::string& writtenPath() const { return written_path_; }
@@ -87,6 +93,7 @@ class GuardedFile {
   int fd_ = -1;
   bool direct_ = false;
   bool held_by_another_ = false;
+  Obstacle obstacle_ = Obstacle::kNone;
   int64_t size_ = 0;
   int64_t written_back_ = 0;
   std::string error_;

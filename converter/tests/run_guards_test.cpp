@@ -409,14 +409,15 @@ TEST(TrasconRunGuards, AFileOfTheRunOrOfItsVelmoraRunThatIsAnotherOfItsFilesIsAU
   }
 }
 
-// Starts Trascon in the folder with its standard output and error to out.txt, its standard input
-// from /dev/null and the default actions of SIGINT and SIGTERM; a run still going after a
-// minute is ended by SIGALRM, so that a run that would wait for ever fails the test instead.
-pid_t startTrascon(const ScratchDir& dir, const char* table) {
+// Starts Trascon in the folder with its standard output and error to `console` (by default
+// out.txt), its standard input from /dev/null and the default actions of SIGINT and SIGTERM; a
+// run still going after a minute is ended by SIGALRM, so that a run that would wait for ever
+// fails the test instead.
+pid_t startTrascon(const ScratchDir& dir, const char* table, int console = -1) {
   const pid_t child = fork();
   if (child != 0) return child;
   const int null = open("/dev/null", O_RDONLY);
-  const int out = open(dir.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int out = console >= 0 ? console : open(dir.file("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (null < 0 || out < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 ||
       chdir(dir.path().c_str()) != 0)
     _exit(127);
@@ -428,36 +429,57 @@ pid_t startTrascon(const ScratchDir& dir, const char* table) {
   _exit(127);
 }
 
-// A table is read more than once: one that is a FIFO (or a pipe) is refused before anything is
-// made, never waited for.
-TEST(TrasconRunGuards, ATableThatIsAFifoIsRefusedBeforeAnythingIsMade) {
-  ScratchDir dir;
-  dir.copyFixtures("msfragger");
-  fs::remove(dir.file("psm.tsv"));
-  ASSERT_EQ(mkfifo(dir.file("psm.tsv").c_str(), 0600), 0);
-  const pid_t child = startTrascon(dir, "psm.tsv");
-  ASSERT_GE(child, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_NE(testing::readFile(dir.file("out.txt"))
-                .find("psm.tsv is no regular file (a pipe, a FIFO or a device): the table is read more than "
-                      "once; give it as a file.\n"),
-            std::string::npos)
-      << testing::readFile(dir.file("out.txt"));
-  expectNothingWritten(dir, "psm.msp");
+// The table and the spectrum files are read more than once: one that is a FIFO is refused before
+// it is read, never waited for, and the run leaves nothing.
+TEST(TrasconRunGuards, ATableOrASpectrumFileThatIsAFifoIsRefusedAndNothingIsLeft) {
+  struct Case {
+    const char* fifo;
+    const char* said;
+  } cases[] = {
+      {"psm.tsv", "psm.tsv is no regular file (a pipe, a FIFO or a device): the table is read more than once; "
+                  "give it as a file.\n"},
+      {"run1_calibrated.mgf", "run1_calibrated.mgf is no regular file (a pipe, a FIFO or a device): its spectra "
+                              "are read more than once; give it as a file.\n"},
+      // An mzML file serves its raw file before the MGF files do.
+      {"run1_calibrated.mzML", "run1_calibrated.mzML is no regular file (a pipe, a FIFO or a device): its "
+                               "spectra are read more than once; give it as a file.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fifo);
+    ScratchDir dir;
+    dir.copyFixtures("msfragger");
+    fs::remove(dir.file(c.fifo));
+    ASSERT_EQ(mkfifo(dir.file(c.fifo).c_str(), 0600), 0);
+    const pid_t child = startTrascon(dir, "psm.tsv");
+    ASSERT_GE(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string out = testing::readFile(dir.file("out.txt"));
+    EXPECT_NE(out.find(c.said), std::string::npos) << out;
+    EXPECT_EQ(out.find("~~~~Finished"), std::string::npos);
+    expectNothingWritten(dir, "psm.msp");
+  }
 }
 
-// A stop by SIGINT or SIGTERM while the run waits for a spectrum file (a FIFO without a writer,
-// which the run opens once its temporaries are made) removes those temporaries, and the run ends
-// by that signal.
+// A stop by SIGINT or SIGTERM while the run converts removes its temporaries, and the run ends by
+// that signal. Its console holds it there: a pipe the test does not read, which the lines of the
+// rows not written fill long before the last row.
 TEST(TrasconRunGuards, ASignalThatStopsTheRunRemovesItsTemporaries) {
+  const std::string psm = testing::readFile(testing::fixturePath("msfragger/psm.tsv"));
+  // Rows of two fields, each said on the console: more text than a pipe can hold (1 MiB at most).
+  std::string table = psm.substr(0, psm.find('\n') + 1);
+  for (int scan = 1; scan <= 20000; ++scan)
+    table += "run1." + std::to_string(scan) + "." + std::to_string(scan) + ".2\tshort\n";
   for (const int signal_number : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal_number);
     ScratchDir dir;
-    dir.write("psm.tsv", testing::readFile(testing::fixturePath("msfragger/psm.tsv")));
-    ASSERT_EQ(mkfifo(dir.file("run1_calibrated.mgf").c_str(), 0600), 0);
-    const pid_t child = startTrascon(dir, "psm.tsv");
+    dir.write("psm.tsv", table);
+    int console[2];
+    ASSERT_EQ(pipe2(console, O_CLOEXEC), 0);
+    fcntl(console[0], F_SETPIPE_SZ, 4096);  // the smallest, where the system allows it
+    const pid_t child = startTrascon(dir, "psm.tsv", console[1]);
+    close(console[1]);
     ASSERT_GE(child, 0);
     bool made = false;
     for (int wait = 0; wait < 1000 && !made; ++wait) {
@@ -468,10 +490,12 @@ TEST(TrasconRunGuards, ASignalThatStopsTheRunRemovesItsTemporaries) {
     kill(child, signal_number);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(console[0]);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
     EXPECT_FALSE(fs::exists(dir.file("psm.msp.incomplete")));
     EXPECT_FALSE(fs::exists(dir.file("psm.msp.rows-not-written.tsv.incomplete")));
     EXPECT_FALSE(fs::exists(dir.file("psm.msp")));
+    EXPECT_FALSE(fs::exists(dir.file("psm.msp.rows-not-written.tsv")));
   }
 }
 

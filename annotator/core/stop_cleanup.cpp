@@ -1,4 +1,4 @@
-#include "stop_cleanup.h"
+#include "core/stop_cleanup.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -8,26 +8,27 @@
 #include <cstring>
 #include <mutex>
 
-namespace trascon {
+namespace velmora {
 
 namespace {
 
 // The signal handler may touch only what is set aside before the signal: fixed slots of path text,
-// each published by its flag after it is written. A run holds a few temporaries at once.
-constexpr std::size_t kSlots = 8;
-constexpr std::size_t kPathSize = 4096;
+// each published by its flag after it is written. Trascon holds two at once; a temporary beyond
+// the slots is removed by its owner alone.
+constexpr std::size_t kStopSlots = 8;
+constexpr std::size_t kStopPathSize = 4096;
 
-struct Slot {
+struct StopSlot {
   std::atomic<bool> used{false};
-  char path[kPathSize] = {};
+  char path[kStopPathSize] = {};
 };
 
 // Process-wide by nature: a signal handler has no other way to reach them.
-std::array<Slot, kSlots> slots;
-std::mutex registering;
+std::array<StopSlot, kStopSlots> g_stop_slots;
+std::mutex g_registering;
 
 extern "C" void removeTemporariesAndStop(int signal_number) {
-  for (Slot& slot : slots)
+  for (StopSlot& slot : g_stop_slots)
     if (slot.used.load()) ::unlink(slot.path);
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
@@ -53,9 +54,9 @@ void installStopCleanup() {
 }
 
 bool removeOnStop(const std::string& path) {
-  if (path.size() >= kPathSize) return false;
-  const std::lock_guard lock(registering);
-  for (Slot& slot : slots) {
+  if (path.size() >= kStopPathSize) return false;
+  const std::lock_guard lock(g_registering);
+  for (StopSlot& slot : g_stop_slots) {
     if (slot.used.load()) continue;
     std::memcpy(slot.path, path.c_str(), path.size() + 1);
     slot.used.store(true);
@@ -65,8 +66,8 @@ bool removeOnStop(const std::string& path) {
 }
 
 void forgetOnStop(const std::string& path) {
-  const std::lock_guard lock(registering);
-  for (Slot& slot : slots)
+  const std::lock_guard lock(g_registering);
+  for (StopSlot& slot : g_stop_slots)
     if (slot.used.load() && path == slot.path) slot.used.store(false);
 }
 
@@ -80,4 +81,4 @@ StopSignalsHeld::StopSignalsHeld() {
 
 StopSignalsHeld::~StopSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
-}  // namespace trascon
+}  // namespace velmora

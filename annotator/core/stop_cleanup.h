@@ -1,14 +1,18 @@
-// Temporary files that a stop by SIGINT or SIGTERM removes, so that a stopped run leaves nothing
-// half made behind. The handler removes what is registered and ends the process by the signal.
 #pragma once
+// Temporary files that a stop by SIGINT or SIGTERM removes at the signal, for a program that ends
+// there and then (Trascon) rather than between records. Every guarded file registers its
+// temporary here while it exists (library/guarded_file.h); only a program that installs the
+// handler has them removed by a signal. The handler removes what is registered and ends the
+// process by the signal.
 
 #include <signal.h>
 
 #include <string>
 
-namespace trascon {
+namespace velmora {
 
-// Installs the handler for SIGINT and SIGTERM (once; later calls do nothing).
+// Installs the handler for SIGINT and SIGTERM (once; later calls do nothing). A signal the
+// process ignores (a run started with nohup) stays ignored.
 void installStopCleanup();
 // Registers a temporary file to be removed on a stop; false when every slot is taken.
 bool removeOnStop(const std::string& path);
@@ -28,4 +32,4 @@ class StopSignalsHeld {
   sigset_t previous_{};
 };
 
-}  // namespace trascon
+}  // namespace velmora
