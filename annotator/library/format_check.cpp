@@ -474,10 +474,11 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
         false);
     index.finish();
     library.takeLineIndex(std::move(index));
-    // The messages, in library order, each record's after the one before.
+    // The messages, in library order, each record's after the one before (a library without
+    // any starts no threads for them).
     size_t next = 0;
     long long faulty_seen = 0;
-    complete = complete && runInOrder<CheckedPiece>(
+    complete = complete && (recheck.empty() || runInOrder<CheckedPiece>(
         threads, threads * kPiecesPerThread,
         [&](CheckedPiece& piece) {
           if (next == recheck.size()) return false;
@@ -501,7 +502,7 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
           spillLog(ctx);
           return true;
         },
-        false);
+        false));
   } catch (const std::bad_alloc&) {
     logFailure(ctx, "! not enough memory to check the library with " + std::to_string(threads) +
                         " threads; fewer threads (-t) need less memory.\n");
