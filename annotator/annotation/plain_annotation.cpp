@@ -99,9 +99,15 @@ struct PlainMatcher {
   // pass are internal ones, so that set does not change while it runs).
   void labelInternalFragments() {
     std::vector<int>& open_peaks = s.open_peaks;
-    open_peaks.clear();
-    for (size_t pos = 0; pos < r.peaks.size(); ++pos)
-      if (s.labels.empty(pos)) open_peaks.push_back(static_cast<int>(pos));
+    // Every position written, the next one kept only after an open peak: whether a peak has a
+    // label follows no pattern a branch could learn.
+    open_peaks.resize(r.peaks.size());
+    size_t open = 0;
+    for (size_t pos = 0; pos < r.peaks.size(); ++pos) {
+      open_peaks[open] = static_cast<int>(pos);
+      open += s.labels.empty(pos) ? 1 : 0;
+    }
+    open_peaks.resize(open);
     matchInternalPieces(r, ctx, s.seen, open_peaks, s.ions, s.matches);
     const std::vector<TheoreticalIon>& pieces = s.ions.code(PlainCode::kInternal);
     for (const IonMatch& m : s.matches) label(static_cast<size_t>(m.pos), pieces[m.ion], m.d, false);

@@ -16,10 +16,9 @@ RecordTally tallyRecord(const SpectrumRecord& r, const PlainScratch* plain,
     const bool assigned = plain ? !plain->labels.empty(i) : !glyco->labels.empty(i);
     t.peaks += 1;
     t.intensity += intensity;
-    if (assigned) {
-      t.assigned_peaks += 1;
-      t.assigned_intensity += intensity;
-    }
+    // Selected, not branched on (the sum starts at +0 and adds integers: +0 changes nothing).
+    t.assigned_peaks += assigned ? 1 : 0;
+    t.assigned_intensity += assigned ? intensity : 0.0;
   }
   return t;
 }
