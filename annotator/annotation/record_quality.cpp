@@ -64,45 +64,45 @@ void measureGlycan(const SpectrumRecord& r, const GlycoScratch& s, RecordQuality
        y0_y1 = false;
   unsigned ladder = 0;
   std::vector<uint32_t> y_names, oxonium_names;
-  for (size_t peak = 0; peak < s.labels.head.size(); ++peak)
-    for (uint32_t at = s.labels.head[peak]; at != 0; at = s.labels.labels[at].next) {
-      const GlycoLabel& l = s.labels.labels[at];
-      if (l.ion == GlycoLabel::kPlainLabel) continue;
-      const GlycoIon& ion = g.ions[l.ion];
-      uint32_t name = ion.name;
-      const GlycoName& n = g.names[name];
-      if (n.family == IonFamily::kOxonium) {
-        oxonium_names.push_back(name);
-        // The oxonium ion itself, not a loss made of it, at charge 1 on its own peak.
-        if (n.loss != LossKind::kNone || ion.charge != 1 || l.plain.isotope != 0) continue;
-        const std::string_view part = g.partText(n.part);
-        const bool whole = n.variant == kBare, dry = n.variant == kOneWater;
-        if (part == "G" && whole) hexnac = true;
-        if (part == "S" && (whole || dry)) neuac = true;
-        if (part == "Sg" && (whole || dry)) neugc = true;
-      } else if (n.family == IonFamily::kYIon) {
-        y_names.push_back(name);
-        // A loss of a Y ion keeps the glycan part of the Y ion it is made from.
-        while (g.names[name].loss != LossKind::kNone && g.names[name].parent >= 0)
-          name = static_cast<uint32_t>(g.names[name].parent);
-        const GlycoName& stem = g.names[name];
-        if (stem.loss != LossKind::kNone) continue;
-        if (stem.variant == kBare) {
-          y0_y1 = true;  // Y0
-          if (n.loss == LossKind::kNone) ladder |= 1u;
-        } else if (stem.variant == kWithPart) {
-          const std::string_view part = g.partText(stem.part);
-          y_part = true;
-          if (part.find('F') != std::string_view::npos) fucose_y = true;
-          if (part == "G") y0_y1 = true;  // Y1
-          if (n.loss == LossKind::kNone) {
-            const std::string_view text = g.text(stem.text_at, stem.text_size);
-            if (text.size() == 2 && text[0] == 'Y' && text[1] >= '0' && text[1] <= '9')
-              ladder |= 1u << (text[1] - '0');
-          }
+  // Flags and name lists, sorted below: every label taken in the order it was made.
+  for (size_t at = 1; at < s.labels.labels.size(); ++at) {
+    const GlycoLabel& l = s.labels.labels[at];
+    if (l.ion == GlycoLabel::kPlainLabel) continue;
+    const GlycoIon& ion = g.ions[l.ion];
+    uint32_t name = ion.name;
+    const GlycoName& n = g.names[name];
+    if (n.family == IonFamily::kOxonium) {
+      oxonium_names.push_back(name);
+      // The oxonium ion itself, not a loss made of it, at charge 1 on its own peak.
+      if (n.loss != LossKind::kNone || ion.charge != 1 || l.plain.isotope != 0) continue;
+      const std::string_view part = g.partText(n.part);
+      const bool whole = n.variant == kBare, dry = n.variant == kOneWater;
+      if (part == "G" && whole) hexnac = true;
+      if (part == "S" && (whole || dry)) neuac = true;
+      if (part == "Sg" && (whole || dry)) neugc = true;
+    } else if (n.family == IonFamily::kYIon) {
+      y_names.push_back(name);
+      // A loss of a Y ion keeps the glycan part of the Y ion it is made from.
+      while (g.names[name].loss != LossKind::kNone && g.names[name].parent >= 0)
+        name = static_cast<uint32_t>(g.names[name].parent);
+      const GlycoName& stem = g.names[name];
+      if (stem.loss != LossKind::kNone) continue;
+      if (stem.variant == kBare) {
+        y0_y1 = true;  // Y0
+        if (n.loss == LossKind::kNone) ladder |= 1u;
+      } else if (stem.variant == kWithPart) {
+        const std::string_view part = g.partText(stem.part);
+        y_part = true;
+        if (part.find('F') != std::string_view::npos) fucose_y = true;
+        if (part == "G") y0_y1 = true;  // Y1
+        if (n.loss == LossKind::kNone) {
+          const std::string_view text = g.text(stem.text_at, stem.text_size);
+          if (text.size() == 2 && text[0] == 'Y' && text[1] >= '0' && text[1] <= '9')
+            ladder |= 1u << (text[1] - '0');
         }
       }
     }
+  }
   auto distinct = [](std::vector<uint32_t>& v) {
     std::sort(v.begin(), v.end());
     return static_cast<int32_t>(std::unique(v.begin(), v.end()) - v.begin());
@@ -145,24 +145,24 @@ RecordQuality measureRecord(const SpectrumRecord& r, const RunSettings& ctx,
     q.ion_trap = comment.find(" Inst=it") != std::string_view::npos;
   }
   const double tolerance = ctx.tolerance.value > 0.0 ? ctx.tolerance.value : 1.0;
+  // Only the bins' counts are read: every label of the record is taken in the order it was
+  // made (labels[0] is unused), not peak by peak.
   if (plain) {
-    const PeakLabels& ls = plain->labels;
-    for (size_t peak = 0; peak < ls.head.size(); ++peak)
-      for (uint32_t at = ls.head[peak]; at != 0; at = ls.labels[at].next) {
-        const PeakLabel& l = ls.labels[at];
-        if (l.kind == LabelKind::kIon && l.isotope == 0 && isBackbone(l.ion.family))
-          error_bins.push_back(errorBin(l.deviation, tolerance));
-      }
+    const std::vector<PeakLabel>& labels = plain->labels.labels;
+    for (size_t at = 1; at < labels.size(); ++at) {
+      const PeakLabel& l = labels[at];
+      if (l.kind == LabelKind::kIon && l.isotope == 0 && isBackbone(l.ion.family))
+        error_bins.push_back(errorBin(l.deviation, tolerance));
+    }
   } else if (glyco) {
     q.glycopeptide = true;
-    const GlycoLabels& ls = glyco->labels;
-    for (size_t peak = 0; peak < ls.head.size(); ++peak)
-      for (uint32_t at = ls.head[peak]; at != 0; at = ls.labels[at].next) {
-        const GlycoLabel& l = ls.labels[at];
-        if (l.ion == GlycoLabel::kPlainLabel || l.plain.isotope != 0) continue;
-        if (isBackbone(glyco->ions.names[glyco->ions.ions[l.ion].name].family))
-          error_bins.push_back(errorBin(l.plain.deviation, tolerance));
-      }
+    const std::vector<GlycoLabel>& labels = glyco->labels.labels;
+    for (size_t at = 1; at < labels.size(); ++at) {
+      const GlycoLabel& l = labels[at];
+      if (l.ion == GlycoLabel::kPlainLabel || l.plain.isotope != 0) continue;
+      if (isBackbone(glyco->ions.names[glyco->ions.ions[l.ion].name].family))
+        error_bins.push_back(errorBin(l.plain.deviation, tolerance));
+    }
     measureGlycan(r, *glyco, q);
   }
   return q;
