@@ -68,6 +68,7 @@ bool GuardedFile::adopt(int fd, const std::string& name) {
   path_ = written_path_ = name;
   direct_ = true;
   held_by_another_ = false;
+  obstacle_ = Obstacle::kNone;
   size_ = written_back_ = 0;
   fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (fd_ < 0) {
