@@ -18,6 +18,19 @@ namespace velmora {
 namespace {
 
 
+// The positions of the peaks that have a label now, in order: every position written, the next
+// one kept only after a labelled peak (whether a peak has a label follows no pattern a branch
+// could learn).
+void labelledPeaks(const PeakLabels& labels, std::vector<int>& positions) {
+  positions.resize(labels.head.size());
+  size_t n = 0;
+  for (size_t pos = 0; pos < labels.head.size(); ++pos) {
+    positions[n] = static_cast<int>(pos);
+    n += labels.empty(pos) ? 0 : 1;
+  }
+  positions.resize(n);
+}
+
 struct PlainMatcher {
   SpectrumRecord& r;
   const AnnotatorContext& ctx;
@@ -117,7 +130,10 @@ struct PlainMatcher {
   // the other, each needing an intensity that agrees with the envelope.
   void labelIsotopePeaks() {
     IsotopeEnvelope& envelope = s.envelope;
-    for (size_t position = 0; position < r.peaks.size(); ++position) {
+    // The peaks labelled now: the labels this pass adds are isotope labels, which it passes over.
+    labelledPeaks(s.labels, s.labelled_peaks);
+    for (const int labelled_position : s.labelled_peaks) {
+      const auto position = static_cast<size_t>(labelled_position);
       // Labels go only to later peaks, so this peak's list stays as it is while it is read.
       for (uint32_t at = s.labels.head[position]; at != 0; at = s.labels.labels[at].next) {
         const PeakLabel base = s.labels.labels[at];
@@ -160,9 +176,11 @@ struct PlainMatcher {
   void summarise() {
     s.summaries.assign(r.peaks.size(), LabelSummary{});
     std::string text;
-    for (size_t pos = 0; pos < r.peaks.size(); ++pos) {
+    labelledPeaks(s.labels, s.labelled_peaks);
+    for (const int labelled_position : s.labelled_peaks) {
+      const auto pos = static_cast<size_t>(labelled_position);
       LabelSummary& sum = s.summaries[pos];
-      sum.assigned = !s.labels.empty(pos);
+      sum.assigned = true;
       for (uint32_t at = s.labels.head[pos]; at != 0; at = s.labels.labels[at].next) {
         const PeakLabel& l = s.labels.labels[at];
         switch (l.kind) {

@@ -27,6 +27,7 @@ struct PlainScratch {
   MzOrder by_mz;
   std::vector<IonMatch> matches;
   std::vector<int> open_peaks;
+  std::vector<int> labelled_peaks;  // positions of the peaks with a label, in order
   ObservedIons seen;
   // Off only to show that the shortcuts skip no search that would label a peak.
   bool prefilters = true;
