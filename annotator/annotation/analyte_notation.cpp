@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "annotation/glyco_annotation.h"
 #include "annotation/plain_annotation.h"
 #include "chemistry/formula.h"
 #include "chemistry/unimod_names.h"
@@ -166,18 +167,12 @@ bool isChemicalElement(std::string_view symbol) {
 }
 
 AnalyteNotation notateAnalyte(const SpectrumRecord& r, const AnnotatorContext& ctx,
-                              const PlainScratch* plain) {
+                              const PlainScratch* plain, const GlycoScratch* glyco) {
   std::vector<Written> mods;
-  if (plain) {
-    for (const ModificationItem& item : plain->ions.mods.items)
+  const ModificationSites* sites = plain ? &plain->ions.mods : glyco ? &glyco->ions.mods : nullptr;
+  if (sites)
+    for (const ModificationItem& item : sites->items)
       mods.push_back(writtenModification(item.name, item.position, r, ctx));
-  } else {
-    for (const auto& [pos, names] : r.mod_names_by_pos)
-      for (const auto& [k, name] : names) {
-        (void)k;
-        mods.push_back(writtenModification(name, pos, r, ctx));
-      }
-  }
   const int length = static_cast<int>(r.sequence.size());
   auto placed = [&](ModPlace place, int position) {
     std::vector<const Written*> at;

@@ -9,6 +9,7 @@
 namespace velmora {
 
 struct AnnotatorContext;
+struct GlycoScratch;
 struct PlainScratch;
 struct SpectrumRecord;
 
@@ -17,10 +18,10 @@ struct AnalyteNotation {
   std::string modified;  // "(UniMod:1)PEPM(UniMod:35)K", "N[+1216.4229]ST"
 };
 
-// The modifications come from the plain path's items when `plain` is given, else from the
-// record's glycopeptide bookkeeping.
+// The modifications come from the items of the path that read the record, `plain` or else
+// `glyco`.
 AnalyteNotation notateAnalyte(const SpectrumRecord& r, const AnnotatorContext& ctx,
-                              const PlainScratch* plain);
+                              const PlainScratch* plain, const GlycoScratch* glyco);
 
 // Whether a formula symbol is a chemical element (not a label pseudo-element such as Zz).
 bool isChemicalElement(std::string_view symbol);

@@ -248,7 +248,7 @@ void appendAssayRows(std::string& out, const SpectrumRecord& r, AnnotatorContext
   // A peptide without a protein stands for one of its own: OpenMS's PQP files keep only the
   // peptides of a protein, and a shared placeholder would join unrelated peptides in one.
   if (proteins.empty()) proteins = "unknown_" + r.sequence;
-  const AnalyteNotation analyte = notateAnalyte(r, ctx, plain);
+  const AnalyteNotation analyte = notateAnalyte(r, ctx, plain, glyco);
   const std::string group = "L" + std::to_string(r.name_line_number) + "_" + r.sequence + "_" +
                             std::to_string(r.charge);
   const double strongest = candidates.front().intensity;

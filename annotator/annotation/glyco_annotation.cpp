@@ -373,7 +373,7 @@ struct GlycoMatcher {
     ions.reset(ctx.tables().chemistry);
     ions.residue = g.residue;
     ions.residue_mass = g.residue_mass;
-    ions.mods.marked = r.marked_sequence;
+    ions.mods.marked = g.mods.marked;
     std::vector<int>& open_peaks = s.open_peaks;
     open_peaks.clear();
     for (size_t pos = 0; pos < r.peaks.size(); ++pos)

@@ -216,8 +216,8 @@ void appendMzSpecLibHeader(std::string& out, std::string_view library_name) {
 }
 
 std::string proformaIon(const SpectrumRecord& r, const AnnotatorContext& ctx,
-                        const PlainScratch* plain) {
-  return notateAnalyte(r, ctx, plain).proforma + "/" + std::to_string(r.charge);
+                        const PlainScratch* plain, const GlycoScratch* glyco) {
+  return notateAnalyte(r, ctx, plain, glyco).proforma + "/" + std::to_string(r.charge);
 }
 
 void appendMzSpecLibRecord(std::string& out, const SpectrumRecord& r, AnnotatorContext& ctx,
@@ -281,7 +281,7 @@ void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, AnnotatorCon
   }
   for (const CommentField* f : others) appendOtherAttribute(out, group, f->key, f->value);
   out += "<Analyte=1>\nMS:1003270|proforma peptidoform ion notation=" +
-         proformaIon(r, ctx, plain) + "\n";
+         proformaIon(r, ctx, plain, glyco) + "\n";
   out += "MS:1000041|charge state=" + std::to_string(r.charge) + "\n";
   out += "MS:1003053|theoretical monoisotopic m/z=";
   appendFixed(out, r.theo_precursor_mz, 4);

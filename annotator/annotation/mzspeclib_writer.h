@@ -27,7 +27,7 @@ void appendMzSpecLibBody(std::string& out, const SpectrumRecord& r, AnnotatorCon
 // The record's peptide in ProForma 2.0 with its charge: "PEPM[Oxidation]K/2",
 // "N[Glycan:HexNAc4Hex5Fuc1]ST/3".
 std::string proformaIon(const SpectrumRecord& r, const AnnotatorContext& ctx,
-                        const PlainScratch* plain);
+                        const PlainScratch* plain, const GlycoScratch* glyco);
 
 // The blocks of a run's mzSpecLib file: the header before the first, then each record's block
 // under its key, its place among the records written. Made here, written by the run with the

@@ -77,7 +77,7 @@ std::string statsHeader(const RunSettings& ctx) {
 }
 
 void appendStatsRow(std::string& out, const SpectrumRecord& r, const AnnotatorContext& ctx,
-                    const PlainScratch* plain, const RecordTally& tally, const RecordQuality& q) {
+                    const PlainScratch* plain, const GlycoScratch* glyco, const RecordTally& tally, const RecordQuality& q) {
   auto tab = [&] { out += '\t'; };
   auto number = [&](long long n) { out += std::to_string(n); };
   appendText(out, nameOf(r.header_lines.empty() ? std::string_view() : r.header_lines[0]));
@@ -86,7 +86,7 @@ void appendStatsRow(std::string& out, const SpectrumRecord& r, const AnnotatorCo
   tab();
   number(r.charge);
   tab();
-  std::string proforma = proformaIon(r, ctx, plain);
+  std::string proforma = proformaIon(r, ctx, plain, glyco);
   proforma.resize(proforma.rfind('/'));  // without the charge
   appendText(out, proforma);
   tab();

@@ -11,6 +11,7 @@ namespace velmora {
 
 struct AnnotatorContext;
 struct RunSettings;
+struct GlycoScratch;
 struct PlainScratch;
 struct RecordQuality;
 struct RecordTally;
@@ -21,10 +22,11 @@ enum class SetAside { kFaulty, kAnnotationFailed };
 
 // The header line, line feed included; the precursor error's column names the run's unit.
 std::string statsHeader(const RunSettings& ctx);
-// The row of an annotated record from its second field on, line feed included; `plain` is the
-// scratch of a plain record (null for a glycopeptide).
+// The row of an annotated record from its second field on, line feed included; `plain` or else
+// `glyco` is the scratch of the path that annotated it.
 void appendStatsRow(std::string& out, const SpectrumRecord& r, const AnnotatorContext& ctx,
-                    const PlainScratch* plain, const RecordTally& tally, const RecordQuality& q);
+                    const PlainScratch* plain, const GlycoScratch* glyco, const RecordTally& tally,
+                    const RecordQuality& q);
 // The whole row of a record set aside, numbered `number`: its Name and the reason.
 void appendSetAsideRow(std::string& out, long long number, std::string_view record, SetAside why);
 

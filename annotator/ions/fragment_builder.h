@@ -1,16 +1,18 @@
 #pragma once
 // The steps both ion builders take for every record, whatever they then make of the ions: the
 // residues' compositions and masses, the walk of the b, a and y fragments with the charges their
-// basic residues allow, the precursor, the immonium and side-chain ions, a fragment's m/z, and
-// the test whether a parent less a loss holds a negative count. The plain path enters the ions
-// as typed kinds, the glycopeptide path as names, and adds its own families on top.
+// basic residues allow, the precursor, the immonium and side-chain ions, the choice of the
+// modification losses by the record's tracked sites, a fragment's m/z, and the test whether a
+// parent less a loss holds a negative count. Both read the record's modifications from one
+// ModificationSites. The plain path enters the ions as typed kinds, the glycopeptide path as
+// names, and adds its own families on top.
 //
 // A builder derives from FragmentBuilder<Builder> and provides
-//   void addModifications(std::vector<Composition>& residue)  each position's modifications
-//   bool carbamidomethylAt(int position), oxidisedMetAt(int position)  (1-based)
+//   const Composition* modComposition(std::string_view name)  a modification's atoms (or null)
 //   uint32_t fragment(IonFamily, std::string_view name, int number, const Composition&, double mass)
 //   void ion(uint32_t fragment, IonFamily, double mz, int charge)
-// called inline on every fragment and ion.
+//   void repeatedLosses(uint8_t key, int repeat_max, bool and_water), labelLosses(uint8_t key)
+// called inline on every fragment, ion and tracked modification.
 
 #include <algorithm>
 #include <array>
@@ -25,6 +27,7 @@
 #include "chemistry/composition.h"
 #include "chemistry/loaded_tables.h"
 #include "ions/ion_kind.h"
+#include "ions/modification_sites.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {
@@ -81,11 +84,13 @@ struct FragmentSteps {
   SpectrumRecord& r;
   const LoadedTables& tables;
   const Chemistry& chem;
+  const ModificationSites& mods;
   bool negative;  // a negative record: its ions lose protons instead of gaining them
   double sign;    // -1 or 1
 
-  FragmentSteps(SpectrumRecord& record, const LoadedTables& t)
-      : r(record), tables(t), chem(t.chemistry), negative(record.charge_sign == '-'), sign(negative ? -1.0 : 1.0) {}
+  FragmentSteps(SpectrumRecord& record, const LoadedTables& t, const ModificationSites& m)
+      : r(record), tables(t), chem(t.chemistry), mods(m), negative(record.charge_sign == '-'),
+        sign(negative ? -1.0 : 1.0) {}
 
   // Charge hydrogens of an ion at charge z: +z, or -z on a negative record.
   int chargeH(int z) const { return negative ? -z : z; }
@@ -107,10 +112,12 @@ struct FragmentBuilder : FragmentSteps {
 
   Builder& self() { return static_cast<Builder&>(*this); }
 
-  // By position: the residue with its modifications, and its mass.
+  // By position: the residue with its modifications (an unknown name adds nothing), and its
+  // mass.
   void residues(std::vector<Composition>& residue, std::vector<double>& mass) {
     baseResidues(residue);
-    self().addModifications(residue);
+    for (const ModificationItem& item : mods.items)
+      if (const Composition* m = self().modComposition(item.name)) residue[static_cast<size_t>(item.position)] += *m;
     mass.resize(residue.size());
     for (size_t i = 0; i < residue.size(); ++i) mass[i] = compositionMass(residue[i], tables.symbols);
   }
@@ -156,11 +163,11 @@ struct FragmentBuilder : FragmentSteps {
     bool cam_done = false, oxidised_done = false;
     for (int i = 1; i <= r.length; ++i) {
       const char letter = r.sequence[static_cast<size_t>(i - 1)];
-      if (letter == 'C' && !cam_done && self().carbamidomethylAt(i)) {
+      if (letter == 'C' && !cam_done && mods.carbamidomethyl[static_cast<size_t>(i)]) {
         if (chem.has_cam_ion) singlyCharged("ICCAM", chem.carbamidomethyl_cysteine);
         cam_done = true;
       }
-      if (letter == 'M' && !oxidised_done && self().oxidisedMetAt(i)) {
+      if (letter == 'M' && !oxidised_done && mods.oxidised_met[static_cast<size_t>(i)]) {
         if (chem.has_oxidised_met_ion) singlyCharged("IMC", chem.oxidised_methionine);
         oxidised_done = true;
       }
@@ -173,6 +180,21 @@ struct FragmentBuilder : FragmentSteps {
         name_ += ion.variant;
         singlyCharged(name_, ion);
       }
+    }
+  }
+
+  // The losses of every tracked modification the record carries, by its key's rule: the group
+  // lost once, or up to once per site (and then also with a water), or one label group.
+  void modLosses() {
+    for (uint8_t k = 0; k < chem.mod_losses.size(); ++k) {
+      const ModLossKey& key = chem.mod_losses[k];
+      const int sites = mods.siteCount(key.key);
+      if (sites == 0) continue;
+      if (key.rule == ModLossRule::kLabelGroup)
+        self().labelLosses(k);
+      else
+        self().repeatedLosses(k, key.rule == ModLossRule::kOnce ? 1 : sites,
+                              key.rule == ModLossRule::kEverySiteAndWater);
     }
   }
 

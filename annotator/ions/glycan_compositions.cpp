@@ -224,7 +224,7 @@ const std::string* modFormulaOf(const SpectrumRecord& r, const LoadedTables& tab
 }
 
 const Composition* modCompositionOf(const SpectrumRecord& r, const LoadedTables& tables,
-                                    const std::string& name) {
+                                    std::string_view name) {
   if (auto own = r.glycan_rows.find(name); own != r.glycan_rows.end()) return &own->second.composition;
   return tables.chemistry.mod(name);  // every loaded row, parsed at load
 }

@@ -3,6 +3,7 @@
 // carried by every prefix and suffix of the peptide.
 
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -19,6 +20,6 @@ void deriveGlycanCompositions(SpectrumRecord& r, const LoadedTables& tables, Dia
 // one; null when neither has the name.
 const std::string* modFormulaOf(const SpectrumRecord& r, const LoadedTables& tables, const std::string& name);
 // The same as a composition.
-const Composition* modCompositionOf(const SpectrumRecord& r, const LoadedTables& tables, const std::string& name);
+const Composition* modCompositionOf(const SpectrumRecord& r, const LoadedTables& tables, std::string_view name);
 
 }  // namespace velmora

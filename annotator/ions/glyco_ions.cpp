@@ -83,7 +83,7 @@ struct Builder : FragmentBuilder<Builder> {
   std::string scratch;
 
   Builder(SpectrumRecord& record, const LoadedTables& t, GlycoIons& ions)
-      : FragmentBuilder(record, t), g(ions), gc(t.glyco_chemistry) {}
+      : FragmentBuilder(record, t, ions.mods), g(ions), gc(t.glyco_chemistry) {}
 
   Composition at(const Composition& c, int z) const {
     Composition f = c;
@@ -145,24 +145,10 @@ struct Builder : FragmentBuilder<Builder> {
     if (g.names[name].ion_count == 0 && name + 1 == g.names.size()) g.names.pop_back();
   }
 
-  // A glycan's row is the record's own; the other modifications are loaded chemistry (an
-  // unknown name adds nothing).
-  void addModifications(std::vector<Composition>& residue) const {
-    for (const auto& [position, mods] : r.mod_names_by_pos) {
-      if (position < 0 || position >= r.length) continue;
-      Composition& c = residue[static_cast<size_t>(position)];
-      for (const auto& [k, name] : mods) {
-        (void)k;
-        if (name.rfind("G:", 0) == 0) {
-          if (const Composition* m = modCompositionOf(r, tables, name)) c += *m;
-        } else if (const Composition* m = chem.mod(name)) {
-          c += *m;
-        }
-      }
-    }
+  // A glycan's row is the record's own; the other modifications are loaded chemistry.
+  const Composition* modComposition(std::string_view name) const {
+    return isGlycanName(name) ? modCompositionOf(r, tables, name) : chem.mod(name);
   }
-  bool carbamidomethylAt(int i) const { return r.carbamidomethyl_positions.count(i) != 0; }
-  bool oxidisedMetAt(int i) const { return r.oxidised_met_positions.count(i) != 0; }
   // The backbone's, the precursor's and the immonium ions' names and ions.
   uint32_t fragment(IonFamily family, std::string_view text, int number, const Composition& formula, double) {
     const uint32_t name = stem(family, addFormula(formula), text, number);
@@ -445,18 +431,11 @@ struct Builder : FragmentBuilder<Builder> {
 
   // Ions that lost the modification group j = 1 .. n times: n is every site (up to
   // `repeat_max`) for the precursor and the Y ions, the sites inside the fragment for b, y, b'
-  // and y' ions.
-  void repeatedLosses(uint8_t key_index, int repeat_max) {
+  // and y' ions. The glycopeptide path takes no water with them.
+  void repeatedLosses(uint8_t key_index, int repeat_max, bool) {
     const ModLossKey& key = chem.mod_losses[key_index];
-    auto prefix = r.mod_sites_in_prefix.find(key.key);
-    auto suffix = r.mod_sites_in_suffix.find(key.key);
-    auto sites = [&](bool c_terminal, int n) {
-      const auto& table = c_terminal ? r.mod_sites_in_suffix : r.mod_sites_in_prefix;
-      auto by_key = c_terminal ? suffix : prefix;
-      if (by_key == table.end()) return 0;
-      auto count = by_key->second.find(n);
-      return count == by_key->second.end() ? 0 : count->second;
-    };
+    const TrackedSites* tracked = mods.find(key.key);
+    auto sites = [&](bool c_terminal, int n) { return tracked ? tracked->within(c_terminal, n) : 0; };
     const uint32_t parents = static_cast<uint32_t>(g.names.size());
     for (uint8_t row = 0; row < key.rows.size(); ++row) {
       const LossRow& loss = key.rows[row];
@@ -536,27 +515,6 @@ struct Builder : FragmentBuilder<Builder> {
             p = name;
           }
         }
-      }
-    }
-  }
-
-  void modLosses() {
-    for (uint8_t k = 0; k < chem.mod_losses.size(); ++k) {
-      const ModLossKey& key = chem.mod_losses[k];
-      auto count = r.mod_site_count.find(key.key);
-      const int sites = count == r.mod_site_count.end() ? 0 : count->second;
-      if (sites == 0) continue;
-      switch (key.rule) {
-        case ModLossRule::kOnce:
-          repeatedLosses(k, 1);
-          break;
-        case ModLossRule::kEverySite:
-        case ModLossRule::kEverySiteAndWater:
-          repeatedLosses(k, sites);
-          break;
-        case ModLossRule::kLabelGroup:
-          labelLosses(k);
-          break;
       }
     }
   }

@@ -15,6 +15,7 @@
 
 #include "chemistry/composition.h"
 #include "ions/ion_kind.h"
+#include "ions/modification_sites.h"
 
 namespace velmora {
 
@@ -97,6 +98,7 @@ struct GlycanPart {
 };
 
 struct GlycoIons {
+  ModificationSites mods;                // the record's items and tracked sites
   std::vector<GlycoName> names;
   std::vector<GlycoIon> ions;            // made order; a name's ions consecutive, ascending charge
   std::vector<Composition> formulas;     // without charge hydrogens (immonium, diagnostic: with)

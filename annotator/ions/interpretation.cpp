@@ -1,14 +1,13 @@
 #include "ions/interpretation.h"
 
-#include <cctype>
 #include <cmath>
-#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "chemistry/annotator_context.h"
-#include "core/numbers.h"
 #include "ions/glycan_compositions.h"
-#include "library/record_fields.h"
+#include "ions/modification_sites.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {
@@ -17,15 +16,6 @@ namespace {
 
 bool contains(const std::string& text, const char* what) {
   return text.find(what) != std::string::npos;
-}
-
-// Remembers the residues that give the modified immonium ions ICCAM and IMC.
-void noteModifiedImmoniumSite(SpectrumRecord& r, int p, const std::string& name) {
-  if (p < 0 || p >= r.length) return;
-  const char residue = r.sequence[static_cast<size_t>(p)];
-  if (residue == 'C' && (name == "CAM" || name == "Carbamidomethyl"))
-    r.carbamidomethyl_positions.insert(p + 1);
-  if (residue == 'M' && name == "Oxidation") r.oxidised_met_positions.insert(p + 1);
 }
 
 void reportPrecursor(SpectrumRecord& r, Diagnostics& ctx, double difference,
@@ -63,7 +53,7 @@ int prepareCharge(SpectrumRecord& r, const RunSettings& ctx) {
   return 1;
 }
 
-int parseModifications(SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx) {
+int parseModifications(SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx, ModificationSites& m) {
   for (const auto& [code, formula] : tables.glycan_unit_formulas) {
     (void)formula;
     r.glycan_unit_totals[code] = 0;
@@ -71,86 +61,27 @@ int parseModifications(SpectrumRecord& r, const LoadedTables& tables, Diagnostic
   }
   r.is_glycopeptide = contains(r.mods, "G:") ? 1 : 0;
   r.is_n_glycan = r.is_glycopeptide && contains(r.mods, ",N,G:") ? 1 : 0;
-  r.marked_sequence = r.sequence;
-  r.mod_count = static_cast<int32_t>(leadingInt(r.mods));
-  r.mods_separator = contains(r.mods, "/") ? "/" : contains(r.mods, "(") ? "(" : "";
-  r.mods_close = ")";
-
-  const std::vector<std::string> items =
-      r.mods_separator.empty() ? std::vector<std::string>{r.mods}
-                               : splitModItems(r.mods, r.mods_separator[0]);
-  for (const std::string& item : items) {
-    if (item.find(',') == std::string::npos) continue;
-    const long long p = leadingInt(item);
-    const bool inside = p >= 0 && p < r.length;
-    if (!inside) {
-      ctx.message_builder << "! line " << r.comment_line_number << ": mod " << item
-                          << " names a position outside " << r.sequence << ".\n";
-      logFailure(ctx, "");
-      continue;
-    }
-    const int pos = static_cast<int>(p);
-    char& marked = r.marked_sequence[static_cast<size_t>(pos)];
-    if (std::isupper(static_cast<unsigned char>(marked)))
-      marked = static_cast<char>(std::tolower(static_cast<unsigned char>(marked)));
-    auto& at_pos = r.mod_names_by_pos[pos];
-    const int k = static_cast<int>(at_pos.size()) + 1;
-    std::string name = item.substr(0, item.find(r.mods_close));
-    name = name.substr(name.rfind(',') + 1);
-    at_pos[k] = name;
-    noteModifiedImmoniumSite(r, pos, name);
-    const bool glycan = name.rfind("G:", 0) == 0;
+  readModificationItems(r, tables, ctx, m);
+  for (const ModificationItem& item : m.items) {
+    if (!isGlycanName(item.name)) continue;
+    const std::string name(item.name);
     // Glycan sites count for every charge but 0, so a negative glycopeptide weighs its glycan.
-    if (r.charge != 0 && glycan) {
+    if (r.charge != 0) {
       r.glycan_name_count[name] += 1;
-      r.glycan_name_by_pos[pos] = name;
+      r.glycan_name_by_pos[item.position] = name;
     }
-    if (!tables.mod_formulas.count(name) && !r.glycan_rows.count(name)) {
-      if (glycan) {
-        r.glycan_rows[name].formula = "G:" + std::to_string(pos);
-      } else {
-        logFailure(ctx, "! mod_formula " + name + " not found.\n");
-      }
-    }
+    // A glycan without a loaded row holds a placeholder naming its first place until its
+    // units give it a formula.
+    if (!tables.chemistry.mod(name) && !r.glycan_rows.count(name))
+      r.glycan_rows[name].formula = "G:" + std::to_string(item.position);
   }
+  // The notations list a glycopeptide's modifications by position, text order within one.
+  std::vector<ModificationItem>& items = m.items;
+  for (size_t i = 1; i < items.size(); ++i)
+    for (size_t j = i; j > 0 && items[j].position < items[j - 1].position; --j) std::swap(items[j], items[j - 1]);
   deriveGlycanCompositions(r, tables, ctx);
   if (!ctx.ok) return 0;
-
-  if (r.mod_count != 0) {
-    for (const auto& [key, pattern] : tables.tracked_mod_patterns) {
-      r.mod_site_count[key] = 0;
-      if (contains(r.mods, pattern.c_str())) countTrackedSites(r, key, pattern);
-    }
-  }
-  return 1;
-}
-
-int countTrackedSites(SpectrumRecord& r, const std::string& key, const std::string& pattern) {
-  const std::vector<std::string> segments =
-      r.mods_separator.empty() ? std::vector<std::string>{r.mods}
-                               : splitModItems(r.mods, r.mods_separator[0]);
-  std::vector<int> from_n, from_c;
-  for (const std::string& segment : segments) {
-    if (segment.find(pattern) == std::string::npos) continue;
-    const long long p = leadingInt(segment);
-    if (p < 0 || p >= r.length) continue;
-    const char residue = r.sequence[static_cast<size_t>(p)];
-    if (key == "Phospho" && residue != 'S' && residue != 'T') continue;
-    if (key == "Sulfo" && residue != 'S' && residue != 'T' && residue != 'Y') continue;
-    r.mod_site_count[key] += 1;
-    from_n.push_back(static_cast<int>(p) + 1);
-    from_c.push_back(r.length - static_cast<int>(p));
-  }
-  if (from_n.empty()) return 1;
-  auto& prefix = r.mod_sites_in_prefix[key];
-  auto& suffix = r.mod_sites_in_suffix[key];
-  for (int i = 1; i <= r.length; ++i) {
-    int in_prefix = 0, in_suffix = 0;
-    for (int s : from_n) in_prefix += s <= i;
-    for (int s : from_c) in_suffix += s <= i;
-    prefix[i] = in_prefix;
-    suffix[i] = in_suffix;
-  }
+  countTrackedSites(r, tables, m);
   return 1;
 }
 

@@ -42,8 +42,8 @@ void countTracked(const SpectrumRecord& r, std::string_view key, std::string_vie
 
 }  // namespace
 
-int readModificationSites(const SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx,
-                          ModificationSites& m) {
+void readModificationItems(const SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx,
+                           ModificationSites& m) {
   const int length = r.length;
   m.items.clear();
   m.marked = r.sequence;
@@ -69,12 +69,14 @@ int readModificationSites(const SpectrumRecord& r, const LoadedTables& tables, D
     if (residue == 'C' && (name == "CAM" || name == "Carbamidomethyl"))
       m.carbamidomethyl[static_cast<size_t>(pos) + 1] = 1;
     if (residue == 'M' && name == "Oxidation") m.oxidised_met[static_cast<size_t>(pos) + 1] = 1;
-    if (!tables.chemistry.mod(name)) logFailure(ctx, "! mod_formula " + std::string(name) + " not found.\n");
+    if (!tables.chemistry.mod(name) && !isGlycanName(name))
+      logFailure(ctx, "! mod_formula " + std::string(name) + " not found.\n");
   });
-  if (!ctx.ok) return 0;
+}
 
+void countTrackedSites(const SpectrumRecord& r, const LoadedTables& tables, ModificationSites& m) {
   m.tracked_keys.clear();
-  if (leadingInt(r.mods) == 0) return 1;
+  if (leadingInt(r.mods) == 0) return;
   size_t k = 0;
   for (const auto& [key, pattern] : tables.tracked_mod_patterns) {
     if (m.tracked.size() <= k) m.tracked.emplace_back();
@@ -85,6 +87,13 @@ int readModificationSites(const SpectrumRecord& r, const LoadedTables& tables, D
     t.in_suffix.clear();
     if (contains(r.mods, pattern)) countTracked(r, key, pattern, t);
   }
+}
+
+int readModificationSites(const SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx,
+                          ModificationSites& m) {
+  readModificationItems(r, tables, ctx, m);
+  if (!ctx.ok) return 0;
+  countTrackedSites(r, tables, m);
   return 1;
 }
 

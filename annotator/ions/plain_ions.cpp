@@ -41,15 +41,9 @@ struct Builder : FragmentBuilder<Builder> {
   PlainIons& ions;
 
   Builder(SpectrumRecord& record, const LoadedTables& t, PlainIons& plain)
-      : FragmentBuilder(record, t), ions(plain) {}
+      : FragmentBuilder(record, t, plain.mods), ions(plain) {}
 
-  // A residue carries its modifications (an unknown name adds nothing).
-  void addModifications(std::vector<Composition>& residue) const {
-    for (const ModificationItem& item : ions.mods.items)
-      if (const Composition* m = chem.mod(item.name)) residue[static_cast<size_t>(item.position)] += *m;
-  }
-  bool carbamidomethylAt(int i) const { return ions.mods.carbamidomethyl[static_cast<size_t>(i)]; }
-  bool oxidisedMetAt(int i) const { return ions.mods.oxidised_met[static_cast<size_t>(i)]; }
+  const Composition* modComposition(std::string_view name) const { return chem.mod(name); }
   uint32_t fragment(IonFamily family, std::string_view name, int number, const Composition& formula, double mass) {
     return addFragment(ions, family, number, name, formula, mass);
   }
@@ -106,23 +100,25 @@ struct Builder : FragmentBuilder<Builder> {
     }
   }
 
-  int sitesWithin(const std::string& key, const Fragment& f) const {
-    const TrackedSites* t = ions.mods.find(key);
-    if (!t) return 0;
-    const std::vector<int>& counts = f.family == IonFamily::kY ? t->in_suffix : t->in_prefix;
-    return f.number >= 1 && static_cast<size_t>(f.number) < counts.size() ? counts[static_cast<size_t>(f.number)] : 0;
-  }
-
   // Ions that lost the modification group j = 1 .. n times (n: every site for the precursor up
-  // to `repeat_max`, the sites inside the fragment for b and y ions). With `water` the fragment
-  // also lost one water (oxidised methionine sheds CH3SOH, and the ion readily loses water).
-  void repeatedLosses(uint8_t key_index, int repeat_max, bool water, const std::vector<int>& max_charge) {
+  // to `repeat_max`, the sites inside the fragment for b and y ions); with `and_water` the same
+  // again with one water lost too.
+  void repeatedLosses(uint8_t key_index, int repeat_max, bool and_water) {
+    siteLosses(key_index, repeat_max, false, ions.max_charge);
+    if (and_water) siteLosses(key_index, repeat_max, true, ions.max_charge);
+  }
+  // With `water` the fragment also lost one water (oxidised methionine sheds CH3SOH, and the
+  // ion readily loses water).
+  void siteLosses(uint8_t key_index, int repeat_max, bool water, const std::vector<int>& max_charge) {
     const ModLossKey& key = chem.mod_losses[key_index];
+    const TrackedSites* sites = mods.find(key.key);
     for (uint16_t row = 0; row < key.rows.size(); ++row) {
       const LossRow& loss = key.rows[row];
       for (uint32_t p : ions.parents) {
         const Fragment& f = ions.fragments[p];
-        const int n = f.family == IonFamily::kPrecursor ? repeat_max : sitesWithin(key.key, f);
+        const int n = f.family == IonFamily::kPrecursor ? repeat_max
+                      : sites                          ? sites->within(f.family == IonFamily::kY, f.number)
+                                                       : 0;
         if (n <= 0) continue;
         const Composition base = water ? f.formula + chem.minus_water : f.formula;
         for (int z = 1; z <= max_charge[p]; ++z) {
@@ -142,7 +138,8 @@ struct Builder : FragmentBuilder<Builder> {
   }
 
   // Precursors that lost one isobaric label group.
-  void labelLosses(uint8_t key_index, const std::vector<int>& max_charge) {
+  void labelLosses(uint8_t key_index) {
+    const std::vector<int>& max_charge = ions.max_charge;
     const ModLossKey& key = chem.mod_losses[key_index];
     for (uint16_t row = 0; row < key.rows.size(); ++row) {
       const LossRow& loss = key.rows[row];
@@ -155,30 +152,6 @@ struct Builder : FragmentBuilder<Builder> {
           enter(PlainCode::kSingleLoss, parentMz(f, z) + loss.mass / z,
                 IonKind{{f.family, LossKind::kLabelGroup, key_index, 1, row}, static_cast<int16_t>(z), p});
         }
-      }
-    }
-  }
-
-  void modLosses(const std::vector<int>& max_charge) {
-    for (uint8_t k = 0; k < chem.mod_losses.size(); ++k) {
-      const ModLossKey& key = chem.mod_losses[k];
-      const TrackedSites* t = ions.mods.find(key.key);
-      const int sites = t ? t->sites : 0;
-      if (sites == 0) continue;
-      switch (key.rule) {
-        case ModLossRule::kOnce:
-          repeatedLosses(k, 1, false, max_charge);
-          break;
-        case ModLossRule::kEverySite:
-          repeatedLosses(k, sites, false, max_charge);
-          break;
-        case ModLossRule::kEverySiteAndWater:
-          repeatedLosses(k, sites, false, max_charge);
-          repeatedLosses(k, sites, true, max_charge);
-          break;
-        case ModLossRule::kLabelGroup:
-          labelLosses(k, max_charge);
-          break;
       }
     }
   }
@@ -222,7 +195,7 @@ void buildPlainIons(SpectrumRecord& r, const AnnotatorContext& ctx, PlainIons& i
   b.parents(max_charge);
   b.tableLosses(ctx.tables().chemistry.single_losses, LossKind::kSingle, PlainCode::kSingleLoss, max_charge);
   b.tableLosses(ctx.tables().chemistry.double_losses, LossKind::kDouble, PlainCode::kDoubleLoss, max_charge);
-  b.modLosses(max_charge);
+  b.modLosses();
   ions.theo_precursor_mz = r.theo_precursor_mz;
 }
 

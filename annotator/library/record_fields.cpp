@@ -18,18 +18,6 @@ bool modsFromComment(std::string_view comment, std::string& mods) {
   return true;
 }
 
-std::vector<std::string> splitModItems(std::string_view mods, char separator) {
-  std::vector<std::string> items;
-  size_t i = 0;
-  while (i <= mods.size()) {
-    size_t j = mods.find(separator, i);
-    if (j == std::string_view::npos) j = mods.size();
-    if (j > i) items.emplace_back(mods.substr(i, j - i));
-    i = j + 1;
-  }
-  return items;
-}
-
 namespace {
 // Blanks, tabs and carriage returns separate the fields of a peak line.
 struct SeparatorTable {

@@ -14,9 +14,6 @@ inline bool isEmptyLine(std::string_view line) { return line.empty() || line == 
 // the end of the line; false when the line has no " Mods=".
 bool modsFromComment(std::string_view comment, std::string& mods);
 
-// The items of a modification text split at the separator; empty segments are skipped.
-std::vector<std::string> splitModItems(std::string_view mods, char separator);
-
 // The separator of a modification text's items: '/' when it holds one ("2/1,C,CAM/5,M,Ox"),
 // else '(' ("2(1,C,CAM)(5,M,Ox)"), else none (the whole text is one item).
 inline char modSeparator(std::string_view mods) {

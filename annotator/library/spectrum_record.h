@@ -1,11 +1,10 @@
 #pragma once
-// The working object of one library record: header lines, peaks, modification bookkeeping,
-// the observed-ion register, the glycan state and the statistics. One
+// The working object of one library record: header lines, peaks, the glycan state and the
+// statistics (the modification items and sites are the ion builders' ModificationSites). One
 // exists at a time; it owns everything it holds and is destroyed before the next record.
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,12 +30,10 @@ struct Peak {
 struct SpectrumRecord {
   // Header and identity.
   std::string sequence;
-  std::string marked_sequence;
   std::string mods;
   int32_t length = 0;
   int32_t abs_charge = 0;
   int32_t charge = 0;
-  int32_t mod_count = 0;
   double electron_mass_signed = 0.0;
   char charge_sign = '\0';
   int32_t next_line_index = 0;
@@ -47,14 +44,6 @@ struct SpectrumRecord {
   double theo_precursor_mz = 0.0;
   double precursor_mz = 0.0;
   double precursor_mz_diff = 0.0;
-
-  // Residue and modification bookkeeping.
-  std::map<int, std::map<int, std::string>> mod_names_by_pos;
-  std::map<std::string, int32_t> mod_site_count;
-  std::map<std::string, std::map<int32_t, int32_t>> mod_sites_in_prefix;
-  std::map<std::string, std::map<int32_t, int32_t>> mod_sites_in_suffix;
-  std::set<int> carbamidomethyl_positions;  // 1-based positions of C carrying CAM
-  std::set<int> oxidised_met_positions;     // 1-based positions of oxidised M
 
   // Record text and peaks.
   std::vector<std::string_view> header_lines;  // views into the library text, Name line first
@@ -83,10 +72,6 @@ struct SpectrumRecord {
   int32_t cleavages_explained = 0;  // of the length - 1 cleavages, by a b or a y fragment
   double max_by_ratio = 0.0;
 
-  // Separator and closing text of the modification items.
-  std::string mods_separator;
-  std::string mods_close;
-
   // Glycopeptide fields.
   int32_t is_glycopeptide = 0;
   int32_t is_n_glycan = 0;
@@ -97,7 +82,7 @@ struct SpectrumRecord {
   // The record's own rows of the modification table, read over the loaded rows of the same
   // names: its glycans' formulas (the placeholder "G:<position>" for a glycan never given one),
   // each also as a composition.
-  std::map<std::string, GlycanRow> glycan_rows;
+  std::map<std::string, GlycanRow, std::less<>> glycan_rows;
   std::map<std::string, Composition> negated_glycan_formulas;
   std::map<std::string, std::map<int, int32_t>> glycan_units_in_prefix;
   std::map<std::string, std::map<int, int32_t>> glycan_units_in_suffix;

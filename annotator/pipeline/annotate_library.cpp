@@ -157,7 +157,7 @@ struct PieceAnnotator {
                                   std::string_view(ctx.log).substr(log_begin), piece.error_bins);
         s.quality.failed = failedFilters(s.quality, ctx.filters);
         s.filtered = s.quality.failed != 0;
-        if (stats) appendStatsRow(thread.texts.stats, r, ctx, plain, s.tally, s.quality);
+        if (stats) appendStatsRow(thread.texts.stats, r, ctx, plain, glyco, s.tally, s.quality);
         if (figures) {
           s.figures = static_cast<int32_t>(piece.figures.records.size());
           WrittenRecord w;
@@ -632,7 +632,7 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
     resetObservedIons(plain.seen, r);
     return annotatePlainRecord(r, ctx, plain);
   }
-  if (!parseModifications(r, ctx.tables(), ctx)) return 0;
+  if (!parseModifications(r, ctx.tables(), ctx, glyco.ions.mods)) return 0;
   buildGlycoIons(r, ctx, glyco.ions);
   checkPrecursorMz(r, ctx.tolerance, ctx);
   readRecordPeaks(lines, peak_start, r);

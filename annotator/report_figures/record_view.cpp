@@ -176,14 +176,10 @@ void viewRecord(const WrittenRecord& w, std::string_view unit, RecordView& view)
   const std::vector<LabelSummary>* summaries =
       w.plain ? &w.plain->summaries : w.glyco ? &w.glyco->summaries : nullptr;
   markFragments(summaries ? *summaries : kNone, r.length, view);
-  if (w.plain) {
-    for (const ModificationItem& item : w.plain->ions.mods.items)
-      view.mods.push_back({item.position, item.name, false});
-  } else {
-    for (const auto& [position, names] : r.mod_names_by_pos)
-      for (const auto& [k, name] : names)
-        view.mods.push_back({position, name, name.rfind("G:", 0) == 0});
-  }
+  const ModificationSites* sites = w.plain ? &w.plain->ions.mods : w.glyco ? &w.glyco->ions.mods : nullptr;
+  if (sites)
+    for (const ModificationItem& item : sites->items)
+      view.mods.push_back({item.position, item.name, isGlycanName(item.name)});
   view.label_text = [&w, unit](size_t peak) {
     std::string text;
     if (w.plain) appendPeakLabels(text, *w.plain, peak, unit);

@@ -19,10 +19,12 @@
 namespace velmora::testing {
 
 // Interpretation only: charge, modifications and glycan compositions of a record whose
-// modification text stands in its Name line at `line`; `result` (optional) gets the outcome.
+// modification text stands in its Name line at `line`; `result` (optional) gets the outcome,
+// `sites` (optional) the items and tracked sites.
 inline SpectrumRecord interpretedRecord(AnnotatorContext& ctx, const std::string& sequence,
                                         int charge, const std::string& mods, int line,
-                                        int* result = nullptr) {
+                                        int* result = nullptr, ModificationSites* sites = nullptr) {
+  ModificationSites own;
   SpectrumRecord r;
   r.sequence = sequence;
   r.charge = charge;
@@ -30,7 +32,7 @@ inline SpectrumRecord interpretedRecord(AnnotatorContext& ctx, const std::string
   r.name_line_number = line;
   r.mods_in_name = 1;
   prepareCharge(r, ctx);
-  const int ok = parseModifications(r, ctx.tables(), ctx);
+  const int ok = parseModifications(r, ctx.tables(), ctx, sites ? *sites : own);
   if (result) *result = ok;
   return r;
 }
@@ -39,7 +41,7 @@ inline SpectrumRecord interpretedRecord(AnnotatorContext& ctx, const std::string
 inline SpectrumRecord glycoRecord(AnnotatorContext& ctx, GlycoIons& ions, const std::string& sequence,
                                   int charge, const std::string& mods) {
   int ok = 0;
-  SpectrumRecord r = interpretedRecord(ctx, sequence, charge, mods, 1, &ok);
+  SpectrumRecord r = interpretedRecord(ctx, sequence, charge, mods, 1, &ok, &ions.mods);
   if (ok) {
     buildGlycoIons(r, ctx, ions);
     checkPrecursorMz(r, ctx.tolerance, ctx);

@@ -124,7 +124,8 @@ TEST_F(GlycanCompositions, SubCompositionLimitCases) {
     r.mods = c.mods;
     prepareCharge(r, fresh);
     const bool accepted = *c.refusal == '\0';
-    EXPECT_EQ(parseModifications(r, fresh.tables(), fresh), accepted ? 1 : 0)
+    ModificationSites sites;
+    EXPECT_EQ(parseModifications(r, fresh.tables(), fresh, sites), accepted ? 1 : 0)
         << c.mods << " /" << c.charge;
     if (accepted)
       EXPECT_EQ(fresh.log.find("would give more than"), std::string::npos) << c.mods;

@@ -7,6 +7,9 @@
 
 #include <cstdio>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "chemistry/glyco_chemistry.h"
 #include "test_support/glyco_record.h"
@@ -280,6 +283,30 @@ TEST_F(GlycoIonsTest, PhosphateLossesOfGlycopeptideIons) {
   EXPECT_FALSE(testing::isParent(g, "p-H3PO4"));  // general losses are never parents
   EXPECT_NEAR(mzOf(g, "Y1-H3PO4", 2), mzOf(g, "Y1", 2) - kPhosphoricAcid / 2, 1e-9);
   EXPECT_EQ(ctx.log.find("Unknown ion"), std::string::npos);
+}
+
+TEST_F(GlycoIonsTest, ModificationSitesOfAGlycopeptideAsThePlainPathReadsThem) {
+  // Items given out of order: CAM on C2, the glycan on N3, phosphate on S6, oxidised M8.
+  build("ACNKTSPMVR", 2, "4/7,M,Oxidation/5,S,Phospho/2,N,G:G2H5/1,C,CAM");
+  // Listed by position (the notations' order), the names as written.
+  std::vector<std::pair<int, std::string>> items;
+  for (const ModificationItem& item : g.mods.items) items.emplace_back(item.position, std::string(item.name));
+  EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{
+                       {1, "CAM"}, {2, "G:G2H5"}, {5, "Phospho"}, {7, "Oxidation"}}));
+  EXPECT_EQ(g.mods.marked, "AcnKTsPmVR");
+  for (const char* name : {"ICCAM", "IMC"}) EXPECT_TRUE(hasIon(g, name, 1)) << name;
+  // The phosphate is inside b6 and longer, y5 and longer: so are its losses.
+  ASSERT_EQ(g.mods.siteCount("Phospho"), 1);
+  const TrackedSites& phospho = *g.mods.find("Phospho");
+  for (int n = 1; n <= 10; ++n) {
+    EXPECT_EQ(phospho.within(false, n), n >= 6 ? 1 : 0) << n;
+    EXPECT_EQ(phospho.within(true, n), n >= 5 ? 1 : 0) << n;
+  }
+  expectCodes({{"b6-H3PO4", 1, 103}, {"y5-H3PO4", 1, 103}, {"p-H3PO4", 2, 100}});
+  expectAbsent({"b5-H3PO4", "y4-H3PO4"});
+  // An item outside the peptide is refused and left out, as on the plain path.
+  build("ACNKTSPMVR", 2, "2/2,N,G:G2H5/12,S,Phospho");
+  EXPECT_NE(ctx.log.find("mod 12,S,Phospho names a position outside ACNKTSPMVR."), std::string::npos);
 }
 
 TEST_F(GlycoIonsTest, ModificationLossesOnlyInPpmMode) {
