@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "library/peak.h"
+
 namespace velmora {
 
 // Lines longer than this (64 MiB) make their record faulty; they are never copied.
@@ -20,18 +22,11 @@ struct LibraryLine {
   std::string_view text;
 };
 
-// A peak line read as its lines were (see LibraryScanner::next with a pass): its text and
-// numbers.
-struct ReadPeakLine {
-  std::string_view text;
-  double mz = 0.0, intensity = 0.0;
-};
-
 struct RecordLines {
   std::vector<LibraryLine> lines;  // lines[0] is the Name line
-  // The peak lines a pass took right after the "Num peaks: " line, in order (they are not
-  // in `lines`).
-  std::vector<ReadPeakLine> peaks;
+  // The peak lines a pass took right after the "Num peaks: " line, read, in order (they are
+  // not in `lines`).
+  std::vector<Peak> peaks;
   std::deque<std::string> patched;  // storage of the lines that had to be changed
   std::string_view raw;  // the record as in the file, every byte of its lines included
 };

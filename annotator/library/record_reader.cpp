@@ -1,5 +1,6 @@
 #include "library/record_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -73,12 +74,13 @@ size_t readCommonPeakLine(std::string_view text, RecordLines& lines) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  ReadPeakLine peak;
+  Peak peak;
+  double intensity = 0.0;
   // The numbers stop at the line feed, which is no digit, point or exponent.
-  const char* p = readPlainDecimal(begin, end, peak.mz);
+  const char* p = readPlainDecimal(begin, end, peak.peak_mz);
   if (!p || p == end || !blank(*p)) return 0;
   while (p < end && blank(*p)) ++p;
-  p = readPlainDecimal(p, end, peak.intensity);
+  p = readPlainDecimal(p, end, intensity);
   if (!p) return 0;
   // The rest of the line, eight bytes at a time: no quote, no carriage return.
   size_t i = static_cast<size_t>(p - begin);
@@ -98,7 +100,8 @@ size_t readCommonPeakLine(std::string_view text, RecordLines& lines) {
     if (text[i] == '\n') break;
   }
   if (i < n) length = i + 1;
-  peak.text = text.substr(0, i);
+  peak.peak_intensity = storedIntensity(intensity);
+  peak.line_text = text.substr(0, i);
   lines.peaks.push_back(peak);
   return length;
 }
@@ -106,15 +109,9 @@ size_t readCommonPeakLine(std::string_view text, RecordLines& lines) {
 void readRecordPeaks(const RecordLines& lines, size_t peak_start, SpectrumRecord& r) {
   r.first_peak_index = r.next_line_index;
   r.peaks.reserve(lines.peaks.size() + (peak_start < lines.lines.size() ? lines.lines.size() - peak_start : 0));
-  for (const ReadPeakLine& read : lines.peaks) {
-    Peak p;
-    p.peak_mz = read.mz;
-    p.peak_intensity = storedIntensity(read.intensity);
-    if (p.peak_intensity > r.max_intensity) r.max_intensity = p.peak_intensity;
-    p.line_text = read.text;
-    r.peaks.push_back(p);
-    r.next_line_index++;
-  }
+  r.peaks.insert(r.peaks.end(), lines.peaks.begin(), lines.peaks.end());
+  for (const Peak& p : lines.peaks) r.max_intensity = std::max(r.max_intensity, p.peak_intensity);
+  r.next_line_index += static_cast<int32_t>(lines.peaks.size());
   for (size_t i = peak_start; i < lines.lines.size(); ++i) {
     const std::string_view line = lines.lines[i].text;
     if (isEmptyLine(line)) break;

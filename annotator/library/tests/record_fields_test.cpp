@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -73,10 +75,12 @@ TEST(PlainPeakLine, ReadWithTheLinesAsFromTheLines) {
       }
       EXPECT_EQ(length, std::strlen(line) + (*after ? 1 : 0));
       ASSERT_EQ(lines.peaks.size(), 1u);
-      EXPECT_EQ(lines.peaks[0].text, line);
+      EXPECT_EQ(lines.peaks[0].line_text, line);
+      EXPECT_FALSE(lines.peaks[0].had_annotation);
       ASSERT_TRUE(readPlainPeakLine(line, plain));
-      EXPECT_TRUE(sameBits(lines.peaks[0].mz, plain.mz));
-      EXPECT_TRUE(sameBits(lines.peaks[0].intensity, plain.intensity));
+      EXPECT_TRUE(sameBits(lines.peaks[0].peak_mz, plain.mz));
+      // Stored as the integer part plus one (the test's intensities are small).
+      EXPECT_EQ(lines.peaks[0].peak_intensity, static_cast<int64_t>(std::trunc(plain.intensity)) + 1);
       EXPECT_EQ(std::string_view(line).find('"'), std::string_view::npos);
     }
   RecordLines lines;
