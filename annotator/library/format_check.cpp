@@ -390,7 +390,6 @@ struct CheckedPiece {
   std::vector<int64_t> block_feeds;  // of the line index, on the first pass
 };
 
-
 // The glycan names one thread has looked up, and its record.
 struct PieceChecker {
   CheckState state;
