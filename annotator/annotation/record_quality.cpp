@@ -6,6 +6,7 @@
 #include "annotation/glyco_annotation.h"
 #include "annotation/plain_annotation.h"
 #include "chemistry/annotator_context.h"
+#include "ions/glycan_compositions.h"
 #include "library/spectrum_record.h"
 
 namespace velmora {
@@ -52,10 +53,6 @@ int8_t isotopeOffset(const SpectrumRecord& r, const RunSettings& ctx) {
   return window.accepts(window.deviation(r.precursor_mz, expected)) ? static_cast<int8_t>(n) : -1;
 }
 
-int unitCount(const SpectrumRecord& r, const char* code) {
-  const auto it = r.glycan_unit_totals.find(code);
-  return it == r.glycan_unit_totals.end() ? 0 : it->second;
-}
 
 // The evidence flags, Y-ion and oxonium counts of a glycopeptide record from its labels.
 void measureGlycan(const SpectrumRecord& r, const GlycoScratch& s, RecordQuality& q) {
@@ -110,11 +107,12 @@ void measureGlycan(const SpectrumRecord& r, const GlycoScratch& s, RecordQuality
   q.y_ions = distinct(y_names);
   q.oxonium_ions = distinct(oxonium_names);
   q.ladder_steps = __builtin_popcount(ladder);
+  auto unitTotal = [&](std::string_view code) { return g.glyco ? glycanUnitTotal(r, *g.glyco, code) : 0; };
   unsigned missing = 0;
   if (!hexnac) missing |= kNoHexNAcOxonium;
-  if (unitCount(r, "S") > 0 && !neuac) missing |= kNoNeuAcOxonium;
-  if (unitCount(r, "Sg") > 0 && !neugc) missing |= kNoNeuGcOxonium;
-  if (unitCount(r, "F") > 0 && !fucose_y) missing |= kNoFucoseYIon;
+  if (unitTotal("S") > 0 && !neuac) missing |= kNoNeuAcOxonium;
+  if (unitTotal("Sg") > 0 && !neugc) missing |= kNoNeuGcOxonium;
+  if (unitTotal("F") > 0 && !fucose_y) missing |= kNoFucoseYIon;
   if (!y_part) missing |= kNoYIon;
   if (!y0_y1) missing |= kNoY0OrY1;
   q.missing_evidence = missing;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chemistry/formula.h"
+#include "chemistry/glyco_chemistry.h"
 #include "chemistry/loaded_tables.h"
 #include "core/run_context.h"
 #include "core/numbers.h"
@@ -43,22 +44,19 @@ void refuseNegativeCount(const SpectrumRecord& r, Diagnostics& ctx, const std::s
 
 // Number of non-empty sub-compositions of the record's glycan units, capped just above the
 // limit.
-long long subcompositionCount(const SpectrumRecord& r, const LoadedTables& tables) {
+long long subcompositionCount(const SpectrumRecord& r) {
   long long product = 1;
-  for (const auto& [index, code] : tables.glycan_codes) {
-    (void)index;
-    auto t = r.glycan_unit_totals.find(code);
-    if (t == r.glycan_unit_totals.end() || t->second <= 0) continue;
-    product *= static_cast<long long>(t->second) + 1;
+  for (const int32_t total : r.glycan_unit_totals) {
+    if (total <= 0) continue;
+    product *= static_cast<long long>(total) + 1;
     if (product > kMaxSubcompositions + 1) return kMaxSubcompositions + 1;
   }
   return product - 1;
 }
 
 // Refuses a record whose glycans have too many sub-compositions; false after the report.
-bool withinSubcompositionLimit(const SpectrumRecord& r, const LoadedTables& tables,
-                               Diagnostics& ctx) {
-  const long long count = subcompositionCount(r, tables);
+bool withinSubcompositionLimit(const SpectrumRecord& r, Diagnostics& ctx) {
+  const long long count = subcompositionCount(r);
   const long long charges = std::max(1, r.abs_charge);
   if (count <= kMaxSubcompositions && count * charges <= kMaxSubcompositionCharges) return true;
   std::string names;
@@ -81,16 +79,16 @@ bool withinSubcompositionLimit(const SpectrumRecord& r, const LoadedTables& tabl
 }
 
 // Formula text of a glycan: its units' formulas summed, every symbol in byte order with its
-// count written.
-std::string glycanFormulaText(const std::map<std::string, long long>& units,
-                              const LoadedTables& tables) {
+// count written. `units` by the loaded unit's index.
+std::string glycanFormulaText(const long long* units, const LoadedTables& tables) {
+  const std::vector<GlycanUnit>& loaded = tables.glyco_chemistry.units;
   std::map<std::string, long long> counts;
-  for (const auto& [code, count] : units) {
-    if (count <= 0) continue;
-    auto row = tables.glycan_unit_formulas.find(code);
+  for (size_t u = 0; u < loaded.size(); ++u) {
+    if (units[u] <= 0) continue;
+    auto row = tables.glycan_unit_formulas.find(loaded[u].code);
     if (row == tables.glycan_unit_formulas.end()) continue;
     for (const auto& [symbol, n] : formulaCounts(row->second))
-      counts[symbol] += n * count;
+      counts[symbol] += n * units[u];
   }
   std::string text;
   for (const auto& [symbol, n] : counts) {
@@ -100,86 +98,80 @@ std::string glycanFormulaText(const std::map<std::string, long long>& units,
   return text;
 }
 
-// Site form of a composition: unit codes in byte order, each with its count.
-std::string siteFormText(const std::map<std::string, int32_t>& units) {
-  std::string text;
-  for (const auto& [code, count] : units) {
-    text += code;
-    text += std::to_string(count);
-  }
-  return text;
+int unitIndex(const std::vector<GlycanUnit>& units, std::string_view code) {
+  for (size_t u = 0; u < units.size(); ++u)
+    if (units[u].code == code) return static_cast<int>(u);
+  return -1;
 }
 
-int hexnacCount(const std::string& site_text) {
-  const size_t g = site_text.find('G');
-  if (g == std::string::npos) return 0;
-  return static_cast<int>(std::min<long long>(leadingInt(std::string_view(site_text).substr(g + 1)), 2));
-}
-
-int numberComposition(SpectrumRecord& r, const std::string& text) {
-  auto [it, added] = r.glycan_composition_index.try_emplace(text, 0);
-  if (added) it->second = ++r.glycan_composition_count;
-  return it->second;
-}
-
-// Units carried by residues 1..k and by the last m residues, and the numbered compositions.
-void deriveSiteCompositions(SpectrumRecord& r) {
-  const int length = r.length;
-  for (int k = 1; k <= length; ++k) {
-    r.prefix_composition_index[k] = 0;
-    r.prefix_hexnac_count[k] = 0;
-    r.suffix_hexnac_count[k] = 0;
-  }
-  for (const auto& [code, sites] : r.glycan_unit_sites) {
-    if (sites.size() <= 1) continue;  // only the placeholder entry: the unit is not carried
-    auto& prefix = r.glycan_units_in_prefix[code];
-    auto& suffix = r.glycan_units_in_suffix[code];
-    for (int k = 1; k <= length; ++k) prefix[k] = suffix[k] = 0;
-    for (const auto& [p, count] : sites) {
-      if (p == -1) continue;
-      for (int k = p + 1; k <= length; ++k) prefix[k] += count;
-      for (int m = length - p; m <= length; ++m) suffix[m] += count;
+// The units carried by residues 1..k and by the last k residues, for every k, from the units
+// of every site (`site_units`, a row of the loaded units per entry of glycan_name_by_pos), and
+// the HexNAc count of each (at most 2, as the b' and y' ions take them).
+void deriveSiteUnits(SpectrumRecord& r, const std::vector<long long>& site_units, int hexnac) {
+  const size_t length = static_cast<size_t>(r.length);
+  const size_t units = r.glycan_unit_totals.size();
+  std::vector<int32_t>& prefix = r.prefix_glycan_units;
+  std::vector<int32_t>& suffix = r.suffix_glycan_units;
+  prefix.assign((length + 1) * units, 0);
+  suffix.assign((length + 1) * units, 0);
+  // A site at 0-based position p is inside every prefix of p + 1 residues or more and every
+  // suffix of length - p or more: counted at its first, then summed along.
+  size_t site = 0;
+  for (const auto& [p, name] : r.glycan_name_by_pos) {
+    (void)name;
+    const size_t first_prefix = static_cast<size_t>(p) + 1, first_suffix = length - static_cast<size_t>(p);
+    for (size_t u = 0; u < units; ++u) {
+      const int32_t count = static_cast<int32_t>(std::min<long long>(site_units[site * units + u], INT_MAX));
+      prefix[first_prefix * units + u] += count;
+      suffix[first_suffix * units + u] += count;
     }
-    for (int k = 1; k <= length; ++k) {
-      if (prefix[k] > 0) r.prefix_glycan_units[k][code] = prefix[k];
-      if (suffix[k] > 0) r.suffix_glycan_units[k][code] = suffix[k];
+    ++site;
+  }
+  for (size_t k = 1; k <= length; ++k)
+    for (size_t u = 0; u < units; ++u) {
+      prefix[k * units + u] += prefix[(k - 1) * units + u];
+      suffix[k * units + u] += suffix[(k - 1) * units + u];
     }
+  r.prefix_hexnac_count.assign(length + 1, 0);
+  r.suffix_hexnac_count.assign(length + 1, 0);
+  if (hexnac < 0) return;
+  for (size_t k = 1; k <= length; ++k) {
+    r.prefix_hexnac_count[k] = std::min(prefix[k * units + static_cast<size_t>(hexnac)], 2);
+    r.suffix_hexnac_count[k] = std::min(suffix[k * units + static_cast<size_t>(hexnac)], 2);
   }
-  for (const auto& [k, units] : r.prefix_glycan_units) {
-    const std::string text = siteFormText(units);
-    r.prefix_hexnac_count[k] = hexnacCount(text);
-    r.prefix_composition_index[k] = numberComposition(r, text);
-  }
-  for (const auto& [m, units] : r.suffix_glycan_units) {
-    const std::string text = siteFormText(units);
-    r.suffix_hexnac_count[m] = hexnacCount(text);
-    numberComposition(r, text);
-  }
-  r.whole_glycan_index = r.prefix_composition_index[length];
 }
 
 }  // namespace
 
 void deriveGlycanCompositions(SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx) {
-  // Unit counts of every glycan, added up over the record's sites.
-  std::map<int, std::map<std::string, long long>> units_by_pos;
+  // Unit counts of every glycan, added up over the record's sites. The format check refused
+  // every code the unit table lacks.
+  const std::vector<GlycanUnit>& loaded = tables.glyco_chemistry.units;
+  const size_t units = loaded.size();
+  r.glycan_unit_totals.assign(units, 0);
+  std::vector<long long> site_units(r.glycan_name_by_pos.size() * units, 0);
+  size_t site = 0;
   for (const auto& [p, name] : r.glycan_name_by_pos) {
-    auto& units = units_by_pos[p];
-    tokeniseFormula(glycanText(name),
-                    [&](std::string_view code, int count) { units[std::string(code)] += count; });
-    for (const auto& [code, count] : units) {
-      if (count < 0) {
+    long long* at = &site_units[site++ * units];
+    tokeniseFormula(glycanText(name), [&](std::string_view code, int count) {
+      if (const int u = unitIndex(loaded, code); u >= 0) at[u] += count;
+    });
+    for (size_t u = 0; u < units; ++u)
+      if (at[u] < 0) {
         refuseNegativeCount(r, ctx, name);
         return;
       }
-      int32_t& total = r.glycan_unit_totals[code];
-      total = static_cast<int32_t>(std::min<long long>(total + count, INT_MAX));
-      r.glycan_unit_sites[code][p] = static_cast<int32_t>(std::min<long long>(count, INT_MAX));
+    for (size_t u = 0; u < units; ++u) {
+      int32_t& total = r.glycan_unit_totals[u];
+      total = static_cast<int32_t>(std::min<long long>(total + at[u], INT_MAX));
     }
   }
-  if (!withinSubcompositionLimit(r, tables, ctx)) return;
-  for (const auto& [p, name] : r.glycan_name_by_pos)
-    r.glycan_rows[name].formula = glycanFormulaText(units_by_pos[p], tables);
+  if (!withinSubcompositionLimit(r, ctx)) return;
+  site = 0;
+  for (const auto& [p, name] : r.glycan_name_by_pos) {
+    (void)p;
+    r.glycan_rows[name].formula = glycanFormulaText(&site_units[site++ * units], tables);
+  }
 
   // A glycan row still holding its placeholder was never given a formula. The rows as the
   // record reads them, in name order: the loaded ones, the record's own in their place.
@@ -210,11 +202,13 @@ void deriveGlycanCompositions(SpectrumRecord& r, const LoadedTables& tables, Dia
     r.negated_glycan_formulas[name] = negated;
   }
 
-  if (r.glycan_name_by_pos.empty()) {
-    r.whole_glycan_index = 0;
-    return;
-  }
-  deriveSiteCompositions(r);
+  if (r.glycan_name_by_pos.empty()) return;
+  deriveSiteUnits(r, site_units, unitIndex(loaded, "G"));
+}
+
+int glycanUnitTotal(const SpectrumRecord& r, const GlycoChemistry& gc, std::string_view code) {
+  const int u = unitIndex(gc.units, code);
+  return u < 0 || static_cast<size_t>(u) >= r.glycan_unit_totals.size() ? 0 : r.glycan_unit_totals[static_cast<size_t>(u)];
 }
 
 const std::string* modFormulaOf(const SpectrumRecord& r, const LoadedTables& tables, const std::string& name) {

@@ -1,6 +1,6 @@
 #pragma once
 // Glycan compositions of a glycopeptide record: the formula of every glycan and the units
-// carried by every prefix and suffix of the peptide.
+// carried by every prefix and suffix of the peptide, by the loaded unit's index.
 
 #include <string>
 #include <string_view>
@@ -9,6 +9,7 @@ namespace velmora {
 
 struct Composition;
 struct Diagnostics;
+struct GlycoChemistry;
 struct LoadedTables;
 struct SpectrumRecord;
 
@@ -19,6 +20,8 @@ void deriveGlycanCompositions(SpectrumRecord& r, const LoadedTables& tables, Dia
 // A modification's formula text as the record reads the table: its own row, else the loaded
 // one; null when neither has the name.
 const std::string* modFormulaOf(const SpectrumRecord& r, const LoadedTables& tables, const std::string& name);
+// The record's total of the glycan unit with that code (0 for a code the unit table lacks).
+int glycanUnitTotal(const SpectrumRecord& r, const GlycoChemistry& gc, std::string_view code);
 // The same as a composition.
 const Composition* modCompositionOf(const SpectrumRecord& r, const LoadedTables& tables, std::string_view name);
 

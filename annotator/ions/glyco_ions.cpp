@@ -185,16 +185,13 @@ struct Builder : FragmentBuilder<Builder> {
   // the units in their fixed order, with the count written when it is above 1.
   void glycanParts() {
     g.parts.clear();
-    if (r.whole_glycan_index < 1) return;
     struct Unit {
       const GlycanUnit* unit;
       int32_t total;
     };
     std::vector<Unit> units;
-    for (const GlycanUnit& u : gc.units) {
-      auto t = r.glycan_unit_totals.find(u.code);
-      if (t != r.glycan_unit_totals.end() && t->second > 0) units.push_back({&u, t->second});
-    }
+    for (size_t u = 0; u < gc.units.size() && u < r.glycan_unit_totals.size(); ++u)
+      if (r.glycan_unit_totals[u] > 0) units.push_back({&gc.units[u], r.glycan_unit_totals[u]});
     if (units.empty()) return;
     std::vector<int32_t> counts(units.size(), 0);
     while (true) {
@@ -315,25 +312,30 @@ struct Builder : FragmentBuilder<Builder> {
   // b' or y' ions: every b or y fragment that carries glycan units, without them, then with
   // C4H6NO, one HexNAc or two HexNAc left on.
   void primed(bool b) {
-    const auto& units_by_number = b ? r.prefix_glycan_units : r.suffix_glycan_units;
-    const auto& hexnac_by_number = b ? r.prefix_hexnac_count : r.suffix_hexnac_count;
+    const std::vector<int32_t>& units_by_number = b ? r.prefix_glycan_units : r.suffix_glycan_units;
+    const std::vector<int32_t>& hexnac_by_number = b ? r.prefix_hexnac_count : r.suffix_hexnac_count;
     const std::vector<int32_t>& parents = b ? b_name : y_name;
     static const Composition kNone;
     const Composition* hexnac = chem.mod("G");
     if (!hexnac) hexnac = &kNone;
+    // A unit's atoms are its modification row's.
+    const size_t unit_count = r.glycan_unit_totals.size();
+    unit_rows.resize(unit_count);
+    for (size_t u = 0; u < unit_count; ++u) {
+      const Composition* unit = chem.mod(gc.units[u].code);
+      unit_rows[u] = unit ? unit : &kNone;
+    }
     for (size_t n = 1; n < parents.size(); ++n) {
       if (parents[n] < 0) continue;
-      auto units = units_by_number.find(static_cast<int>(n));
-      if (units == units_by_number.end()) continue;
+      if ((n + 1) * unit_count > units_by_number.size()) continue;
+      const int32_t* units = &units_by_number[n * unit_count];
+      if (std::none_of(units, units + unit_count, [](int32_t c) { return c > 0; })) continue;
       const GlycoName parent = g.names[static_cast<size_t>(parents[n])];
       if (parent.ion_count == 0) continue;
       Composition without_glycan;
-      for (const auto& [code, count] : units->second) {
-        const Composition* unit = chem.mod(code);
-        without_glycan.addScaled(unit ? *unit : kNone, -count);
-      }
-      auto hexnac_count = hexnac_by_number.find(static_cast<int>(n));
-      const int hexnacs = std::min(2, hexnac_count == hexnac_by_number.end() ? 0 : hexnac_count->second);
+      for (size_t u = 0; u < unit_count; ++u)
+        if (units[u] > 0) without_glycan.addScaled(*unit_rows[u], -units[u]);
+      const int hexnacs = n < hexnac_by_number.size() ? std::min(2, hexnac_by_number[n]) : 0;
       const Composition stripped = g.formulas[parent.formula] + without_glycan;
       const IonFamily family = b ? IonFamily::kBPrime : IonFamily::kYPrime;
       auto name = [&](uint8_t variant, const Composition& formula, std::string_view suffix) {
@@ -385,6 +387,7 @@ struct Builder : FragmentBuilder<Builder> {
     }
   }
   std::vector<uint8_t> pass;
+  std::vector<const Composition*> unit_rows;  // by loaded unit
 
   // The whole name of a precursor-family name, for the two flags the register reads.
   void precursorFlags(uint32_t id) {

@@ -54,11 +54,6 @@ int prepareCharge(SpectrumRecord& r, const RunSettings& ctx) {
 }
 
 int parseModifications(SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx, ModificationSites& m) {
-  for (const auto& [code, formula] : tables.glycan_unit_formulas) {
-    (void)formula;
-    r.glycan_unit_totals[code] = 0;
-    r.glycan_unit_sites[code][-1] = -1;
-  }
   r.is_glycopeptide = contains(r.mods, "G:") ? 1 : 0;
   r.is_n_glycan = r.is_glycopeptide && contains(r.mods, ",N,G:") ? 1 : 0;
   readModificationItems(r, tables, ctx, m);

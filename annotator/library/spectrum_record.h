@@ -67,8 +67,14 @@ struct SpectrumRecord {
   // Glycopeptide fields.
   int32_t is_glycopeptide = 0;
   int32_t is_n_glycan = 0;
-  std::map<std::string, int32_t> glycan_unit_totals;
-  std::map<std::string, std::map<int, int32_t>> glycan_unit_sites;
+  // The glycan units by the loaded unit's index (the unit table's order), and by fragment
+  // number k = 1 .. length those carried by the first k residues (prefix) and by the last k
+  // (suffix): row k of as many as there are units (empty without glycan sites).
+  std::vector<int32_t> glycan_unit_totals;
+  std::vector<int32_t> prefix_glycan_units;
+  std::vector<int32_t> suffix_glycan_units;
+  std::vector<int32_t> prefix_hexnac_count;  // by fragment number: HexNAc carried, at most 2
+  std::vector<int32_t> suffix_hexnac_count;
   std::map<std::string, int32_t> glycan_name_count;
   std::map<int, std::string> glycan_name_by_pos;
   // The record's own rows of the modification table, read over the loaded rows of the same
@@ -76,16 +82,6 @@ struct SpectrumRecord {
   // each also as a composition.
   std::map<std::string, GlycanRow, std::less<>> glycan_rows;
   std::map<std::string, Composition> negated_glycan_formulas;
-  std::map<std::string, std::map<int, int32_t>> glycan_units_in_prefix;
-  std::map<std::string, std::map<int, int32_t>> glycan_units_in_suffix;
-  std::map<int, std::map<std::string, int32_t>> prefix_glycan_units;
-  std::map<int, std::map<std::string, int32_t>> suffix_glycan_units;
-  std::map<std::string, int32_t> glycan_composition_index;
-  int32_t glycan_composition_count = 0;
-  std::map<int, int32_t> prefix_composition_index;
-  std::map<int, int32_t> prefix_hexnac_count;
-  std::map<int, int32_t> suffix_hexnac_count;
-  int32_t whole_glycan_index = -1;
 
   int peakIndex(size_t position) const { return first_peak_index + static_cast<int>(position); }
 };

@@ -1,12 +1,16 @@
-// Glycan compositions of a record: glycan formulas, prefix and suffix units, composition
-// numbers, the report of glycans left without a formula, and the refusal of glycans too large
-// to enumerate. (The sub-compositions themselves are pinned with the glycopeptide ions.)
+// Glycan compositions of a record: glycan formulas, unit totals, the units and HexNAc counts
+// of every prefix and suffix, the report of glycans left without a formula, and the refusal of
+// glycans too large to enumerate. (The sub-compositions themselves are pinned with the glycopeptide ions.)
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "chemistry/glyco_chemistry.h"
 #include "ions/glycan_compositions.h"
 #include "test_support/glyco_record.h"
 #include "test_support/test_context.h"
@@ -23,6 +27,23 @@ class GlycanCompositions : public ::testing::Test {
                         int* result = nullptr) {
     return testing::interpretedRecord(ctx, sequence, charge, mods, 7, result);
   }
+  int total(const SpectrumRecord& r, const char* code) const {
+    return glycanUnitTotal(r, ctx.tables().glyco_chemistry, code);
+  }
+  // The units a prefix or suffix of k residues carries, as the site form writes them: codes in
+  // byte order, each with its count ("F1G1H3"; empty for none).
+  std::string carried(const SpectrumRecord& r, bool suffix, int k) const {
+    const std::vector<GlycanUnit>& units = ctx.tables().glyco_chemistry.units;
+    const std::vector<int32_t>& rows = suffix ? r.suffix_glycan_units : r.prefix_glycan_units;
+    std::map<std::string, int32_t> by_code;
+    for (size_t u = 0; u < units.size(); ++u) {
+      const size_t at = static_cast<size_t>(k) * units.size() + u;
+      if (at < rows.size() && rows[at] > 0) by_code[units[u].code] = rows[at];
+    }
+    std::string text;
+    for (const auto& [code, count] : by_code) text += code + std::to_string(count);
+    return text;
+  }
   AnnotatorContext ctx;
 };
 
@@ -36,48 +57,50 @@ TEST_F(GlycanCompositions, GlycanFormulaIsTheSumOfItsUnits) {
 
 TEST_F(GlycanCompositions, PrefixAndSuffixUnitsAndHexNAcCounts) {
   const SpectrumRecord r = parsed("AVNKTQPSVR", 2, "1/2,N,G:G2H5");
-  EXPECT_EQ(r.glycan_unit_totals.at("G"), 2);
-  EXPECT_EQ(r.glycan_unit_totals.at("H"), 5);
-  EXPECT_EQ(r.glycan_unit_totals.at("F"), 0);
+  EXPECT_EQ(total(r, "G"), 2);
+  EXPECT_EQ(total(r, "H"), 5);
+  EXPECT_EQ(total(r, "F"), 0);
+  EXPECT_EQ(total(r, "X"), 0);  // no such unit
   // Residue 3 carries the glycan: prefixes of 3 or more residues, suffixes of 8 or more.
   for (int k = 1; k <= 10; ++k) {
-    EXPECT_EQ(r.prefix_glycan_units.count(k), k >= 3 ? 1u : 0u) << k;
-    EXPECT_EQ(r.suffix_glycan_units.count(k), k >= 8 ? 1u : 0u) << k;
-    EXPECT_EQ(r.prefix_hexnac_count.at(k), k >= 3 ? 2 : 0) << k;
-    EXPECT_EQ(r.prefix_composition_index.at(k), k >= 3 ? 1 : 0) << k;
+    EXPECT_EQ(carried(r, false, k), k >= 3 ? "G2H5" : "") << k;
+    EXPECT_EQ(carried(r, true, k), k >= 8 ? "G2H5" : "") << k;
+    EXPECT_EQ(r.prefix_hexnac_count.at(static_cast<size_t>(k)), k >= 3 ? 2 : 0) << k;
+    EXPECT_EQ(r.suffix_hexnac_count.at(static_cast<size_t>(k)), k >= 8 ? 2 : 0) << k;
   }
-  EXPECT_EQ(r.prefix_glycan_units.at(5).at("H"), 5);
-  EXPECT_EQ(r.glycan_composition_index.at("G2H5"), 1);
-  EXPECT_EQ(r.glycan_composition_count, 1);
-  EXPECT_EQ(r.whole_glycan_index, 1);
   EXPECT_EQ(r.glycan_name_count.at("G:G2H5"), 1);
 }
 
-TEST_F(GlycanCompositions, TwoGlycansNumberEachDistinctComposition) {
+TEST_F(GlycanCompositions, TwoGlycansAddUpInTheFragmentsHoldingBoth) {
   // G1H3 on residue 3 and F1 on residue 9 of 10.
   const SpectrumRecord r = parsed("AVNKTQPSNR", 2, "2/2,N,G:G1H3/8,N,G:F");
-  EXPECT_EQ(r.glycan_composition_index.at("G1H3"), 1);        // prefixes 3..8
-  EXPECT_EQ(r.glycan_composition_index.at("F1G1H3"), 2);      // prefixes 9, 10
-  EXPECT_EQ(r.glycan_composition_index.at("F1"), 3);          // suffixes 2..7
-  EXPECT_EQ(r.glycan_composition_count, 3);
-  EXPECT_EQ(r.whole_glycan_index, 2);
+  for (int k = 1; k <= 10; ++k) {
+    EXPECT_EQ(carried(r, false, k), k >= 9 ? "F1G1H3" : k >= 3 ? "G1H3" : "") << k;
+    EXPECT_EQ(carried(r, true, k), k >= 8 ? "F1G1H3" : k >= 2 ? "F1" : "") << k;
+  }
   EXPECT_EQ(r.prefix_hexnac_count.at(5), 1);
   EXPECT_EQ(r.suffix_hexnac_count.at(5), 0);
   EXPECT_EQ(r.suffix_hexnac_count.at(8), 1);
+  // Counts of one unit at two sites add up; HexNAc counts stop at two.
+  const SpectrumRecord three = parsed("AVNKTQPSNR", 2, "2/2,N,G:G3H3/8,N,G:G1");
+  EXPECT_EQ(total(three, "G"), 4);
+  EXPECT_EQ(carried(three, false, 10), "G4H3");
+  EXPECT_EQ(three.prefix_hexnac_count.at(10), 2);
+  EXPECT_EQ(three.suffix_hexnac_count.at(2), 1);
 }
 
 TEST_F(GlycanCompositions, RecordWithoutGlycanHasNoComposition) {
   const SpectrumRecord r = parsed("PEPTIDEK", 2, "0");
-  EXPECT_EQ(r.whole_glycan_index, 0);
-  EXPECT_EQ(r.glycan_composition_count, 0);
   EXPECT_TRUE(r.prefix_glycan_units.empty());
+  EXPECT_TRUE(r.suffix_glycan_units.empty());
+  EXPECT_EQ(total(r, "G"), 0);
 }
 
 TEST_F(GlycanCompositions, GlycanWithoutFormulaIsReportedOnTheConsole) {
   // A record of charge 0 registers no glycan site, so its glycan row keeps its placeholder.
   const SpectrumRecord r = parsed("AVNKTQPSVR", 0, "1/2,N,G:G2H5");
   EXPECT_EQ(ctx.console_text, "G:G2H5has G: G:2\n");
-  EXPECT_EQ(r.whole_glycan_index, 0);
+  EXPECT_EQ(carried(r, false, 10), "");
   EXPECT_EQ(ctx.ok, 1);  // the run goes on
 }
 
