@@ -100,6 +100,9 @@ struct MzOrder {
     if (bucket_start.empty())
       return static_cast<size_t>(std::lower_bound(mz.begin(), mz.end(), x) - mz.begin());
     size_t i = bucket_start[bucketOf(x)];
+    // The first step taken without a branch on the values: with eight buckets a peak, a
+    // second step is rare, so the loop's test is then predicted.
+    if (i < mz.size()) i += mz[i] < x ? 1 : 0;
     while (i < mz.size() && mz[i] < x) ++i;
     return i;
   }
@@ -113,6 +116,15 @@ void markOccupiedSlices(MzOrder& order);
 template <class Visit>
 void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, double theoretical,
                          Visit&& visit);
+
+// Calls visit(i, position, deviation) for every ion i < count (at m/z mz_of(i)) and every peak
+// within tolerance of it: the visits forEachMatchingPeak makes ion after ion, in that order.
+// The ions with a peak in their window are listed first, into `found`, without a branch on
+// whether an ion has one (most have none, in no order a branch could learn); then their peaks
+// are visited.
+template <class MzOf, class Visit>
+void forEachIonMatch(const MzOrder& order, const AnnotatorContext& ctx, uint32_t count, MzOf&& mz_of,
+                     std::vector<std::pair<uint32_t, uint32_t>>& found, Visit&& visit);
 
 // ---- implementation ----
 
@@ -157,6 +169,32 @@ void forEachMatchingPeak(const MzOrder& order, const AnnotatorContext& ctx, doub
   const auto [first, last] = order.range(window.lo, window.hi);
   if (last == first) return;
   match_detail::visitInPeakOrder(order, tolerance, theoretical, first, last, visit);
+}
+
+template <class MzOf, class Visit>
+void forEachIonMatch(const MzOrder& order, const AnnotatorContext& ctx, uint32_t count, MzOf&& mz_of,
+                     std::vector<std::pair<uint32_t, uint32_t>>& found, Visit&& visit) {
+  const Tolerance& tolerance = ctx.tolerance;
+  if (!tolerance.searchable()) return;
+  const std::vector<double>& mz = order.mz;
+  found.resize(count);
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    // A NaN m/z gives a NaN window, in which no peak lies.
+    const Tolerance::Window window = tolerance.window(mz_of(i));
+    const size_t first = order.lowerBound(window.lo);
+    found[n] = {i, static_cast<uint32_t>(first)};
+    n += first < mz.size() && mz[first] <= window.hi ? 1 : 0;
+  }
+  for (uint32_t k = 0; k < n; ++k) {
+    const auto [i, first] = found[k];
+    const double theoretical = mz_of(i);
+    const double hi = tolerance.window(theoretical).hi;
+    size_t last = first;
+    while (last < mz.size() && mz[last] <= hi) ++last;
+    auto visit_ion = [&](int pos, double d) { visit(i, pos, d); };
+    match_detail::visitInPeakOrder(order, tolerance, theoretical, first, last, visit_ion);
+  }
 }
 
 }  // namespace velmora

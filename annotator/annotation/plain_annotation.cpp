@@ -55,12 +55,12 @@ struct PlainMatcher {
   void matchCode(PlainCode code, bool precursor_rule, Accept&& accept, After&& after) {
     const std::vector<TheoreticalIon>& ions = s.ions.code(code);
     s.matches.clear();
-    for (uint32_t i = 0; i < ions.size(); ++i)
-      forEachMatchingPeak(by_mz, ctx, ions[i].mz,
-                          [&](int pos, double d) {
-                            checkBudget(s.matches.size(), kMaxMatchesPerRecord, "matches");
-                            s.matches.push_back({i, pos, d});
-                          });
+    forEachIonMatch(
+        by_mz, ctx, static_cast<uint32_t>(ions.size()), [&](uint32_t i) { return ions[i].mz; },
+        s.found_ions, [&](uint32_t i, int pos, double d) {
+          checkBudget(s.matches.size(), kMaxMatchesPerRecord, "matches");
+          s.matches.push_back({i, pos, d});
+        });
     orderMatches(s.matches, ions, [&](const TheoreticalIon& a, const TheoreticalIon& b) {
       return compareNames(s.ions, a.kind, b.kind);
     });

@@ -26,6 +26,7 @@ struct PlainScratch {
   IsotopeEnvelope envelope;
   MzOrder by_mz;
   std::vector<IonMatch> matches;
+  std::vector<std::pair<uint32_t, uint32_t>> found_ions;  // ions with a peak in their window
   std::vector<int> open_peaks;
   std::vector<int> labelled_peaks;  // positions of the peaks with a label, in order
   ObservedIons seen;
