@@ -77,7 +77,6 @@ struct GlycoMatcher {
     const std::vector<double>& mz = s.by_mz.mz;
     const double tolerance = std::fabs(ctx.tolerance.value);
     if (!(tolerance < 1e300) || std::isnan(ion.mz)) return !mz.empty();
-    const Tolerance::Window window = ctx.tolerance.window(ion.mz);
     // The ion's m/z and its formula's are made of the same masses in another order: they
     // agree to far better than 1e-6 relative.
     const double near = 1e-6 * std::fabs(ion.mz) + 1e-9;
@@ -89,17 +88,21 @@ struct GlycoMatcher {
     const FirstIsotopeShifts& first = ctx.tables().first_isotope;
     const uint64_t mask = g.names[ion.name].mask;
     const int z = ion.charge;
+    // The ion's own window is widened the same way, so that the look needs no division.
     if (z > 0 && z <= kShiftCharges && shifts.wide >= 0.0 && shifts.flat >= 0.0 &&
-        ctx.tolerance.value >= 0.0 &&
+        ctx.tolerance.value >= 0.0 && ion.mz > 0.0 &&
         (mask & first.unbounded_mask) == 0 && (mask & first.plus_one_mask) != 0) {
       const double low = ion.mz - near + shifts.low[z] - 1e-6;
       const double high = ion.mz + near + shifts.high[z] + 1e-6;
       if (low > 0.0 && high >= low) {
         const double lo = low - low * shifts.wide - shifts.flat - 1e-8 - low * 1e-12;
         const double hi = high + high * shifts.wide + shifts.flat + 1e-8 + high * 1e-12;
-        if (!s.by_mz.mayHold(std::min(window.lo, lo), std::max(window.hi, hi))) return false;
+        const double ion_lo = ion.mz - ion.mz * shifts.wide - shifts.flat - 1e-8 - ion.mz * 1e-12;
+        const double ion_hi = ion.mz + ion.mz * shifts.wide + shifts.flat + 1e-8 + ion.mz * 1e-12;
+        if (!s.by_mz.mayHold(std::min(ion_lo, lo), std::max(ion_hi, hi))) return false;
       }
     }
+    const Tolerance::Window window = ctx.tolerance.window(ion.mz);
     if (s.by_mz.holds(window.lo, window.hi)) return true;
     if (r.peaks.empty()) return false;
     return mayFindFirstIsotope(s.by_mz, ctx.tolerance, ctx.tables().first_isotope.ofSymbols(g.names[ion.name].mask),
