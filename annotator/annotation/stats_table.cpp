@@ -91,10 +91,9 @@ void appendStatsRow(std::string& out, const SpectrumRecord& r, const AnnotatorCo
   appendText(out, proforma);
   tab();
   bool first = true;
-  for (const auto& [pos, glycan] : r.glycan_name_by_pos) {
-    (void)pos;
+  for (const GlycanSite& site : r.glycan_sites) {
     if (!first) out += ';';
-    appendText(out, std::string_view(glycan).substr(2));  // without "G:"
+    appendText(out, std::string_view(site.name).substr(2));  // without "G:"
     first = false;
   }
   tab();

@@ -26,6 +26,8 @@ void buildGlycoChemistry(LoadedTables& ctx, GlycoChemistry& g) {
     g.units.push_back({code, compositionOf(ctx, row == ctx.glycan_unit_formulas.end() ? std::string()
                                                                                       : row->second)});
   }
+  for (const auto& [name, formula] : ctx.mod_formulas)
+    if (formula.rfind("G:", 0) == 0) g.placeholder_rows.emplace_back(name, formula);
   g.cross_ring = compositionOf(ctx, "C4H6NO");
   g.hexnac_ring_losses = ringLosses(ctx, ctx.oxonium_formulas);
   g.sialic_ring_losses = ringLosses(ctx, ctx.oxonium_formulas_2);

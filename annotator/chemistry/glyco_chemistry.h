@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chemistry/chemistry.h"
@@ -28,6 +29,9 @@ struct NamedComposition {
 
 struct GlycoChemistry {
   std::vector<GlycanUnit> units;  // in their fixed order (HexNAc, hexose, fucose ...)
+  // The loaded modification rows whose formula is a glycan's placeholder ("G:..."), in name
+  // order: the records tell them with their own rows that kept one.
+  std::vector<std::pair<std::string, std::string>> placeholder_rows;
   Composition cross_ring;         // C4H6NO, the part of the innermost HexNAc left on
   std::vector<NamedComposition> hexnac_ring_losses;  // oxonium {G}
   std::vector<NamedComposition> sialic_ring_losses;  // oxonium {S}

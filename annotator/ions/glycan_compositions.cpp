@@ -31,12 +31,12 @@ int64_t recordLine(const SpectrumRecord& r) {
   return r.mods_in_name ? r.name_line_number : r.comment_line_number;
 }
 
-std::string glycanText(const std::string& name) {
-  return name.size() > 2 ? name.substr(2, kMaxGlycanText) : std::string();
+std::string_view glycanText(std::string_view name) {
+  return name.size() > 2 ? name.substr(2, kMaxGlycanText) : std::string_view();
 }
 
 // A glycan cannot carry a negative number of units.
-void refuseNegativeCount(const SpectrumRecord& r, Diagnostics& ctx, const std::string& name) {
+void refuseNegativeCount(const SpectrumRecord& r, Diagnostics& ctx, std::string_view name) {
   ctx.message_builder << "! line " << recordLine(r) << ": glycan " << name << " on "
                       << r.sequence << "/" << r.charge << " has a negative unit count.\n";
   logFailure(ctx, "");
@@ -60,13 +60,12 @@ bool withinSubcompositionLimit(const SpectrumRecord& r, Diagnostics& ctx) {
   const long long charges = std::max(1, r.abs_charge);
   if (count <= kMaxSubcompositions && count * charges <= kMaxSubcompositionCharges) return true;
   std::string names;
-  for (const auto& [name, sites] : r.glycan_name_count) {
-    (void)sites;
+  for (const GlycanName& glycan : r.glycan_names) {
     if (!names.empty()) names += " and ";
-    names += name;
+    names += glycan.name;
   }
   ctx.message_builder << "! line " << recordLine(r) << ": "
-                      << (r.glycan_name_count.size() > 1 ? "glycans " : "glycan ") << names
+                      << (r.glycan_names.size() > 1 ? "glycans " : "glycan ") << names
                       << " on " << r.sequence << "/" << r.charge << " would give more than ";
   if (count > kMaxSubcompositions)
     ctx.message_builder << kMaxSubcompositions << " sub-compositions";
@@ -104,8 +103,24 @@ int unitIndex(const std::vector<GlycanUnit>& units, std::string_view code) {
   return -1;
 }
 
+bool nameBefore(const std::string& a, std::string_view b) { return std::string_view(a) < b; }
+
+const GlycanRow* ownRow(const std::vector<GlycanRow>& rows, std::string_view name) {
+  auto at = std::lower_bound(rows.begin(), rows.end(), name,
+                             [](const GlycanRow& row, std::string_view n) { return nameBefore(row.name, n); });
+  return at != rows.end() && at->name == name ? &*at : nullptr;
+}
+
+// The record's own row of that name, made (empty) in its place among the others if need be.
+GlycanRow& rowFor(std::vector<GlycanRow>& rows, std::string_view name) {
+  auto at = std::lower_bound(rows.begin(), rows.end(), name,
+                             [](const GlycanRow& row, std::string_view n) { return nameBefore(row.name, n); });
+  if (at == rows.end() || at->name != name) at = rows.insert(at, GlycanRow{std::string(name), {}, {}});
+  return *at;
+}
+
 // The units carried by residues 1..k and by the last k residues, for every k, from the units
-// of every site (`site_units`, a row of the loaded units per entry of glycan_name_by_pos), and
+// of every site (`site_units`, a row of the loaded units per glycan site), and
 // the HexNAc count of each (at most 2, as the b' and y' ions take them).
 void deriveSiteUnits(SpectrumRecord& r, const std::vector<long long>& site_units, int hexnac) {
   const size_t length = static_cast<size_t>(r.length);
@@ -117,9 +132,9 @@ void deriveSiteUnits(SpectrumRecord& r, const std::vector<long long>& site_units
   // A site at 0-based position p is inside every prefix of p + 1 residues or more and every
   // suffix of length - p or more: counted at its first, then summed along.
   size_t site = 0;
-  for (const auto& [p, name] : r.glycan_name_by_pos) {
-    (void)name;
-    const size_t first_prefix = static_cast<size_t>(p) + 1, first_suffix = length - static_cast<size_t>(p);
+  for (const GlycanSite& s : r.glycan_sites) {
+    const size_t p = static_cast<size_t>(s.position);
+    const size_t first_prefix = p + 1, first_suffix = length - p;
     for (size_t u = 0; u < units; ++u) {
       const int32_t count = static_cast<int32_t>(std::min<long long>(site_units[site * units + u], INT_MAX));
       prefix[first_prefix * units + u] += count;
@@ -149,16 +164,16 @@ void deriveGlycanCompositions(SpectrumRecord& r, const LoadedTables& tables, Dia
   const std::vector<GlycanUnit>& loaded = tables.glyco_chemistry.units;
   const size_t units = loaded.size();
   r.glycan_unit_totals.assign(units, 0);
-  std::vector<long long> site_units(r.glycan_name_by_pos.size() * units, 0);
+  std::vector<long long> site_units(r.glycan_sites.size() * units, 0);
   size_t site = 0;
-  for (const auto& [p, name] : r.glycan_name_by_pos) {
+  for (const GlycanSite& s : r.glycan_sites) {
     long long* at = &site_units[site++ * units];
-    tokeniseFormula(glycanText(name), [&](std::string_view code, int count) {
+    tokeniseFormula(glycanText(s.name), [&](std::string_view code, int count) {
       if (const int u = unitIndex(loaded, code); u >= 0) at[u] += count;
     });
     for (size_t u = 0; u < units; ++u)
       if (at[u] < 0) {
-        refuseNegativeCount(r, ctx, name);
+        refuseNegativeCount(r, ctx, s.name);
         return;
       }
     for (size_t u = 0; u < units; ++u) {
@@ -168,13 +183,12 @@ void deriveGlycanCompositions(SpectrumRecord& r, const LoadedTables& tables, Dia
   }
   if (!withinSubcompositionLimit(r, ctx)) return;
   site = 0;
-  for (const auto& [p, name] : r.glycan_name_by_pos) {
-    (void)p;
-    r.glycan_rows[name].formula = glycanFormulaText(&site_units[site++ * units], tables);
-  }
+  for (const GlycanSite& s : r.glycan_sites)
+    rowFor(r.glycan_rows, s.name).formula = glycanFormulaText(&site_units[site++ * units], tables);
 
   // A glycan row still holding its placeholder was never given a formula. The rows as the
-  // record reads them, in name order: the loaded ones, the record's own in their place.
+  // record reads them, in name order: the loaded ones, the record's own in their place (of the
+  // loaded rows only those holding a placeholder can be told).
   auto tell = [&](const std::string& name, const std::string& formula) {
     if (formula.rfind("G:", 0) != 0) return;
     ctx.console_text += name;
@@ -182,28 +196,44 @@ void deriveGlycanCompositions(SpectrumRecord& r, const LoadedTables& tables, Dia
     ctx.console_text += formula;
     ctx.console_text += '\n';
   };
-  auto own = r.glycan_rows.begin();
-  for (const auto& [name, formula] : tables.mod_formulas) {
-    for (; own != r.glycan_rows.end() && own->first < name; ++own) tell(own->first, own->second.formula);
-    if (own != r.glycan_rows.end() && own->first == name) {
-      tell(own->first, own->second.formula);
+  const std::vector<GlycanRow>& rows = r.glycan_rows;
+  size_t own = 0;
+  for (const auto& [name, formula] : tables.glyco_chemistry.placeholder_rows) {
+    for (; own < rows.size() && rows[own].name < name; ++own) tell(rows[own].name, rows[own].formula);
+    if (own < rows.size() && rows[own].name == name) {
+      tell(rows[own].name, rows[own].formula);
       ++own;
     } else {
       tell(name, formula);
     }
   }
-  for (; own != r.glycan_rows.end(); ++own) tell(own->first, own->second.formula);
+  for (; own < rows.size(); ++own) tell(rows[own].name, rows[own].formula);
 
-  for (auto& [name, row] : r.glycan_rows) row.composition = parseKnownFormula(row.formula, tables.symbols);
-  for (const auto& [name, sites] : r.glycan_name_count) {
-    (void)sites;
-    Composition negated;
-    if (const Composition* c = modCompositionOf(r, tables, name)) negated.addScaled(*c, -1);
-    r.negated_glycan_formulas[name] = negated;
+  for (GlycanRow& row : r.glycan_rows) row.composition = parseKnownFormula(row.formula, tables.symbols);
+  for (GlycanName& glycan : r.glycan_names) {
+    glycan.negated = Composition{};
+    if (const Composition* c = modCompositionOf(r, tables, glycan.name)) glycan.negated.addScaled(*c, -1);
   }
 
-  if (r.glycan_name_by_pos.empty()) return;
+  if (r.glycan_sites.empty()) return;
   deriveSiteUnits(r, site_units, unitIndex(loaded, "G"));
+}
+
+void noteGlycanItem(SpectrumRecord& r, const LoadedTables& tables, int position, std::string_view name) {
+  if (r.charge != 0) {
+    std::vector<GlycanSite>& sites = r.glycan_sites;
+    auto site = std::lower_bound(sites.begin(), sites.end(), position,
+                                 [](const GlycanSite& s, int p) { return s.position < p; });
+    if (site != sites.end() && site->position == position) site->name.assign(name);
+    else sites.insert(site, GlycanSite{position, std::string(name)});
+    std::vector<GlycanName>& names = r.glycan_names;
+    auto at = std::lower_bound(names.begin(), names.end(), name,
+                               [](const GlycanName& g, std::string_view n) { return nameBefore(g.name, n); });
+    if (at == names.end() || at->name != name) at = names.insert(at, GlycanName{std::string(name), 0, {}});
+    ++at->sites;
+  }
+  if (!tables.chemistry.mod(name) && !ownRow(r.glycan_rows, name))
+    rowFor(r.glycan_rows, name).formula = "G:" + std::to_string(position);
 }
 
 int glycanUnitTotal(const SpectrumRecord& r, const GlycoChemistry& gc, std::string_view code) {
@@ -212,14 +242,14 @@ int glycanUnitTotal(const SpectrumRecord& r, const GlycoChemistry& gc, std::stri
 }
 
 const std::string* modFormulaOf(const SpectrumRecord& r, const LoadedTables& tables, const std::string& name) {
-  if (auto own = r.glycan_rows.find(name); own != r.glycan_rows.end()) return &own->second.formula;
+  if (const GlycanRow* own = ownRow(r.glycan_rows, name)) return &own->formula;
   if (auto row = tables.mod_formulas.find(name); row != tables.mod_formulas.end()) return &row->second;
   return nullptr;
 }
 
 const Composition* modCompositionOf(const SpectrumRecord& r, const LoadedTables& tables,
                                     std::string_view name) {
-  if (auto own = r.glycan_rows.find(name); own != r.glycan_rows.end()) return &own->second.composition;
+  if (const GlycanRow* own = ownRow(r.glycan_rows, name)) return &own->composition;
   return tables.chemistry.mod(name);  // every loaded row, parsed at load
 }
 

@@ -13,6 +13,11 @@ struct GlycoChemistry;
 struct LoadedTables;
 struct SpectrumRecord;
 
+// Notes a glycan item of the record: its site and name (none at charge 0, under which no glycan
+// weighs), and a placeholder row naming its place when the name has no loaded row and no row of
+// the record's own yet.
+void noteGlycanItem(SpectrumRecord& r, const LoadedTables& tables, int position, std::string_view name);
+
 // Gives the record's glycans their rows among the record's own (a placeholder row for a
 // glycan without sites that count, reported in the console text), each parsed once.
 void deriveGlycanCompositions(SpectrumRecord& r, const LoadedTables& tables, Diagnostics& ctx);

@@ -275,9 +275,7 @@ struct Builder : FragmentBuilder<Builder> {
   void yIons() {
     if (p_name < 0 || r.abs_charge < 1) return;
     Composition y0 = g.formulas[g.names[static_cast<size_t>(p_name)].formula];
-    for (const auto& [glycan, sites] : r.glycan_name_count)
-      if (auto f = r.negated_glycan_formulas.find(glycan); f != r.negated_glycan_formulas.end())
-        y0.addScaled(f->second, sites);
+    for (const GlycanName& glycan : r.glycan_names) y0.addScaled(glycan.negated, glycan.sites);
     const int abs = r.abs_charge;
     std::vector<bool>& exists = y0_exists;
     exists.assign(static_cast<size_t>(abs + 1), false);

@@ -57,19 +57,9 @@ int parseModifications(SpectrumRecord& r, const LoadedTables& tables, Diagnostic
   r.is_glycopeptide = contains(r.mods, "G:") ? 1 : 0;
   r.is_n_glycan = r.is_glycopeptide && contains(r.mods, ",N,G:") ? 1 : 0;
   readModificationItems(r, tables, ctx, m);
-  for (const ModificationItem& item : m.items) {
-    if (!isGlycanName(item.name)) continue;
-    const std::string name(item.name);
-    // Glycan sites count for every charge but 0, so a negative glycopeptide weighs its glycan.
-    if (r.charge != 0) {
-      r.glycan_name_count[name] += 1;
-      r.glycan_name_by_pos[item.position] = name;
-    }
-    // A glycan without a loaded row holds a placeholder naming its first place until its
-    // units give it a formula.
-    if (!tables.chemistry.mod(name) && !r.glycan_rows.count(name))
-      r.glycan_rows[name].formula = "G:" + std::to_string(item.position);
-  }
+  // In text order: a glycan's placeholder row names its first place.
+  for (const ModificationItem& item : m.items)
+    if (isGlycanName(item.name)) noteGlycanItem(r, tables, item.position, item.name);
   // The notations list a glycopeptide's modifications by position, text order within one.
   std::vector<ModificationItem>& items = m.items;
   for (size_t i = 1; i < items.size(); ++i)

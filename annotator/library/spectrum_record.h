@@ -4,7 +4,6 @@
 // exists at a time; it owns everything it holds and is destroyed before the next record.
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +13,25 @@
 
 namespace velmora {
 
+// One of the record's own rows of the modification table.
 struct GlycanRow {
+  std::string name;
   std::string formula;
   Composition composition;
+};
+
+// A glycan the record names at a site, with the number of its sites and its atoms taken away
+// (what the peptide of the Y ions loses).
+struct GlycanName {
+  std::string name;
+  int32_t sites = 0;
+  Composition negated;
+};
+
+// The glycan a residue carries (0-based position).
+struct GlycanSite {
+  int32_t position = 0;
+  std::string name;
 };
 
 struct SpectrumRecord {
@@ -75,13 +90,13 @@ struct SpectrumRecord {
   std::vector<int32_t> suffix_glycan_units;
   std::vector<int32_t> prefix_hexnac_count;  // by fragment number: HexNAc carried, at most 2
   std::vector<int32_t> suffix_hexnac_count;
-  std::map<std::string, int32_t> glycan_name_count;
-  std::map<int, std::string> glycan_name_by_pos;
-  // The record's own rows of the modification table, read over the loaded rows of the same
-  // names: its glycans' formulas (the placeholder "G:<position>" for a glycan never given one),
-  // each also as a composition.
-  std::map<std::string, GlycanRow, std::less<>> glycan_rows;
-  std::map<std::string, Composition> negated_glycan_formulas;
+  // Glycan sites count for every charge but 0: by position, the glycan named last at each.
+  std::vector<GlycanSite> glycan_sites;
+  std::vector<GlycanName> glycan_names;  // of the sites, in name order
+  // The record's own rows of the modification table, in name order, read over the loaded rows
+  // of the same names: its glycans' formulas (the placeholder "G:<position>" for a glycan never
+  // given one), each also as a composition.
+  std::vector<GlycanRow> glycan_rows;
 
   int peakIndex(size_t position) const { return first_peak_index + static_cast<int>(position); }
 };

@@ -27,6 +27,12 @@ class GlycanCompositions : public ::testing::Test {
                         int* result = nullptr) {
     return testing::interpretedRecord(ctx, sequence, charge, mods, 7, result);
   }
+  // The formula of the record's own row of that name ("none" without one).
+  static std::string ownFormula(const std::vector<GlycanRow>& rows, const std::string& name) {
+    for (const GlycanRow& row : rows)
+      if (row.name == name) return row.formula;
+    return "none";
+  }
   int total(const SpectrumRecord& r, const char* code) const {
     return glycanUnitTotal(r, ctx.tables().glyco_chemistry, code);
   }
@@ -49,10 +55,10 @@ class GlycanCompositions : public ::testing::Test {
 
 TEST_F(GlycanCompositions, GlycanFormulaIsTheSumOfItsUnits) {
   // 2 x C8H13NO5 + 5 x C6H10O5, every symbol in byte order with its count.
-  EXPECT_EQ(parsed("AVNKTQPSVR", 2, "1/2,N,G:G2H5").glycan_rows.at("G:G2H5").formula, "C46H76N2O35");
+  EXPECT_EQ(ownFormula(parsed("AVNKTQPSVR", 2, "1/2,N,G:G2H5").glycan_rows, "G:G2H5"), "C46H76N2O35");
   // Repeated codes add up.
-  EXPECT_EQ(parsed("AVNKTQPSVR", 2, "1/2,N,G:H5G1G1").glycan_rows.at("G:H5G1G1").formula, "C46H76N2O35");
-  EXPECT_EQ(parsed("AVNKTQPSVR", 2, "1/2,N,G:GNa").glycan_rows.at("G:GNa").formula, "C8H12N1Na1O5");
+  EXPECT_EQ(ownFormula(parsed("AVNKTQPSVR", 2, "1/2,N,G:H5G1G1").glycan_rows, "G:H5G1G1"), "C46H76N2O35");
+  EXPECT_EQ(ownFormula(parsed("AVNKTQPSVR", 2, "1/2,N,G:GNa").glycan_rows, "G:GNa"), "C8H12N1Na1O5");
 }
 
 TEST_F(GlycanCompositions, PrefixAndSuffixUnitsAndHexNAcCounts) {
@@ -68,7 +74,31 @@ TEST_F(GlycanCompositions, PrefixAndSuffixUnitsAndHexNAcCounts) {
     EXPECT_EQ(r.prefix_hexnac_count.at(static_cast<size_t>(k)), k >= 3 ? 2 : 0) << k;
     EXPECT_EQ(r.suffix_hexnac_count.at(static_cast<size_t>(k)), k >= 8 ? 2 : 0) << k;
   }
-  EXPECT_EQ(r.glycan_name_count.at("G:G2H5"), 1);
+  ASSERT_EQ(r.glycan_names.size(), 1u);
+  EXPECT_EQ(r.glycan_names[0].name, "G:G2H5");
+  EXPECT_EQ(r.glycan_names[0].sites, 1);
+}
+
+TEST_F(GlycanCompositions, SitesByPositionNamesAndRowsByName) {
+  // Given out of order; the same glycan at two sites, another at a third.
+  const SpectrumRecord r = parsed("AVNKTQPSNR", 2, "3/8,N,G:H5/2,N,G:G2/7,S,G:H5");
+  ASSERT_EQ(r.glycan_sites.size(), 3u);
+  EXPECT_EQ(r.glycan_sites[0].position, 2);
+  EXPECT_EQ(r.glycan_sites[0].name, "G:G2");
+  EXPECT_EQ(r.glycan_sites[1].position, 7);
+  EXPECT_EQ(r.glycan_sites[2].position, 8);
+  ASSERT_EQ(r.glycan_names.size(), 2u);
+  EXPECT_EQ(r.glycan_names[0].name, "G:G2");
+  EXPECT_EQ(r.glycan_names[0].sites, 1);
+  EXPECT_EQ(r.glycan_names[1].name, "G:H5");
+  EXPECT_EQ(r.glycan_names[1].sites, 2);
+  ASSERT_EQ(r.glycan_rows.size(), 2u);
+  EXPECT_EQ(r.glycan_rows[0].name, "G:G2");
+  EXPECT_EQ(r.glycan_rows[1].name, "G:H5");
+  EXPECT_EQ(ownFormula(r.glycan_rows, "G:H5"), "C30H50O25");
+  EXPECT_EQ(total(r, "H"), 10);
+  // The Y ions' peptide loses every glycan once per site: its negated atoms.
+  EXPECT_EQ(r.glycan_names[1].negated.counts[static_cast<size_t>(ctx.tables().hydrogen_symbol)], -50);
 }
 
 TEST_F(GlycanCompositions, TwoGlycansAddUpInTheFragmentsHoldingBoth) {
@@ -102,6 +132,23 @@ TEST_F(GlycanCompositions, GlycanWithoutFormulaIsReportedOnTheConsole) {
   EXPECT_EQ(ctx.console_text, "G:G2H5has G: G:2\n");
   EXPECT_EQ(carried(r, false, 10), "");
   EXPECT_EQ(ctx.ok, 1);  // the run goes on
+}
+
+TEST(GlycanRowsWithoutFormula, AreToldWithTheLoadedOnesInNameOrder) {
+  // Loaded rows holding a placeholder are told with every glycopeptide record, the record's own
+  // among them by name; a row of its own with a formula replaces the loaded one of its name.
+  testing::TempDir dir("glycan-rows");
+  dir.write("mod_added.txt", "Aaa\tG:1\nG:G2H5\tG:7\nZzz\tG:3\n");
+  dir.write("in.msp",
+            "Name: AVNKTQPSVR/0\nComment: Mods=1/2,N,G:H3\nNum peaks: 2\n204.0867 50\n1156.5114 100\n\n"
+            "Name: AVNKTQPSVR/2\nComment: Mods=1/2,N,G:G2H5\nNum peaks: 2\n204.0867 50\n1156.5114 100\n\n");
+  std::string console;
+  testing::runVelmora(dir.path, "in.msp out.msp -t 1", console);
+  EXPECT_NE(console.find("Annotate spectra:"
+                         "Aaahas G: G:1\nG:G2H5has G: G:7\nG:H3has G: G:2\nZzzhas G: G:3\n"
+                         "Aaahas G: G:1\nZzzhas G: G:3\ndone\n"),
+            std::string::npos)
+      << console;
 }
 
 TEST_F(GlycanCompositions, TooManySubCompositionsStopTheRun) {

@@ -222,7 +222,9 @@ TEST_F(GlycoIonsTest, NegativeChargeGlycopeptideWeighsItsGlycan) {
   build("AVNKTQPSVR", -2, "1/2,N,G:G2H5");
   // The charge-0 record reports its glycan; the record of charge -2 replaces the row quietly.
   EXPECT_EQ(ctx.console_text, "G:G2H5has G: G:2\n");
-  EXPECT_EQ(r.glycan_rows.at("G:G2H5").formula, "C46H76N2O35");
+  ASSERT_EQ(r.glycan_rows.size(), 1u);
+  EXPECT_EQ(r.glycan_rows[0].name, "G:G2H5");
+  EXPECT_EQ(r.glycan_rows[0].formula, "C46H76N2O35");
   EXPECT_NEAR(mzOf(g, "p", 1), 2314.03014311835, kTolerance);
   EXPECT_NEAR(mzOf(g, "p", 2), 1156.51143404306, kTolerance);
   EXPECT_NEAR(mzOf(g, "Y0", 1), 1097.60728097506, kTolerance);
