@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -19,6 +21,97 @@
 
 namespace velmora {
 
+// Threads kept for the passes of a run, started once: each pass's workers run on them, so that
+// no pass waits for threads to start or to end. A thread of their own starts them, so that the
+// caller goes on meanwhile.
+class WorkerThreads {
+ public:
+  // Starts `count` threads, fewer when the system gives no more.
+  explicit WorkerThreads(size_t count) {
+    try {
+      starter_ = std::thread([this, count] {
+        std::vector<std::thread> made;
+        try {
+          made.reserve(count);
+          for (size_t w = 0; w < count; ++w) made.emplace_back([this, w] { serve(w); });
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+        {
+          std::lock_guard lock(mutex_);
+          threads_ = std::move(made);
+          started_ = true;
+        }
+        done_.notify_all();
+      });
+    } catch (const std::system_error&) {
+      started_ = true;
+    } catch (const std::bad_alloc&) {
+      started_ = true;
+    }
+  }
+  WorkerThreads(const WorkerThreads&) = delete;
+  WorkerThreads& operator=(const WorkerThreads&) = delete;
+  // Waits for a job in work, then ends the threads.
+  ~WorkerThreads() {
+    {
+      std::unique_lock lock(mutex_);
+      done_.wait(lock, [&] { return started_; });
+      ending_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    if (starter_.joinable()) starter_.join();
+  }
+  // The threads started (once they are).
+  size_t size() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return started_; });
+    return threads_.size();
+  }
+  // Runs job(w) on threads 0 .. count-1 (at most size()); wait() returns once each has returned.
+  // One job at a time: the next starts after wait().
+  void start(std::function<void(size_t)> job, size_t count) {
+    {
+      std::unique_lock lock(mutex_);
+      done_.wait(lock, [&] { return started_; });
+      job_ = std::move(job);
+      running_ = count_ = std::min(count, threads_.size());
+      ++generation_;
+    }
+    wake_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return started_ && running_ == 0; });
+  }
+
+ private:
+  void serve(size_t w) {
+    uint64_t seen = 0;
+    std::unique_lock lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [&] { return ending_ || generation_ != seen; });
+      if (ending_) return;
+      seen = generation_;
+      if (w >= count_) continue;
+      lock.unlock();
+      job_(w);
+      lock.lock();
+      if (--running_ == 0) done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::function<void(size_t)> job_;
+  size_t count_ = 0, running_ = 0;
+  uint64_t generation_ = 0;
+  bool started_ = false, ending_ = false;
+  std::vector<std::thread> threads_;
+  std::thread starter_;
+};
+
 // produce(Batch&) fills a batch and is false when the stream has ended; work(Batch&, worker)
 // may run on any of the threads (`worker` in 0 .. workers-1 names it, for its own scratch);
 // consume(Batch&) is false to stop early. Batches are reused, so they keep their capacity.
@@ -26,9 +119,11 @@ namespace velmora {
 // when its batch's turn comes. Without `caller_works` the caller only makes and hands on the
 // batches, for work that the pool does faster than one thread makes it: a caller at work
 // would make none meanwhile.
+// With `kept` the pool's work runs on those threads instead of threads of its own.
 template <class Batch, class Produce, class Work, class Consume>
 bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work,
-                Consume&& consume, bool caller_works = true) {
+                Consume&& consume, bool caller_works = true,
+                WorkerThreads* kept = nullptr) {
   auto alone = [&] {
     Batch batch;
     while (produce(batch)) {
@@ -90,6 +185,7 @@ bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work
     }
   };
   std::vector<std::thread> pool;
+  bool kept_at_work = false;
   // Stops the pool and waits for its threads: they must not outlive what they work on, nor be
   // left joinable when an exception leaves the caller's side (that would end the process).
   auto stopPool = [&] {
@@ -100,15 +196,22 @@ bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work
     work_ready.notify_all();
     for (std::thread& t : pool) t.join();
     pool.clear();
+    if (kept_at_work) kept->wait();
+    kept_at_work = false;
   };
   // A process short of memory or of threads runs with the threads it could start.
-  try {
-    pool.reserve(pool_size);
-    for (size_t w = 0; w < pool_size; ++w) pool.emplace_back(serve, w);
-  } catch (const std::system_error&) {
-  } catch (const std::bad_alloc&) {
+  if (kept && kept->size() > 0) {
+    kept->start(serve, pool_size);
+    kept_at_work = true;
+  } else {
+    try {
+      pool.reserve(pool_size);
+      for (size_t w = 0; w < pool_size; ++w) pool.emplace_back(serve, w);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (pool.empty()) return alone();
   }
-  if (pool.empty()) return alone();
 
   size_t made = 0, handed_on = 0;
   bool more = true, complete = true;

@@ -422,7 +422,7 @@ struct PieceChecker {
 }  // namespace
 
 int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck* check,
-                       ThreadContexts* contexts) {
+                       ThreadContexts* contexts, WorkerThreads* workers) {
   if (ctx.verbose) std::fputs("Check format:", stdout);
   if (!library.open(ctx.input_path)) {
     logFailure(ctx, "! " + ctx.input_path + " " + library.failure() + ".\n");
@@ -470,7 +470,7 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
         },
         // Checking a piece takes a thread about as long as making ten: the caller only makes
         // them, or it would leave the pool waiting.
-        false);
+        false, workers);
     index.finish();
     library.takeLineIndex(std::move(index));
     // The messages, in library order, each record's after the one before (a library without
@@ -501,7 +501,7 @@ int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck
           spillLog(ctx);
           return true;
         },
-        false));
+        false, workers));
   } catch (const std::bad_alloc&) {
     logFailure(ctx, "! not enough memory to check the library with " + std::to_string(threads) +
                         " threads; fewer threads (-t) need less memory.\n");

@@ -10,6 +10,7 @@ namespace velmora {
 struct AnnotatorContext;
 class LibraryText;
 class ThreadContexts;
+class WorkerThreads;
 
 struct LibraryCheck {
   long long records = 0;           // records read, the faulty ones included
@@ -20,8 +21,9 @@ struct LibraryCheck {
 // `check` (optional) receives what was found. 1 when the annotation may go on: no record is
 // faulty, or some are and the run sets them aside (--skip-invalid). A library in which no
 // record starts is a failure. `contexts` (optional) keeps the threads' contexts for the
-// annotation. The library's line index is made on the way.
+// annotation. The library's line index is made on the way. `workers` (optional): the run's
+// threads, which the check's pool works on.
 int checkLibraryFormat(AnnotatorContext& ctx, LibraryText& library, LibraryCheck* check = nullptr,
-                       ThreadContexts* contexts = nullptr);
+                       ThreadContexts* contexts = nullptr, WorkerThreads* workers = nullptr);
 
 }  // namespace velmora

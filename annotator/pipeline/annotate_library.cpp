@@ -642,7 +642,8 @@ int annotateRecord(SpectrumRecord& r, AnnotatorContext& ctx, const RecordLines& 
 
 int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFiles& files,
                     const RecordWritten& on_written, RejectedRecords* rejected,
-                    const FigureSettings* figures, ThreadContexts* contexts) {
+                    const FigureSettings* figures, ThreadContexts* contexts,
+                    WorkerThreads* workers) {
   if (ctx.verbose) std::fputs("Annotate spectra:", stdout);
   std::fflush(stdout);
   ctx.line_number = 0;
@@ -693,7 +694,8 @@ int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFil
             dropped = read;
           }
           return go_on;
-        });
+        },
+        true, workers);
   } catch (const std::bad_alloc&) {
     // Each thread needs its own tables and scratch; a record that needs more memory than there
     // is stops the run with its own message.

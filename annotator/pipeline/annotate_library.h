@@ -18,6 +18,7 @@ class LibraryText;
 class OutputFile;
 class RejectedRecords;
 class ThreadContexts;
+class WorkerThreads;
 struct RecordLines;
 struct SpectrumRecord;
 struct WrittenRecord;
@@ -47,10 +48,12 @@ struct RecordFiles {
 // With `rejected` (--skip-invalid) the records the check refused and those whose annotation
 // fails are copied there instead of being annotated or stopping the run. With `figures` the
 // threads gather the quality report's figures of every record they annotate. `contexts`
-// (optional) holds the threads' contexts that the format check made.
+// (optional) holds the threads' contexts that the format check made, `workers` (optional) the
+// run's threads, which the pool works on.
 int annotateLibrary(AnnotatorContext& ctx, const LibraryText& library, RecordFiles& files,
                     const RecordWritten& on_written = {}, RejectedRecords* rejected = nullptr,
-                    const FigureSettings* figures = nullptr, ThreadContexts* contexts = nullptr);
+                    const FigureSettings* figures = nullptr, ThreadContexts* contexts = nullptr,
+                    WorkerThreads* workers = nullptr);
 
 // Everything between reading a record and writing it: interpretation, ions, matching, labels
 // and statistics. 0 when a step that ends the run failed.

@@ -18,6 +18,7 @@
 #include "chemistry/builtin_tables.h"
 #include "chemistry/dictionaries.h"
 #include "core/exit_status.h"
+#include "core/ordered_pool.h"
 #include "core/stop_signal.h"
 #include "library/format_check.h"
 #include "library/library_text.h"
@@ -107,13 +108,17 @@ bool outputWritten(const RunSettings& ctx, const RunReport& report) {
 
 int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& console,
               RunFiles& files) {
+  // The run's threads, started while the tables load and kept for every pass.
+  std::optional<WorkerThreads> workers;
+  if (ctx.threads > 1) workers.emplace(static_cast<size_t>(ctx.threads));
+  WorkerThreads* const kept = workers ? &*workers : nullptr;
   if (!loadRunTables(ctx)) return 0;
   if (ctx.verbose) std::fputs(dataFilesLine(ctx).c_str(), stdout);
   LibraryText library;
   LibraryCheck check;
   ThreadContexts contexts(ctx);
   report.check_log_begin = logEnd(ctx);
-  const int checked = checkLibraryFormat(ctx, library, &check, &contexts);
+  const int checked = checkLibraryFormat(ctx, library, &check, &contexts, kept);
   report.check_log_end = logEnd(ctx);
   report.part = library.part();
   report.records_read = check.records;
@@ -142,7 +147,7 @@ int runStages(AnnotatorContext& ctx, RunReport& report, const ConsoleStreams& co
     advanceProgress(progress, report.records_annotated);
     // Removed before the stage prints its "done".
     if (report.records_annotated == to_annotate) clearProgress(progress);
-  }, rejected.get(), report.figures, &contexts);
+  }, rejected.get(), report.figures, &contexts, kept);
   clearProgress(progress);
   report.outputs_discarded = record_files.discarded;
   if (rejected) {

@@ -16,8 +16,10 @@ struct Numbered {
   int squared = 0;
 };
 
-// Batches 0 .. count-1; the work takes longer for some, so that they finish out of order.
-std::vector<int> squaresInOrder(size_t workers, int count, int stop_after = -1) {
+// Batches 0 .. count-1; the work takes longer for some, so that they finish out of order. With
+// `kept`, on those threads.
+std::vector<int> squaresInOrder(size_t workers, int count, int stop_after = -1,
+                                WorkerThreads* kept = nullptr, bool caller_works = true) {
   int next = 0;
   std::vector<int> seen;
   runInOrder<Numbered>(
@@ -34,7 +36,8 @@ std::vector<int> squaresInOrder(size_t workers, int count, int stop_after = -1) 
       [&](const Numbered& b) {
         seen.push_back(b.squared);
         return static_cast<int>(seen.size()) != stop_after;
-      });
+      },
+      caller_works, kept);
   return seen;
 }
 
@@ -44,6 +47,23 @@ TEST(OrderedPool, HandsBatchesOnInTheOrderTheyWereMade) {
     ASSERT_EQ(seen.size(), 100u) << workers;
     for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i * i) << workers;
     EXPECT_TRUE(squaresInOrder(workers, 0).empty());
+  }
+}
+
+// Threads kept across passes: each pass, whole or stopped early, with the caller at work or not
+// and with more or fewer kept threads than it wants, hands on the same batches in order.
+TEST(OrderedPool, PassesOnKeptThreadsOneAfterAnother) {
+  for (size_t kept_count : {1, 3, 16}) {
+    WorkerThreads kept(kept_count);
+    ASSERT_EQ(kept.size(), kept_count);
+    for (int pass = 0; pass < 6; ++pass) {
+      const size_t workers = pass % 2 ? 4 : 16;
+      const bool caller_works = pass % 3 != 0;
+      const int stop_after = pass == 2 ? 10 : -1;
+      const std::vector<int> seen = squaresInOrder(workers, 100, stop_after, &kept, caller_works);
+      ASSERT_EQ(seen.size(), stop_after < 0 ? 100u : 10u) << kept_count << " kept, pass " << pass;
+      for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], static_cast<int>(i * i));
+    }
   }
 }
 
@@ -74,13 +94,16 @@ TEST(OrderedPool, WorkFailureIsThrownInTheCallersThreadAtItsTurn) {
 // An exception on the caller's side (making or handing on a batch, short of memory say) leaves
 // through runInOrder after the pool's threads are stopped and joined; a thread left joinable
 // would end the process instead.
+// Kept threads are stopped the same way and take the next pass.
 TEST(OrderedPool, CallerSideFailureStopsAndJoinsThePool) {
   struct Case {
     const char* side;
     int throw_in_produce, throw_in_consume;
   };
+  WorkerThreads kept(3);
   for (const Case c : {Case{"produce", 30, -1}, Case{"consume", -1, 5}, Case{"first consume", -1, 0}}) {
-    for (size_t workers : {1, 3, 16}) {
+    for (size_t workers : {1, 3, 16})
+    for (WorkerThreads* threads : {static_cast<WorkerThreads*>(nullptr), &kept}) {
       int next = 0, consumed = 0;
       auto run = [&] {
         runInOrder<Numbered>(
@@ -94,7 +117,8 @@ TEST(OrderedPool, CallerSideFailureStopsAndJoinsThePool) {
             [&](const Numbered&) {
               if (consumed == c.throw_in_consume) throw std::bad_alloc();
               return ++consumed > 0;
-            });
+            },
+            true, threads);
       };
       EXPECT_THROW(run(), std::bad_alloc) << c.side << ", " << workers << " workers";
       if (c.throw_in_consume >= 0) {
@@ -102,6 +126,7 @@ TEST(OrderedPool, CallerSideFailureStopsAndJoinsThePool) {
       }
     }
   }
+  EXPECT_EQ(squaresInOrder(3, 50, -1, &kept).size(), 50u);
 }
 
 }  // namespace
