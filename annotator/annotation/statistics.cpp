@@ -1,6 +1,7 @@
 #include "annotation/statistics.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -170,71 +171,55 @@ void topPeakShares(SpectrumRecord& r, const std::vector<LabelSummary>& summaries
   r.top_unassigned_fraction = top_total.fraction(top_unassigned_sum);
 }
 
-// Which b and y numbers were seen, as the three coverage strings (a 1 or 0 per residue, a
-// blank after every ten), and the counts behind them.
-struct Coverage {
-  std::string nterm, cterm, seq;
+// Which b and y numbers were seen (only numbers 1 .. length are marked), and the counts behind
+// the three coverage strings.
+struct Seen {
+  char* nterm;
+  char* cterm;
 };
 
-Coverage terminalCoverage(SpectrumRecord& r, const std::vector<LabelSummary>& summaries) {
-  // Terminal fragments seen, by number; only numbers 1 .. length are ever read.
+void terminalCoverage(SpectrumRecord& r, const std::vector<LabelSummary>& summaries,
+                      const Seen& seen) {
   const int length = r.length;
-  std::vector<char> nterm_seen(static_cast<size_t>(length) + 1, 0);
-  std::vector<char> cterm_seen(static_cast<size_t>(length) + 1, 0);
   double max_by = 0.0;
   for (size_t i = 0; i < r.peaks.size(); ++i) {
     const LabelSummary& l = summaries[i];
     bool by_label = false;
-    auto mark = [&](std::vector<char>& seen, long long n) {
-      if (n >= 1 && n <= length) seen[static_cast<size_t>(n)] = 1;
+    auto mark = [&](char* marks, long long n) {
+      if (n >= 1 && n <= length) marks[static_cast<size_t>(n)] = 1;
       by_label = true;
     };
-    if (l.b_prime >= 0) mark(nterm_seen, l.b_prime);
-    if (l.b > 0) mark(nterm_seen, l.b);
-    if (l.y_prime >= 0) mark(cterm_seen, l.y_prime);
-    if (l.y > 0) mark(cterm_seen, l.y);
+    if (l.b_prime >= 0) mark(seen.nterm, l.b_prime);
+    if (l.b > 0) mark(seen.nterm, l.b);
+    if (l.y_prime >= 0) mark(seen.cterm, l.y_prime);
+    if (l.y > 0) mark(seen.cterm, l.y);
     const double intensity = static_cast<double>(r.peaks[i].peak_intensity);
     if (by_label && intensity > max_by) max_by = intensity;
   }
   r.max_by_ratio = ratioTo(max_by, r.max_intensity);
 
-  std::string nterm = "\"", cterm = "\"", seq = "\"";
-  nterm.reserve(static_cast<size_t>(length) + length / 10 + 2);
-  cterm.reserve(nterm.capacity());
-  seq.reserve(nterm.capacity());
   for (int i = 1; i <= length; ++i) {
     const int j = length - i + 1;
-    const bool n_seen = nterm_seen[static_cast<size_t>(i)];
-    const bool c_seen = cterm_seen[static_cast<size_t>(j)];
-    nterm += n_seen ? '1' : '0';
-    cterm += c_seen ? '1' : '0';
+    const bool n_seen = seen.nterm[static_cast<size_t>(i)];
+    const bool c_seen = seen.cterm[static_cast<size_t>(j)];
     const bool annotated = i == 1 ? n_seen : j == 1 ? c_seen : n_seen || c_seen;
-    seq += annotated ? '1' : '0';
-    if (i % 10 == 0) {
-      nterm += ' ';
-      cterm += ' ';
-      seq += ' ';
-    }
     if (n_seen) r.nterm_count += 1;
-    if (cterm_seen[static_cast<size_t>(i)]) r.cterm_count += 1;
+    if (seen.cterm[static_cast<size_t>(i)]) r.cterm_count += 1;
     if (annotated) r.annotated_positions += 1;
     // The cleavage after residue i gives b_i and y_(L-i).
-    if (i < length && (n_seen || cterm_seen[static_cast<size_t>(length - i)]))
+    if (i < length && (n_seen || seen.cterm[static_cast<size_t>(length - i)]))
       r.cleavages_explained += 1;
   }
-  nterm += '"';
-  cterm += '"';
-  seq += '"';
-  return {std::move(nterm), std::move(cterm), std::move(seq)};
 }
 
 // The statistics as they are written into the Comment line.
 std::string commentText(const SpectrumRecord& r, const RunSettings& ctx, size_t top_count,
-                        const Coverage& coverage) {
+                        const Seen& seen) {
   const int length = r.length;
   const std::string key = toleranceKey(ctx);
   std::string text;
-  text.reserve(400 + 3 * coverage.nterm.size());
+  const size_t coverage_size = static_cast<size_t>(length) + static_cast<size_t>(length / 10) + 2;
+  text.reserve(400 + 3 * coverage_size);
   auto field = [&](const char* name, bool keyed) -> std::string& {
     text += name;
     if (keyed) text += key;
@@ -266,10 +251,22 @@ std::string commentText(const SpectrumRecord& r, const RunSettings& ctx, size_t 
     text += '/';
     count(length);
   }
-  field(" Nterm_annotated", false) += coverage.nterm;
-  field(" Cterm_annotated", false) += coverage.cterm;
-  field(" Seq_annotated", false) += coverage.seq;
-
+  // The coverage strings: a 1 or 0 per residue, a blank after every ten, in quotes.
+  const auto coverage = [&](const char* name, auto residue_seen) {
+    field(name, false) += '"';
+    for (int i = 1; i <= length; ++i) {
+      text += residue_seen(i) ? '1' : '0';
+      if (i % 10 == 0) text += ' ';
+    }
+    text += '"';
+  };
+  const auto nterm = [&](int i) { return seen.nterm[static_cast<size_t>(i)] != 0; };
+  const auto cterm = [&](int i) { return seen.cterm[static_cast<size_t>(length - i + 1)] != 0; };
+  coverage(" Nterm_annotated", nterm);
+  coverage(" Cterm_annotated", cterm);
+  coverage(" Seq_annotated", [&](int i) {
+    return i == 1 ? nterm(i) : length - i + 1 == 1 ? cterm(i) : nterm(i) || cterm(i);
+  });
   return text;
 }
 
@@ -280,8 +277,21 @@ int appendStatistics(SpectrumRecord& r, const AnnotatorContext& ctx,
   const TopPeaks top = unassignedShares(r, summaries);
   r.top_count = static_cast<int32_t>(top.size);
   topPeakShares(r, summaries, top);
-  const Coverage coverage = terminalCoverage(r, summaries);
-  std::string text = commentText(r, ctx, top.size, coverage);
+  // The marks of the b and y numbers, on the stack for any peptide the check lets through.
+  constexpr size_t kMarksOnStack = 1024;
+  const size_t slots = static_cast<size_t>(std::max(r.length, 0)) + 1;
+  std::array<char, kMarksOnStack + 1> nterm_marks, cterm_marks;
+  std::vector<char> nterm_heap, cterm_heap;
+  Seen seen{nterm_marks.data(), cterm_marks.data()};
+  if (slots > nterm_marks.size()) {
+    nterm_heap.resize(slots);
+    cterm_heap.resize(slots);
+    seen = {nterm_heap.data(), cterm_heap.data()};
+  }
+  std::fill_n(seen.nterm, slots, 0);
+  std::fill_n(seen.cterm, slots, 0);
+  terminalCoverage(r, summaries, seen);
+  std::string text = commentText(r, ctx, top.size, seen);
   if (r.comment_line_index == 0) {
     // A record without a Comment line gets one, written right after its Name line. Without
     // modifications in its Name line it was read as unmodified, and says so, so that the
