@@ -82,10 +82,17 @@ size_t readCommonPeakLine(std::string_view text, RecordLines& lines) {
   while (p < end && blank(*p)) ++p;
   p = readPlainDecimal(p, end, intensity);
   if (!p) return 0;
-  // The rest of the line, eight bytes at a time: no quote, no carriage return.
+  // The rest of the line, eight bytes at a time: no quote, no carriage return. Most lines end
+  // with the intensity.
   size_t i = static_cast<size_t>(p - begin);
   const size_t n = text.size();
   size_t length = n;  // the last line of the text, without a line feed
+  if (i < n && text[i] == '\n') {
+    peak.peak_intensity = storedIntensity(intensity);
+    peak.line_text = text.substr(0, i);
+    lines.peaks.push_back(peak);
+    return i + 1;
+  }
   if constexpr (kByteWords) {
     for (; i + 8 <= n; i += 8) {
       const uint64_t w = wordAt(begin + i);
