@@ -187,7 +187,9 @@ void forEachIonMatch(const MzOrder& order, const AnnotatorContext& ctx, uint32_t
     n += first < mz.size() && mz[first] <= window.hi ? 1 : 0;
   }
   for (uint32_t k = 0; k < n; ++k) {
-    const auto [i, first] = found[k];
+    // Named apart, not bound: a lambda below takes `i`, which clang 14 refuses of a binding.
+    const uint32_t i = found[k].first;
+    const uint32_t first = found[k].second;
     const double theoretical = mz_of(i);
     const double hi = tolerance.window(theoretical).hi;
     size_t last = first;
