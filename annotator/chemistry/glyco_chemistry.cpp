@@ -1,5 +1,6 @@
 #include "chemistry/glyco_chemistry.h"
 
+#include "chemistry/formula.h"
 #include "chemistry/loaded_tables.h"
 
 namespace velmora {
@@ -23,8 +24,12 @@ void buildGlycoChemistry(LoadedTables& ctx, GlycoChemistry& g) {
   for (const auto& [index, code] : ctx.glycan_codes) {
     (void)index;
     auto row = ctx.glycan_unit_formulas.find(code);
-    g.units.push_back({code, compositionOf(ctx, row == ctx.glycan_unit_formulas.end() ? std::string()
-                                                                                      : row->second)});
+    const bool known = row != ctx.glycan_unit_formulas.end();
+    GlycanUnit& unit = g.units.emplace_back();
+    unit.code = code;
+    unit.formula = compositionOf(ctx, known ? row->second : std::string());
+    if (known)
+      for (const auto& [symbol, n] : formulaCounts(row->second)) unit.symbols.emplace_back(symbol, n);
   }
   for (const auto& [name, formula] : ctx.mod_formulas)
     if (formula.rfind("G:", 0) == 0) g.placeholder_rows.emplace_back(name, formula);

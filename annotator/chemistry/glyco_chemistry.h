@@ -18,6 +18,9 @@ struct LoadedTables;
 struct GlycanUnit {
   std::string code;
   Composition formula;
+  // The symbols of its formula text in byte order with their counts, as a glycan's formula text
+  // sums them.
+  std::vector<std::pair<std::string, int>> symbols;
 };
 
 struct NamedComposition {

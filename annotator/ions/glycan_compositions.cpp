@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -81,14 +80,17 @@ bool withinSubcompositionLimit(const SpectrumRecord& r, Diagnostics& ctx) {
 // count written. `units` by the loaded unit's index.
 std::string glycanFormulaText(const long long* units, const LoadedTables& tables) {
   const std::vector<GlycanUnit>& loaded = tables.glyco_chemistry.units;
-  std::map<std::string, long long> counts;
+  std::vector<std::pair<std::string_view, long long>> counts;
   for (size_t u = 0; u < loaded.size(); ++u) {
     if (units[u] <= 0) continue;
-    auto row = tables.glycan_unit_formulas.find(loaded[u].code);
-    if (row == tables.glycan_unit_formulas.end()) continue;
-    for (const auto& [symbol, n] : formulaCounts(row->second))
-      counts[symbol] += n * units[u];
+    for (const std::pair<std::string, int>& symbol : loaded[u].symbols) {
+      const long long n = symbol.second * units[u];
+      auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == symbol.first; });
+      if (at == counts.end()) counts.emplace_back(symbol.first, n);
+      else at->second += n;
+    }
   }
+  std::sort(counts.begin(), counts.end());
   std::string text;
   for (const auto& [symbol, n] : counts) {
     text += symbol;
