@@ -28,23 +28,26 @@ enum class Series {
 struct ObservedIonRegister {
   int charge_rows = 0;  // charges 0 .. charge_rows - 1
   int width = 0;        // fragment numbers 0 .. length + 1
-  std::vector<int64_t> cells;
+  std::vector<int64_t> cells;     // zero but where `written` says
+  std::vector<uint32_t> written;  // the cells set since the last reset
 
+  // Only the cells set are cleared: a record sets a few of its thousands.
   void reset(int max_charge, int length) {
+    for (uint32_t k : written) cells[k] = 0;
+    written.clear();
     charge_rows = max_charge + 1;
     width = length + 2;
-    cells.assign(static_cast<size_t>(Series::kCount) * charge_rows * width, 0);
-  }
-  int64_t* cell(Series s, int z, int n) {
-    if (z < 0 || z >= charge_rows || n < 0 || n >= width) return nullptr;
-    return &cells[(static_cast<size_t>(s) * charge_rows + z) * width + n];
+    cells.resize(static_cast<size_t>(Series::kCount) * charge_rows * width);
   }
   int64_t get(Series s, int z, int n) const {
     if (z < 0 || z >= charge_rows || n < 0 || n >= width) return 0;
     return cells[(static_cast<size_t>(s) * charge_rows + z) * width + n];
   }
   void set(Series s, int z, int n, int64_t v) {
-    if (int64_t* c = cell(s, z, n)) *c = v;
+    if (z < 0 || z >= charge_rows || n < 0 || n >= width) return;
+    const size_t k = (static_cast<size_t>(s) * charge_rows + z) * width + n;
+    cells[k] = v;
+    written.push_back(static_cast<uint32_t>(k));
   }
 };
 
