@@ -27,6 +27,20 @@ uint32_t addFragment(PlainIons& ions, IonFamily family, int number, std::string_
   return static_cast<uint32_t>(ions.fragments.size() - 1);
 }
 
+// A key of a b, y or precursor stem ("b12", "y3", "p") that orders as the texts do: the
+// family's letter, then the number's digits as written, each digit d as d + 1 and a missing
+// one as 0, so that a shorter number that begins a longer one sorts first.
+uint64_t stemOrderKey(const Fragment& f) {
+  const uint64_t letter = f.family == IonFamily::kB ? 0 : f.family == IonFamily::kPrecursor ? 1 : 2;
+  char digits[8];
+  const int n = f.family == IonFamily::kPrecursor
+                    ? 0
+                    : static_cast<int>(std::to_chars(digits, digits + sizeof digits, f.number).ptr - digits);
+  uint64_t key = letter;
+  for (int i = 0; i < 6; ++i) key = key * 11 + (i < n ? static_cast<uint64_t>(digits[i] - '0' + 1) : 0);
+  return key;
+}
+
 PlainCode codeOf(IonFamily family) {
   switch (family) {
     case IonFamily::kB: return PlainCode::kB;
@@ -55,14 +69,18 @@ struct Builder : FragmentBuilder<Builder> {
 
   // The b, p and y fragments in name order, each with its highest charge.
   void parents(std::vector<int>& max_charge) {
-    ions.parents.clear();
+    // Sorted by a key in the order of the stems' texts ("b1" < "b10" < "b2" < "p" < "y1"),
+    // the fragment's place in its low bits; no two parents share a stem.
+    std::vector<uint64_t>& keys = ions.parent_keys;
+    keys.clear();
     for (uint32_t i = 0; i < ions.fragments.size(); ++i) {
-      const IonFamily f = ions.fragments[i].family;
-      if (f == IonFamily::kB || f == IonFamily::kY || f == IonFamily::kPrecursor) ions.parents.push_back(i);
+      const Fragment& f = ions.fragments[i];
+      if (f.family == IonFamily::kB || f.family == IonFamily::kY || f.family == IonFamily::kPrecursor)
+        keys.push_back(stemOrderKey(f) << 32 | i);
     }
-    std::sort(ions.parents.begin(), ions.parents.end(), [&](uint32_t a, uint32_t b) {
-      return ions.stem(ions.fragments[a]) < ions.stem(ions.fragments[b]);
-    });
+    std::sort(keys.begin(), keys.end());
+    ions.parents.resize(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) ions.parents[k] = static_cast<uint32_t>(keys[k]);
     // Charges of a fragment run from 1 without a gap; the highest is its last entry.
     max_charge.assign(ions.fragments.size(), 0);
     for (PlainCode c : {PlainCode::kPrecursor, PlainCode::kB, PlainCode::kY})

@@ -43,6 +43,7 @@ struct PlainIons {
   std::string names;  // every fragment's name stem
   std::array<std::vector<TheoreticalIon>, static_cast<size_t>(PlainCode::kCount)> codes;
   std::vector<uint32_t> parents;        // b, p and y fragments in name order
+  std::vector<uint64_t> parent_keys;    // scratch of their sorting
   std::vector<int> max_charge;          // by fragment: its highest charge
   std::vector<double> loss_by_charge, parent_mz;  // scratch of the loss ions
   std::vector<InternalPiece> pieces;    // scratch of the internal pieces

@@ -298,5 +298,24 @@ TEST_F(PlainIonsTest, NoTrackedModificationNoModificationLosses) {
     EXPECT_FALSE(isModLoss(i.kind)) << nameOf(s.ions, i.kind);
 }
 
+// The loss rows walk the b, p and y fragments in the order of their stems' texts ("b10" before
+// "b2"), strictly: no two share a stem.
+TEST_F(PlainIonsTest, ParentsInStrictNameOrder) {
+  for (const std::string sequence : {"GK", "PEPTIDEK", "ACDEFGHIKLMNPQRSTVWYACDEFGHIKLMNPQRSTVWYACDEFGHIKLMNPQRSTVWYACDEFGHIKLMNPQRSTVWYACDEFGHIKLMNPQRSTVWYACDEFGHIKR"}) {
+    build(sequence, 3);
+    const PlainIons& ions = s.ions;
+    size_t b = 0, y = 0, p = 0;
+    for (const Fragment& f : ions.fragments) {
+      b += f.family == IonFamily::kB;
+      y += f.family == IonFamily::kY;
+      p += f.family == IonFamily::kPrecursor;
+    }
+    ASSERT_EQ(ions.parents.size(), b + y + p) << sequence;
+    for (size_t k = 1; k < ions.parents.size(); ++k)
+      EXPECT_LT(ions.stem(ions.fragments[ions.parents[k - 1]]), ions.stem(ions.fragments[ions.parents[k]]))
+          << sequence;
+  }
+}
+
 }  // namespace
 }  // namespace velmora
