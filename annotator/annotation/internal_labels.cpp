@@ -48,7 +48,7 @@ void matchInternalPieces(const SpectrumRecord& r, const AnnotatorContext& ctx, c
   }
   orderMatches(matches, pieces, [&](const TheoreticalIon& a, const TheoreticalIon& b) {
     return compareNames(ions, a.kind, b.kind);
-  });
+  }, ions.match_runs);
 }
 
 }  // namespace velmora

@@ -63,7 +63,7 @@ struct PlainMatcher {
         });
     orderMatches(s.matches, ions, [&](const TheoreticalIon& a, const TheoreticalIon& b) {
       return compareNames(s.ions, a.kind, b.kind);
-    });
+    }, s.ions.match_runs);
     uint32_t decided = UINT32_MAX;
     bool accepted = false;
     for (const IonMatch& m : s.matches) {

@@ -14,6 +14,7 @@
 #include "chemistry/composition.h"
 #include "ions/ion_kind.h"
 #include "ions/modification_sites.h"
+#include "ions/walk_order.h"
 
 namespace velmora {
 
@@ -50,6 +51,7 @@ struct PlainIons {
   std::vector<uint32_t> piece_order;
   std::vector<char> first_piece;
   std::string name_scratch[2];          // names compared while sorting
+  std::vector<MatchRun> match_runs;               // scratch of orderMatches
   std::vector<Composition> residue;     // by position: residue and its modifications
   std::vector<double> residue_mass;
   double theo_precursor_mz = 0.0;

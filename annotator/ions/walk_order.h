@@ -4,6 +4,7 @@
 // (same m/z and name) the later entry stands for both.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,18 +36,44 @@ It sortWalk(It begin, It end, Mz&& mz, Entry&& entry, CompareNames&& compare_nam
   return kept;
 }
 
+// A run of matches of one ion, [begin, end), with the ion's m/z.
+struct MatchRun {
+  double mz;
+  uint32_t ion, begin, end;
+};
+
 // Orders the matches of a list of ions (`ion`: the ion's place in `ions`, which have `mz`) by
 // the walking order of their ions, each ion's matches in the order they were found. Only the
 // matches are ordered, far fewer than the ions. Of an ion entered twice only the matches of the
-// later entry with matches stand. compare_names(x, y) compares two ions' names.
+// later entry with matches stand. compare_names(x, y) compares two ions' names. `runs` is
+// scratch kept between calls: the matches arrive in runs of one ion, and the runs are ordered
+// (by their ion, then by where they stand), not the matches one by one.
 template <class Match, class Ion, class CompareNames>
-void orderMatches(std::vector<Match>& matches, const std::vector<Ion>& ions, CompareNames&& compare_names) {
-  std::stable_sort(matches.begin(), matches.end(), [&](const Match& a, const Match& b) {
-    if (a.ion == b.ion) return false;
-    const Ion& x = ions[a.ion];
-    const Ion& y = ions[b.ion];
-    return walksBefore(x.mz, a.ion, y.mz, b.ion, [&] { return compare_names(x, y); });
-  });
+void orderMatches(std::vector<Match>& matches, const std::vector<Ion>& ions, CompareNames&& compare_names,
+                  std::vector<MatchRun>& runs) {
+  runs.clear();
+  const size_t n = matches.size();
+  for (size_t i = 0; i < n;) {
+    const uint32_t ion = matches[i].ion;
+    size_t j = i + 1;
+    while (j < n && matches[j].ion == ion) ++j;
+    runs.push_back({ions[ion].mz, ion, static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
+    i = j;
+  }
+  const auto before = [&](const MatchRun& a, const MatchRun& b) {
+    if (a.mz != b.mz) return a.mz < b.mz;
+    if (a.ion == b.ion) return a.begin < b.begin;
+    return walksBefore(a.mz, a.ion, b.mz, b.ion, [&] { return compare_names(ions[a.ion], ions[b.ion]); });
+  };
+  if (!std::is_sorted(runs.begin(), runs.end(), before)) {
+    std::sort(runs.begin(), runs.end(), before);
+    // The ordered matches are copied behind the others, then moved to the front.
+    matches.reserve(2 * n);
+    for (const MatchRun& run : runs)
+      for (uint32_t k = run.begin; k < run.end; ++k) matches.push_back(matches[k]);
+    std::copy(matches.begin() + static_cast<std::ptrdiff_t>(n), matches.end(), matches.begin());
+    matches.resize(n);
+  }
   size_t kept = 0;
   for (size_t i = 0; i < matches.size();) {
     size_t j = i + 1;
