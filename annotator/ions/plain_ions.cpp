@@ -100,22 +100,32 @@ struct Builder : FragmentBuilder<Builder> {
     for (size_t row = 0; row < rows.size(); ++row)
       for (int z = 1; z <= top; ++z) loss_by_z[row * static_cast<size_t>(top + 1) + static_cast<size_t>(z)] = rows[row].mass / z;
     std::vector<double>& parent_mz = ions.parent_mz;
+    // Room for every ion first (one per parent, row and charge at most), written in place, the
+    // rest cut off at the end.
+    std::vector<TheoreticalIon>& out = ions.code(code);
+    size_t bound = 0;
+    for (uint32_t p : ions.parents) bound += static_cast<size_t>(std::max(max_charge[p], 0));
+    const size_t start = out.size();
+    out.resize(start + bound * rows.size());
+    TheoreticalIon* next = out.data() + start;
     for (uint32_t p : ions.parents) {
       const Fragment& f = ions.fragments[p];
+      const int top_z = max_charge[p];
       const bool non_negative = !f.formula.hasNegative();
-      parent_mz.resize(static_cast<size_t>(max_charge[p]) + 1);
-      for (int z = 1; z <= max_charge[p]; ++z) parent_mz[static_cast<size_t>(z)] = parentMz(f, z);
+      parent_mz.resize(static_cast<size_t>(top_z) + 1);
+      for (int z = 1; z <= top_z; ++z) parent_mz[static_cast<size_t>(z)] = parentMz(f, z);
       for (uint16_t row = 0; row < rows.size(); ++row) {
         const LossRow& loss = rows[row];
         const double* by_z = &loss_by_z[row * static_cast<size_t>(top + 1)];
         const SumSign sign = lossSign(f.formula, non_negative, loss, 1, chem.hydrogen);
-        for (int z = 1; z <= max_charge[p]; ++z) {
+        for (int z = 1; z <= top_z; ++z) {
           if (sign.negativeWith(chargeH(z))) continue;
-          enter(code, by_z[z] + parent_mz[static_cast<size_t>(z)],
-                IonKind{{f.family, kind, 0, 0, row}, static_cast<int16_t>(z), p});
+          *next++ = {by_z[z] + parent_mz[static_cast<size_t>(z)],
+                     IonKind{{f.family, kind, 0, 0, row}, static_cast<int16_t>(z), p}};
         }
       }
     }
+    out.resize(static_cast<size_t>(next - out.data()));
   }
 
   // Ions that lost the modification group j = 1 .. n times (n: every site for the precursor up
