@@ -32,13 +32,22 @@ bool mayFindIsotopePeak(const MzOrder& peaks, const AnnotatorContext& ctx, doubl
   const FirstIsotopeShifts& shifts = ctx.tables().first_isotope;
   const int known = std::min(formula.width, symbols.known_count);
   double mass = 0.0;
-  ShiftRange range;
+  uint64_t atoms = 0;  // the symbols with a positive count
   for (uint64_t bits = formula.present_mask; bits != 0; bits &= bits - 1) {
     const int id = std::countr_zero(bits);
     const int32_t count = formula.counts[static_cast<size_t>(id)];
     if (count < 0) return false;  // no envelope to search
     if (id < known) mass += count * symbols.mass[static_cast<size_t>(id)];
-    if (count > 0) shifts.include(static_cast<size_t>(id), range);
+    atoms |= uint64_t{count > 0} << id;
+  }
+  // The shifts of those elements, as include() takes them one by one in increasing id.
+  ShiftRange range;
+  range.bounded = (atoms & shifts.unbounded_mask) == 0;
+  for (uint64_t bits = atoms & shifts.plus_one_mask; bits != 0; bits &= bits - 1) {
+    const double shift = shifts.shift[static_cast<size_t>(std::countr_zero(bits))];
+    range.low = range.any ? std::min(range.low, shift) : shift;
+    range.high = range.any ? std::max(range.high, shift) : shift;
+    range.any = true;
   }
   const double mono_mz = (mass - z * electron_mass_signed) / z;
   // The search begins above the entry the reference stands for: entry 0 only when it lies
