@@ -15,15 +15,10 @@ namespace {
 
 uint32_t addFragment(PlainIons& ions, IonFamily family, int number, std::string_view stem,
                      const Composition& formula, double mass) {
-  Fragment f;
-  f.family = family;
-  f.number = static_cast<int16_t>(number);
-  f.name_at = static_cast<uint32_t>(ions.names.size());
-  f.name_size = static_cast<uint16_t>(stem.size());
+  // Made in place: a fragment is mostly its formula, copied once.
+  ions.fragments.emplace_back(family, static_cast<int16_t>(number), static_cast<uint32_t>(ions.names.size()),
+                              static_cast<uint16_t>(stem.size()), formula, mass);
   ions.names += stem;
-  f.formula = formula;
-  f.mass = mass;
-  ions.fragments.push_back(f);
   return static_cast<uint32_t>(ions.fragments.size() - 1);
 }
 
