@@ -113,11 +113,18 @@ struct Builder : FragmentBuilder<Builder> {
         const LossRow& loss = rows[row];
         const double* by_z = &loss_by_z[row * static_cast<size_t>(top + 1)];
         const SumSign sign = lossSign(f.formula, non_negative, loss, 1, chem.hydrogen);
-        for (int z = 1; z <= top_z; ++z) {
-          if (sign.negativeWith(chargeH(z))) continue;
+        // The charge hydrogens only add (subtract in negative mode) with the charge: when the
+        // charge that holds the fewest keeps every count, every charge does.
+        const auto put = [&](int z) {
           *next++ = {by_z[z] + parent_mz[static_cast<size_t>(z)],
                      IonKind{{f.family, kind, 0, 0, row}, static_cast<int16_t>(z), p}};
+        };
+        if (top_z >= 1 && !sign.negativeWith(chargeH(negative ? top_z : 1))) {
+          for (int z = 1; z <= top_z; ++z) put(z);
+          continue;
         }
+        for (int z = 1; z <= top_z; ++z)
+          if (!sign.negativeWith(chargeH(z))) put(z);
       }
     }
     out.resize(static_cast<size_t>(next - out.data()));

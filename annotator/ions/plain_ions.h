@@ -38,6 +38,13 @@ struct InternalPiece {
   bool by_position;
 };
 
+// A candidate internal piece's name in short: its length and first eight letters.
+struct PieceKey {
+  uint64_t head;
+  uint32_t size;
+  uint32_t piece;
+};
+
 struct PlainIons {
   ModificationSites mods;
   std::vector<Fragment> fragments;
@@ -48,7 +55,7 @@ struct PlainIons {
   std::vector<int> max_charge;          // by fragment: its highest charge
   std::vector<double> loss_by_charge, parent_mz;  // scratch of the loss ions
   std::vector<InternalPiece> pieces;    // scratch of the internal pieces
-  std::vector<uint32_t> piece_order;
+  std::vector<PieceKey> piece_keys;     // scratch of their names' first places
   std::vector<char> first_piece;
   std::string name_scratch[2];          // names compared while sorting
   std::vector<MatchRun> match_runs;               // scratch of orderMatches

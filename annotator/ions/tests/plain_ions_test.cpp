@@ -317,5 +317,16 @@ TEST_F(PlainIonsTest, ParentsInStrictNameOrder) {
   }
 }
 
+// A piece found at several places is entered once; pieces whose first eight letters agree but
+// whose ends differ are each entered.
+TEST_F(PlainIonsTest, RepeatedPieceEnteredOnceLongNamesTellApartByTheirEnds) {
+  buildWithPieces("GPAAAAAAAAGPAAAAAAAACPAAAAAAAAGPEK");
+  std::map<std::string, int> seen;
+  for (const TheoreticalIon& i : s.ions.code(PlainCode::kInternal)) ++seen[nameOf(s.ions, i.kind)];
+  for (const auto& [name, n] : seen) EXPECT_EQ(n, 1) << name;
+  for (const char* name : {"PAAAAAAAAG", "PAAAAAAAAC", "PAAAAAAAAGP", "PAAAAAAAACP", "PAAAAAAAAGPAAAAAAAAC", "PE"})
+    EXPECT_EQ(seen.count(name), 1u) << name;
+}
+
 }  // namespace
 }  // namespace velmora
