@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <numeric>
+#include <cstring>
 
 #include "chemistry/annotator_context.h"
 #include "ions/fragment_builder.h"
@@ -258,17 +258,38 @@ void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& 
       if (by_content || by_position) pieces.push_back({i, j, by_position});
     }
   }
-  std::vector<uint32_t>& order = ions.piece_order;
-  order.resize(pieces.size());
-  std::iota(order.begin(), order.end(), 0u);
   auto name = [&](uint32_t k) {
     return marked.substr(static_cast<size_t>(pieces[k].i), static_cast<size_t>(pieces[k].j - pieces[k].i + 1));
   };
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return name(a) < name(b); });
+  // Equal names brought together by any order that keeps them apart from the others: by
+  // length, the first eight letters as one word, the rest as text; each name's first piece
+  // then leads its run.
+  std::vector<PieceKey>& keys = ions.piece_keys;
+  keys.clear();
+  for (uint32_t k = 0; k < pieces.size(); ++k) {
+    const std::string_view text = name(k);
+    uint64_t head = 0;
+    std::memcpy(&head, text.data(), std::min<size_t>(text.size(), sizeof head));
+    keys.push_back({head, static_cast<uint32_t>(text.size()), k});
+  }
+  const auto same_tail = [&](const PieceKey& a, const PieceKey& b) {
+    return a.size <= sizeof(uint64_t) || name(a.piece).substr(sizeof(uint64_t)) == name(b.piece).substr(sizeof(uint64_t));
+  };
+  std::sort(keys.begin(), keys.end(), [&](const PieceKey& a, const PieceKey& b) {
+    if (a.size != b.size) return a.size < b.size;
+    if (a.head != b.head) return a.head < b.head;
+    if (a.size > sizeof(uint64_t))
+      if (const int c = name(a.piece).substr(sizeof(uint64_t)).compare(name(b.piece).substr(sizeof(uint64_t))); c != 0)
+        return c < 0;
+    return a.piece < b.piece;
+  });
   std::vector<char>& first = ions.first_piece;
   first.assign(pieces.size(), 0);
-  for (size_t k = 0; k < order.size(); ++k)
-    if (k == 0 || name(order[k]) != name(order[k - 1])) first[order[k]] = 1;
+  for (size_t t = 0; t < keys.size(); ++t) {
+    const PieceKey& k = keys[t];
+    if (t == 0 || k.size != keys[t - 1].size || k.head != keys[t - 1].head || !same_tail(k, keys[t - 1]))
+      first[k.piece] = 1;
+  }
 
   std::string stem;
   for (uint32_t k = 0; k < pieces.size(); ++k) {
