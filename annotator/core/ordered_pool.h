@@ -163,9 +163,18 @@ bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work
     failures[slot] = failure;
     done[slot] = 1;
   };
+  // A worker that finds no batch waiting looks again for a while before it sleeps: the next one
+  // mostly comes within microseconds, and waking a sleeping thread costs more (its core is
+  // interrupted, the thread switched in): 1.8 ms of 98 at eight threads on synth20k.
+  constexpr int kLooksBeforeSleeping = 200;
   auto serve = [&](size_t w) {
     std::unique_lock lock(mutex);
     while (true) {
+      for (int look = 0; look < kLooksBeforeSleeping && !stopping && queued.empty(); ++look) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+      }
       work_ready.wait(lock, [&] { return stopping || !queued.empty(); });
       if (stopping) return;
       doNext(lock, w);
