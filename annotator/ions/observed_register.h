@@ -28,16 +28,18 @@ enum class Series {
 struct ObservedIonRegister {
   int charge_rows = 0;  // charges 0 .. charge_rows - 1
   int width = 0;        // fragment numbers 0 .. length + 1
-  std::vector<int64_t> cells;     // zero but where `written` says
+  std::vector<int64_t> cells;     // zero but where `written` says; never shrunk
   std::vector<uint32_t> written;  // the cells set since the last reset
 
-  // Only the cells set are cleared: a record sets a few of its thousands.
+  // Only the cells set are cleared: a record sets a few of its thousands. The cells only grow,
+  // so that a larger record after a smaller one need not zero them again.
   void reset(int max_charge, int length) {
     for (uint32_t k : written) cells[k] = 0;
     written.clear();
     charge_rows = max_charge + 1;
     width = length + 2;
-    cells.resize(static_cast<size_t>(Series::kCount) * charge_rows * width);
+    const size_t used = static_cast<size_t>(Series::kCount) * charge_rows * width;
+    if (cells.size() < used) cells.resize(used);
   }
   int64_t get(Series s, int z, int n) const {
     if (z < 0 || z >= charge_rows || n < 0 || n >= width) return 0;

@@ -178,8 +178,11 @@ TEST(ObservedRegisterReset, ClearsEveryCellSetBeforeAcrossShapes) {
   const int shapes[][2] = {{3, 12}, {1, 5}, {4, 30}, {2, 8}, {4, 30}, {1, 2}};
   for (const auto& shape : shapes) {
     reg.reset(shape[0], shape[1]);
-    ASSERT_EQ(reg.cells.size(), static_cast<size_t>(Series::kCount) * (shape[0] + 1) * (shape[1] + 2));
+    ASSERT_GE(reg.cells.size(), static_cast<size_t>(Series::kCount) * (shape[0] + 1) * (shape[1] + 2));
     for (int64_t c : reg.cells) ASSERT_EQ(c, 0);
+    for (int s = 0; s < static_cast<int>(Series::kCount); ++s)
+      for (int z = 0; z <= shape[0]; ++z)
+        for (int n = 0; n <= shape[1] + 1; ++n) ASSERT_EQ(reg.get(static_cast<Series>(s), z, n), 0);
     for (int s = 0; s < static_cast<int>(Series::kCount); s += 5)
       for (int z = 0; z <= shape[0] + 1; ++z)
         for (int n = -1; n <= shape[1] + 2; n += 3) reg.set(static_cast<Series>(s), z, n, 7);
