@@ -264,7 +264,7 @@ bool runInOrder(size_t workers, size_t in_flight, Produce&& produce, Work&& work
         }
       }
       work_ready.notify_all();
-      waitFor([&] { return std::all_of(done.begin(), done.end(), [](char d) { return d != 0; }); });
+      waitFor([&] { return std::none_of(done.cbegin(), done.cend(), [](char d) { return d == 0; }); });
     }
   } catch (...) {
     failure = std::current_exception();
