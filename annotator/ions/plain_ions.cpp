@@ -292,16 +292,26 @@ void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& 
   }
 
   std::string stem;
+  // The pieces of one first residue come by growing last residue: each extends the sums of the
+  // one before (adding the same residues in the same order), a new first residue starts anew.
+  Composition formula;
+  double mass = 0.0;
+  int sum_i = -1, sum_j = -1;
   for (uint32_t k = 0; k < pieces.size(); ++k) {
     if (!first[k]) continue;
     const InternalPiece& piece = pieces[k];
-    Composition formula;
-    formula.add(chem.hydrogen, r.charge_sign == '-' ? -1 : 1);
-    double mass = s * ctx.hydrogen_mass;
-    for (int j = piece.i; j <= piece.j; ++j) {
+    if (piece.i != sum_i || piece.j < sum_j) {
+      formula = Composition{};
+      formula.add(chem.hydrogen, r.charge_sign == '-' ? -1 : 1);
+      mass = s * ctx.hydrogen_mass;
+      sum_i = piece.i;
+      sum_j = piece.i - 1;
+    }
+    for (int j = sum_j + 1; j <= piece.j; ++j) {
       formula += ions.residue[static_cast<size_t>(j)];
       mass += ions.residue_mass[static_cast<size_t>(j)];
     }
+    sum_j = piece.j;
     auto enter = [&](std::string_view text, const Composition& f, double mz) {
       const uint32_t fragment = addFragment(ions, IonFamily::kInternal, 0, text, f, 0.0);
       ions.code(PlainCode::kInternal).push_back({mz, IonKind{{IonFamily::kInternal, LossKind::kNone, 0, 0, 0}, 1, fragment}});
