@@ -1,6 +1,8 @@
 #include "ions/plain_ions.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -103,23 +105,49 @@ struct Builder : FragmentBuilder<Builder> {
     const size_t start = out.size();
     out.resize(start + bound * rows.size());
     TheoreticalIon* next = out.data() + start;
+    // The most any row takes of each atom it removes, and of hydrogen: a parent holding that
+    // much keeps every count under every row.
+    std::array<int64_t, kMaxSymbols> most_taken{};
+    uint64_t taken = 0;
+    int64_t least_hydrogen = 0;
+    for (const LossRow& loss : rows) {
+      for (int i : loss.removes)
+        if (i != chem.hydrogen) {
+          const auto at = static_cast<size_t>(i);
+          most_taken[at] = std::max<int64_t>(most_taken[at], -int64_t{loss.formula.counts[at]});
+          taken |= uint64_t{1} << i;
+        }
+      if (chem.hydrogen >= 0)
+        least_hydrogen = std::min<int64_t>(least_hydrogen, loss.formula.counts[static_cast<size_t>(chem.hydrogen)]);
+    }
     for (uint32_t p : ions.parents) {
       const Fragment& f = ions.fragments[p];
       const int top_z = max_charge[p];
       const bool non_negative = !f.formula.hasNegative();
       parent_mz.resize(static_cast<size_t>(top_z) + 1);
       for (int z = 1; z <= top_z; ++z) parent_mz[static_cast<size_t>(z)] = parentMz(f, z);
+      // The charge that holds the fewest hydrogens: the charge hydrogens only add (subtract in
+      // negative mode) with the charge, so when it keeps every count, every charge does.
+      const int fewest_h = chargeH(negative ? top_z : 1);
+      bool keeps_all = non_negative && top_z >= 1 &&
+                       (chem.hydrogen < 0 ||
+                        f.formula.counts[static_cast<size_t>(chem.hydrogen)] + least_hydrogen + fewest_h >= 0);
+      for (uint64_t m = taken; keeps_all && m != 0; m &= m - 1) {
+        const auto at = static_cast<size_t>(std::countr_zero(m));
+        keeps_all = f.formula.counts[at] >= most_taken[at];
+      }
       for (uint16_t row = 0; row < rows.size(); ++row) {
-        const LossRow& loss = rows[row];
         const double* by_z = &loss_by_z[row * static_cast<size_t>(top + 1)];
-        const SumSign sign = lossSign(f.formula, non_negative, loss, 1, chem.hydrogen);
-        // The charge hydrogens only add (subtract in negative mode) with the charge: when the
-        // charge that holds the fewest keeps every count, every charge does.
         const auto put = [&](int z) {
           *next++ = {by_z[z] + parent_mz[static_cast<size_t>(z)],
                      IonKind{{f.family, kind, 0, 0, row}, static_cast<int16_t>(z), p}};
         };
-        if (top_z >= 1 && !sign.negativeWith(chargeH(negative ? top_z : 1))) {
+        if (keeps_all) {
+          for (int z = 1; z <= top_z; ++z) put(z);
+          continue;
+        }
+        const SumSign sign = lossSign(f.formula, non_negative, rows[row], 1, chem.hydrogen);
+        if (top_z >= 1 && !sign.negativeWith(fewest_h)) {
           for (int z = 1; z <= top_z; ++z) put(z);
           continue;
         }

@@ -328,5 +328,18 @@ TEST_F(PlainIonsTest, RepeatedPieceEnteredOnceLongNamesTellApartByTheirEnds) {
     EXPECT_EQ(seen.count(name), 1u) << name;
 }
 
+// A table loss removing more atoms than a parent holds makes no ion of that parent: three
+// sulfurs are lost only from the fragments holding three cysteines.
+TEST_F(PlainIonsTest, TableLossOnlyFromParentsHoldingItsAtoms) {
+  auto tables = std::make_shared<LoadedTables>(ctx.tables());
+  tables->single_loss_labels["S-3"] = "-S3";
+  tables->chemistry = Chemistry{};
+  buildChemistry(*tables, tables->chemistry);
+  ctx.loaded = tables;
+  build("CCCK", 2);
+  EXPECT_EQ(losses("-S3"), (std::map<std::string, std::set<int>>{{"b3-S3", {1}}, {"p-S3", {1, 2}}}));
+  EXPECT_EQ(ctx.log, "");
+}
+
 }  // namespace
 }  // namespace velmora
