@@ -83,6 +83,19 @@ struct Builder : FragmentBuilder<Builder> {
     for (PlainCode c : {PlainCode::kPrecursor, PlainCode::kB, PlainCode::kY})
       for (const TheoreticalIon& ion : ions.code(c))
         max_charge[ion.kind.fragment] = std::max<int>(max_charge[ion.kind.fragment], ion.kind.charge);
+    // What both loss tables read of every parent, made once: its m/z at each of its charges
+    // and whether it holds no negative count.
+    int stride = 1;
+    for (uint32_t p : ions.parents) stride = std::max(stride, max_charge[p] + 1);
+    ions.parent_stride = stride;
+    ions.parent_mz.resize(ions.parents.size() * static_cast<size_t>(stride));
+    ions.parent_non_negative.resize(ions.parents.size());
+    for (size_t q = 0; q < ions.parents.size(); ++q) {
+      const Fragment& f = ions.fragments[ions.parents[q]];
+      double* mz = &ions.parent_mz[q * static_cast<size_t>(stride)];
+      for (int z = 1; z <= max_charge[ions.parents[q]]; ++z) mz[z] = parentMz(f, z);
+      ions.parent_non_negative[q] = !f.formula.hasNegative();
+    }
   }
 
   double parentMz(const Fragment& f, int z) const { return fragmentMz(f.mass, z); }
@@ -96,7 +109,6 @@ struct Builder : FragmentBuilder<Builder> {
     loss_by_z.assign(rows.size() * static_cast<size_t>(top + 1), 0.0);
     for (size_t row = 0; row < rows.size(); ++row)
       for (int z = 1; z <= top; ++z) loss_by_z[row * static_cast<size_t>(top + 1) + static_cast<size_t>(z)] = rows[row].mass / z;
-    std::vector<double>& parent_mz = ions.parent_mz;
     // Room for every ion first (one per parent, row and charge at most), written in place, the
     // rest cut off at the end.
     std::vector<TheoreticalIon>& out = ions.code(code);
@@ -120,12 +132,12 @@ struct Builder : FragmentBuilder<Builder> {
       if (chem.hydrogen >= 0)
         least_hydrogen = std::min<int64_t>(least_hydrogen, loss.formula.counts[static_cast<size_t>(chem.hydrogen)]);
     }
-    for (uint32_t p : ions.parents) {
+    for (size_t q = 0; q < ions.parents.size(); ++q) {
+      const uint32_t p = ions.parents[q];
       const Fragment& f = ions.fragments[p];
       const int top_z = max_charge[p];
-      const bool non_negative = !f.formula.hasNegative();
-      parent_mz.resize(static_cast<size_t>(top_z) + 1);
-      for (int z = 1; z <= top_z; ++z) parent_mz[static_cast<size_t>(z)] = parentMz(f, z);
+      const bool non_negative = ions.parent_non_negative[q] != 0;
+      const double* parent_mz = &ions.parent_mz[q * static_cast<size_t>(ions.parent_stride)];
       // The charge that holds the fewest hydrogens: the charge hydrogens only add (subtract in
       // negative mode) with the charge, so when it keeps every count, every charge does.
       const int fewest_h = chargeH(negative ? top_z : 1);
@@ -139,7 +151,7 @@ struct Builder : FragmentBuilder<Builder> {
       for (uint16_t row = 0; row < rows.size(); ++row) {
         const double* by_z = &loss_by_z[row * static_cast<size_t>(top + 1)];
         const auto put = [&](int z) {
-          *next++ = {by_z[z] + parent_mz[static_cast<size_t>(z)],
+          *next++ = {by_z[z] + parent_mz[z],
                      IonKind{{f.family, kind, 0, 0, row}, static_cast<int16_t>(z), p}};
         };
         if (keeps_all) {

@@ -53,7 +53,10 @@ struct PlainIons {
   std::vector<uint32_t> parents;        // b, p and y fragments in name order
   std::vector<uint64_t> parent_keys;    // scratch of their sorting
   std::vector<int> max_charge;          // by fragment: its highest charge
-  std::vector<double> loss_by_charge, parent_mz;  // scratch of the loss ions
+  std::vector<double> loss_by_charge;   // scratch of the loss ions
+  std::vector<double> parent_mz;        // by parent (in `parents` order) and charge
+  std::vector<char> parent_non_negative;
+  int parent_stride = 1;                // charges a parent's row of parent_mz holds
   std::vector<InternalPiece> pieces;    // scratch of the internal pieces
   std::vector<PieceKey> piece_keys;     // scratch of their names' first places
   std::vector<char> first_piece;
