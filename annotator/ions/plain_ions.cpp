@@ -33,9 +33,10 @@ uint64_t stemOrderKey(const Fragment& f) {
   const int n = f.family == IonFamily::kPrecursor
                     ? 0
                     : static_cast<int>(std::to_chars(digits, digits + sizeof digits, f.number).ptr - digits);
+  static constexpr uint64_t kPowersOf11[] = {1, 11, 121, 1331, 14641, 161051, 1771561};
   uint64_t key = letter;
-  for (int i = 0; i < 6; ++i) key = key * 11 + (i < n ? static_cast<uint64_t>(digits[i] - '0' + 1) : 0);
-  return key;
+  for (int i = 0; i < n; ++i) key = key * 11 + static_cast<uint64_t>(digits[i] - '0' + 1);
+  return key * kPowersOf11[6 - n];  // the missing digits, up to six
 }
 
 PlainCode codeOf(IonFamily family) {
