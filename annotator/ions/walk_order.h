@@ -51,13 +51,16 @@ struct MatchRun {
 template <class Match, class Ion, class CompareNames>
 void orderMatches(std::vector<Match>& matches, const std::vector<Ion>& ions, CompareNames&& compare_names,
                   std::vector<MatchRun>& runs) {
-  runs.clear();
+  // The runs' scratch only grows: a run is written in place, no push per run.
   const size_t n = matches.size();
+  if (runs.size() < n) runs.resize(n);
+  const auto first_run = runs.begin();
+  auto last_run = first_run;
   for (size_t i = 0; i < n;) {
     const uint32_t ion = matches[i].ion;
     size_t j = i + 1;
     while (j < n && matches[j].ion == ion) ++j;
-    runs.push_back({ions[ion].mz, ion, static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
+    *last_run++ = {ions[ion].mz, ion, static_cast<uint32_t>(i), static_cast<uint32_t>(j)};
     i = j;
   }
   const auto before = [&](const MatchRun& a, const MatchRun& b) {
@@ -65,12 +68,12 @@ void orderMatches(std::vector<Match>& matches, const std::vector<Ion>& ions, Com
     if (a.ion == b.ion) return a.begin < b.begin;
     return walksBefore(a.mz, a.ion, b.mz, b.ion, [&] { return compare_names(ions[a.ion], ions[b.ion]); });
   };
-  if (!std::is_sorted(runs.begin(), runs.end(), before)) {
-    std::sort(runs.begin(), runs.end(), before);
+  if (!std::is_sorted(first_run, last_run, before)) {
+    std::sort(first_run, last_run, before);
     // The ordered matches are copied behind the others, then moved to the front.
     matches.reserve(2 * n);
-    for (const MatchRun& run : runs)
-      for (uint32_t k = run.begin; k < run.end; ++k) matches.push_back(matches[k]);
+    for (auto run = first_run; run != last_run; ++run)
+      for (uint32_t k = run->begin; k < run->end; ++k) matches.push_back(matches[k]);
     std::copy(matches.begin() + static_cast<std::ptrdiff_t>(n), matches.end(), matches.begin());
     matches.resize(n);
   }
