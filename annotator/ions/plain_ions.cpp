@@ -285,19 +285,19 @@ void addPlainInternalFragments(const SpectrumRecord& r, const AnnotatorContext& 
   // kept.
   std::vector<InternalPiece>& pieces = ions.pieces;
   pieces.clear();
+  // A piece is admitted by its content when it begins with proline or precedes one, a piece of
+  // two also when it holds glutamate or two basic residues; a piece of two near the C-terminus
+  // of a tryptic peptide by its position.
+  const std::string_view sequence = r.sequence;
   for (int i = 1; i <= length - 3; ++i) {
-    int basic = 0;
-    for (int j = i; j <= length - 2; ++j) {
-      if (isBasicResidue(r.sequence[static_cast<size_t>(j)])) ++basic;
-      if (j == i) continue;  // a piece has two residues at least
-      const std::string_view piece = marked.substr(static_cast<size_t>(i), static_cast<size_t>(j - i + 1));
-      const bool two = piece.size() == 2;
-      const bool by_content = piece[0] == 'P' || r.sequence[static_cast<size_t>(j + 1)] == 'P' ||
-                              (two && piece.find('E') != std::string_view::npos) ||
-                              (two && basic > 1);
-      const bool by_position = !by_content && tryptic && two && length - i <= 6;
-      if (by_content || by_position) pieces.push_back({i, j, by_position});
-    }
+    const auto at = static_cast<size_t>(i);
+    const bool proline_led = marked[at] == 'P';
+    const bool by_content = proline_led || sequence[at + 2] == 'P' || marked[at] == 'E' || marked[at + 1] == 'E' ||
+                            (isBasicResidue(sequence[at]) && isBasicResidue(sequence[at + 1]));
+    const bool by_position = !by_content && tryptic && length - i <= 6;
+    if (by_content || by_position) pieces.push_back({i, i + 1, by_position});
+    for (int j = i + 2; j <= length - 2; ++j)
+      if (proline_led || sequence[static_cast<size_t>(j + 1)] == 'P') pieces.push_back({i, j, false});
   }
   auto name = [&](uint32_t k) {
     return marked.substr(static_cast<size_t>(pieces[k].i), static_cast<size_t>(pieces[k].j - pieces[k].i + 1));
