@@ -541,15 +541,26 @@ struct Builder : FragmentBuilder<Builder> {
     const GlycoName parent = g.names[p];
     const uint32_t name = lossName(p, kind, row, 0, 0, flags);
     const SumSign sign = lossSign(g.formulas[parent.formula], non_negative, loss, 1, g.hydrogen);
+    // The new name's ions follow one another: entered in one run, counted once at its end.
+    const uint32_t first = static_cast<uint32_t>(g.ions.size());
+    g.ions.reserve(first + parent.ion_count);
     for (uint32_t k = 0; k < parent.ion_count; ++k) {
       const GlycoIon pi = g.ions[parent.first_ion + k];
       if (sign.negativeWith(chargeH(pi.charge))) continue;
-      ion(name, loss.mass / pi.charge + pi.mz, pi.charge, code(pi.charge));
+      GlycoIon& made = g.ions.emplace_back();
+      made.mz = loss.mass / pi.charge + pi.mz;
+      made.name = name;
+      made.charge = pi.charge;
+      made.slot = static_cast<uint8_t>(slotOf(code(pi.charge)));
+      made.entry = static_cast<uint32_t>(g.ions.size() - 1);
     }
-    if (g.names[name].ion_count == 0) {
+    const uint32_t made = static_cast<uint32_t>(g.ions.size()) - first;
+    if (made == 0) {
       g.names.pop_back();
       return UINT32_MAX;
     }
+    g.names[name].first_ion = first;
+    g.names[name].ion_count = made;
     precursorFlags(name);
     return name;
   }
