@@ -686,14 +686,20 @@ void buildGlycoIons(SpectrumRecord& r, const AnnotatorContext& ctx, GlycoIons& g
 void orderWalk(GlycoIons& g, const std::vector<uint8_t>* keep) {
   std::vector<GlycoIon>& walk = g.walk;
   // The ions by slot (a counting sort), then each slot in ascending m/z and name.
+  // Few ions pass the filter: they are gathered once, so the second pass reads only them.
   g.slot_begin.fill(0);
-  for (const GlycoIon& ion : g.ions)
-    if (!keep || (*keep)[ion.entry]) ++g.slot_begin[static_cast<size_t>(ion.slot) + 1];
+  const std::vector<GlycoIon>* chosen = &g.ions;
+  if (keep) {
+    g.kept.clear();
+    for (const GlycoIon& ion : g.ions)
+      if ((*keep)[ion.entry]) g.kept.push_back(ion);
+    chosen = &g.kept;
+  }
+  for (const GlycoIon& ion : *chosen) ++g.slot_begin[static_cast<size_t>(ion.slot) + 1];
   for (size_t k = 1; k < g.slot_begin.size(); ++k) g.slot_begin[k] += g.slot_begin[k - 1];
   walk.resize(g.slot_begin.back());
   std::array<uint32_t, glyco_code::kSlots + 1> next = g.slot_begin;
-  for (const GlycoIon& ion : g.ions)
-    if (!keep || (*keep)[ion.entry]) walk[next[ion.slot]++] = ion;
+  for (const GlycoIon& ion : *chosen) walk[next[ion.slot]++] = ion;
   std::string& a = g.name_scratch[0];
   std::string& b = g.name_scratch[1];
   auto compare_names = [&](uint32_t x, uint32_t y) {

@@ -105,6 +105,7 @@ struct GlycoIons {
   std::string texts;                     // stem and part texts
   std::vector<GlycanPart> parts;
   std::vector<GlycoIon> walk;            // by slot, then ascending m/z and name (orderWalk)
+  std::vector<GlycoIon> kept;            // the ions orderWalk's filter let through, made order
   std::array<uint32_t, glyco_code::kSlots + 1> slot_begin{};
   std::vector<Composition> residue;      // by position: residue and its modifications
   std::vector<double> residue_mass;
