@@ -233,7 +233,7 @@ struct Builder : FragmentBuilder<Builder> {
   void oxonium() {
     const int abs = r.abs_charge;
     for (uint32_t p = 0; p < g.parts.size(); ++p) {
-      const GlycanPart part = g.parts[p];
+      const GlycanPart& part = g.parts[p];  // the parts stay as they are while names are made
       const uint32_t base = oxoniumStem(p, kBare, part.formula, "");
       for (int z = 1; z <= abs; ++z)
         glycanIon(base, at(part.formula, z), z, z == 1 ? glyco_code::kOxonium : glyco_code::kConditionalFragment);
@@ -389,8 +389,10 @@ struct Builder : FragmentBuilder<Builder> {
 
   // The whole name of a precursor-family name, for the two flags the register reads.
   void precursorFlags(uint32_t id) {
+    if (g.names[id].family == IonFamily::kPrecursor) precursorName(id);
+  }
+  void precursorName(uint32_t id) {
     GlycoName& n = g.names[id];
-    if (n.family != IonFamily::kPrecursor) return;
     scratch.clear();
     g.appendName(scratch, id);
     n.precursor_water = has(scratch, "p-H2O");
