@@ -75,6 +75,28 @@ void appendYIonName(std::string& out, const GlycoChemistry& gc, std::string_view
 
 namespace {
 
+// One copy of a formula for all its charges: at(z) is the formula with the charge's hydrogens,
+// written over the last charge's (the same counts, symbols and width as a fresh copy each time).
+class Charged {
+ public:
+  Charged(const Composition& c, int hydrogen, bool negative) : f_(c), h_(hydrogen), negative_(negative) {
+    if (h_ >= 0) {
+      base_ = c.counts[h_];
+      f_.add(h_, 0);
+    }
+  }
+  const Composition& at(int z) {
+    if (h_ >= 0) f_.counts[h_] = base_ + (negative_ ? -z : z);
+    return f_;
+  }
+
+ private:
+  Composition f_;
+  int h_;
+  bool negative_;
+  int32_t base_ = 0;
+};
+
 struct Builder : FragmentBuilder<Builder> {
   GlycoIons& g;
   const GlycoChemistry& gc;
@@ -85,11 +107,7 @@ struct Builder : FragmentBuilder<Builder> {
   Builder(SpectrumRecord& record, const LoadedTables& t, GlycoIons& ions)
       : FragmentBuilder(record, t, ions.mods), g(ions), gc(t.glyco_chemistry) {}
 
-  Composition at(const Composition& c, int z) const {
-    Composition f = c;
-    if (g.hydrogen >= 0) f.add(g.hydrogen, g.negative ? -z : z);
-    return f;
-  }
+  Charged charged(const Composition& c) const { return Charged(c, g.hydrogen, g.negative); }
   double formulaMz(const Composition& f, int z) const {
     return (compositionMass(f, tables.symbols) - z * r.electron_mass_signed) / z;
   }
@@ -235,8 +253,9 @@ struct Builder : FragmentBuilder<Builder> {
     for (uint32_t p = 0; p < g.parts.size(); ++p) {
       const GlycanPart& part = g.parts[p];  // the parts stay as they are while names are made
       const uint32_t base = oxoniumStem(p, kBare, part.formula, "");
+      Charged bare = charged(part.formula);
       for (int z = 1; z <= abs; ++z)
-        glycanIon(base, at(part.formula, z), z, z == 1 ? glyco_code::kOxonium : glyco_code::kConditionalFragment);
+        glycanIon(base, bare.at(z), z, z == 1 ? glyco_code::kOxonium : glyco_code::kConditionalFragment);
       const std::vector<NamedComposition>* rings =
           part.hexnac_only ? &gc.hexnac_ring_losses : part.sialic_only ? &gc.sialic_ring_losses : nullptr;
       if (rings)
@@ -248,9 +267,9 @@ struct Builder : FragmentBuilder<Builder> {
           g.names[name].row = row;
           g.names[name].flags = loss.flags;
           g.names[name].parent = static_cast<int32_t>(base);
-          const Composition& f = g.formulas[g.names[name].formula];
+          Charged f = charged(g.formulas[g.names[name].formula]);
           for (int z = 1; z <= abs; ++z)
-            glycanIon(name, at(f, z), z,
+            glycanIon(name, f.at(z), z,
                       z == 1 ? glyco_code::kFirstLoss + glyco_code::kOxonium : glyco_code::kConditionalFragment);
         }
       if (!part.small) continue;
@@ -258,13 +277,14 @@ struct Builder : FragmentBuilder<Builder> {
       g.names[one].flags = kWaterText;
       g.names[one].parent = static_cast<int32_t>(base);
       g.names[base].water_loss = static_cast<int32_t>(one);
-      for (int z = 1; z <= abs; ++z)
-        glycanIon(one, at(g.formulas[g.names[one].formula], z), z, glyco_code::kFirstLoss + glyco_code::kOxonium);
+      Charged f_one = charged(g.formulas[g.names[one].formula]);
+      for (int z = 1; z <= abs; ++z) glycanIon(one, f_one.at(z), z, glyco_code::kFirstLoss + glyco_code::kOxonium);
       const uint32_t two = oxoniumStem(p, kTwoWaters, g.formulas[g.names[one].formula] + chem.minus_water, "-2H2O");
       g.names[two].flags = kTwoWaterText;
       g.names[two].parent = static_cast<int32_t>(base);
+      Charged f_two = charged(g.formulas[g.names[two].formula]);
       for (int z = 1; z <= abs; ++z)
-        glycanIon(two, at(g.formulas[g.names[two].formula], z), z,
+        glycanIon(two, f_two.at(z), z,
                   z == 1 ? glyco_code::kFurtherLoss + glyco_code::kOxonium : glyco_code::kConditionalFragment);
     }
   }
@@ -279,11 +299,12 @@ struct Builder : FragmentBuilder<Builder> {
     const int abs = r.abs_charge;
     std::vector<bool>& exists = y0_exists;
     exists.assign(static_cast<size_t>(abs + 1), false);
-    for (int z = 1; z <= abs; ++z) exists[static_cast<size_t>(z)] = !at(y0, z).hasNegative();
+    Charged y0_at = charged(y0);
+    for (int z = 1; z <= abs; ++z) exists[static_cast<size_t>(z)] = !y0_at.at(z).hasNegative();
     auto make = [&](uint32_t name, int code) {
-      const Composition& f = g.formulas[g.names[name].formula];
+      Charged f = charged(g.formulas[g.names[name].formula]);
       for (int z = 1; z <= abs; ++z)
-        if (exists[static_cast<size_t>(z)]) glycanIon(name, at(f, z), z, code);
+        if (exists[static_cast<size_t>(z)]) glycanIon(name, f.at(z), z, code);
     };
     const uint32_t y0_name = stem(IonFamily::kYIon, addFormula(y0), "Y0");
     make(y0_name, glyco_code::kY);
@@ -357,31 +378,35 @@ struct Builder : FragmentBuilder<Builder> {
       const uint32_t first = parent.first_ion;
       const uint32_t count = parent.ion_count;
       pass.assign(count, 0);
+      Charged stripped_at = charged(stripped);
+      Charged cross_at = charged(g.formulas[g.names[cross].formula]);
       for (uint32_t k = 0; k < count; ++k) {
         const int z = g.ions[first + k].charge;
-        if (at(stripped, z).hasNegative()) continue;
-        pass[k] = at(g.formulas[g.names[cross].formula], z).hasNegative() ? 1 : 2;
+        if (stripped_at.at(z).hasNegative()) continue;
+        pass[k] = cross_at.at(z).hasNegative() ? 1 : 2;
       }
       for (uint32_t k = 0; k < count; ++k) {
         const int z = g.ions[first + k].charge;
-        if (pass[k] >= 1) glycanIon(bare, at(stripped, z), z, glyco_code::kPrimed);
+        if (pass[k] >= 1) glycanIon(bare, stripped_at.at(z), z, glyco_code::kPrimed);
       }
       const int cross_code = b ? glyco_code::kFurtherLoss + glyco_code::kPrimed
                                : glyco_code::kFirstLoss + glyco_code::kPrimed;
       for (uint32_t k = 0; k < count; ++k) {
         const int z = g.ions[first + k].charge;
         if (pass[k] == 2)
-          glycanIon(cross, at(g.formulas[g.names[cross].formula], z), z,
+          glycanIon(cross, cross_at.at(z), z,
                     z == 1 ? glyco_code::kFirstLoss + glyco_code::kPrimed : cross_code);
       }
-      for (int j = 0; j < hexnacs; ++j)
+      for (int j = 0; j < hexnacs; ++j) {
+        Charged with_at = charged(g.formulas[g.names[with[j]].formula]);
         for (uint32_t k = 0; k < count; ++k) {
           const int z = g.ions[first + k].charge;
           if (pass[k] == 2)
-            glycanIon(with[j], at(g.formulas[g.names[with[j]].formula], z), z,
+            glycanIon(with[j], with_at.at(z), z,
                       z == 1 ? glyco_code::kFirstLoss + glyco_code::kPrimed
                              : glyco_code::kFurtherLoss + glyco_code::kPrimed);
         }
+      }
     }
   }
   std::vector<uint8_t> pass;
