@@ -570,7 +570,6 @@ struct Builder : FragmentBuilder<Builder> {
     const SumSign sign = lossSign(g.formulas[parent.formula], non_negative, loss, 1, g.hydrogen);
     // The new name's ions follow one another: entered in one run, counted once at its end.
     const uint32_t first = static_cast<uint32_t>(g.ions.size());
-    g.ions.reserve(first + parent.ion_count);
     for (uint32_t k = 0; k < parent.ion_count; ++k) {
       const GlycoIon pi = g.ions[parent.first_ion + k];
       if (sign.negativeWith(chargeH(pi.charge))) continue;
