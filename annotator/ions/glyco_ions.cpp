@@ -410,6 +410,7 @@ struct Builder : FragmentBuilder<Builder> {
     }
   }
   std::vector<uint8_t> pass;
+  std::vector<uint8_t> made_rows;  // doubleLosses: the rows made for glycopeptides
   std::vector<const Composition*> unit_rows;  // by loaded unit
 
   // The whole name of a precursor-family name, for the two flags the register reads.
@@ -620,6 +621,10 @@ struct Builder : FragmentBuilder<Builder> {
   // Double losses, conditional on their parents' matches: not of single-loss ions, and of
   // glycan parts only water with ammonia.
   void doubleLosses() {
+    // The rows made, and the one glycan parts take, found once for all parents.
+    made_rows.clear();
+    for (uint8_t row = 0; row < chem.double_losses.size(); ++row)
+      if (gc.double_made[row]) made_rows.push_back(row);
     const uint32_t parents = static_cast<uint32_t>(g.names.size());
     for (uint32_t p = 0; p < parents; ++p) {
       const GlycoName parent = g.names[p];
@@ -629,8 +634,7 @@ struct Builder : FragmentBuilder<Builder> {
       const bool glycan_part = parent.family == IonFamily::kOxonium;
       if (glycan_part && (has(stemText(parent), "+H2O") || has(stemText(parent), "-"))) continue;
       const bool non_negative = !g.formulas[parent.formula].hasNegative();
-      for (uint8_t row = 0; row < chem.double_losses.size(); ++row) {
-        if (!gc.double_made[row]) continue;
+      for (const uint8_t row : made_rows) {
         const LossRow& loss = chem.double_losses[row];
         if (glycan_part && loss.label != "-H2O-NH3") continue;
         lossIons(p, non_negative, LossKind::kDouble, row, loss, gc.double_flags[row],
