@@ -18,8 +18,9 @@ namespace {
 uint32_t addFragment(PlainIons& ions, IonFamily family, int number, std::string_view stem,
                      const Composition& formula, double mass) {
   // Made in place: a fragment is mostly its formula, copied once.
-  ions.fragments.emplace_back(family, static_cast<int16_t>(number), static_cast<uint32_t>(ions.names.size()),
-                              static_cast<uint16_t>(stem.size()), formula, mass);
+  ions.fragments.push_back(Fragment{family, static_cast<int16_t>(number),
+                                    static_cast<uint32_t>(ions.names.size()),
+                                    static_cast<uint16_t>(stem.size()), formula, mass});
   ions.names += stem;
   return static_cast<uint32_t>(ions.fragments.size() - 1);
 }
